@@ -1,0 +1,263 @@
+#include "core/datamodule.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+TF_DataModule* F_DataModule = nullptr;
+QString TF_DataModule::databasePassword = QStringLiteral("mk4519");
+
+namespace {
+
+struct NamedQuery {
+    const char* name;
+    const char* connection;
+    const char* sql;
+};
+
+// The shared queries with the text each holds when the program starts. Texts naming tables the
+// schema does not have never run as they stand: every use sets its own text first.
+const NamedQuery kNamedQueries[] = {
+#include "core/named_queries.inc"
+};
+
+// VBA-style IsNumeric: a number, or text that reads wholly as one (spaces around allowed).
+void isnumericFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc != 1) { sqlite3_result_int(ctx, 0); return; }
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: sqlite3_result_int(ctx, 1); return;
+    case SQLITE_NULL: sqlite3_result_int(ctx, 0); return;
+    default: break;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    QString s = QString::fromUtf8(text ? text : "").trimmed();
+    bool ok = false;
+    if (!s.isEmpty()) s.toDouble(&ok);
+    sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+sqlite3* nativeHandle(QSqlDatabase& db) {
+    QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3**>(v.data());
+    return nullptr;
+}
+
+QHash<QString, int>& txDepth() {
+    static QHash<QString, int> depth;
+    return depth;
+}
+
+}  // namespace
+
+TF_DataModule::TF_DataModule(const QString& programDir, QObject* parent) : QObject(parent), m_programDir(programDir) {
+    F_DataModule = this;
+    for (const NamedQuery& nq : kNamedQueries) {
+        const QString name = QString::fromUtf8(nq.name);
+        auto* q = new DataQuery(QString::fromUtf8(nq.connection), this);
+        q->setObjectName(name);
+        q->setSql(QString::fromUtf8(nq.sql));
+        m_queries.insert(name, q);
+        m_queryOrder << name;
+        m_sources.insert(name, new DataQueryModel(q, this));
+    }
+    QueryTmp = m_queries.value(QStringLiteral("QueryTmp"));
+    QueryTmp2 = m_queries.value(QStringLiteral("QueryTmp2"));
+    QuerySelect = m_queries.value(QStringLiteral("QuerySelect"));
+    QueryTmpZT = m_queries.value(QStringLiteral("QueryTmpZT"));
+    Q_ASSERT(QueryTmp && QueryTmp2 && QuerySelect && QueryTmpZT);
+}
+
+TF_DataModule::~TF_DataModule() {
+    for (DataQuery* q : std::as_const(m_queries)) q->close();
+    closeConnection(QStringLiteral("ADOConn"));
+    closeConnection(QStringLiteral("ADOConnZT"));
+    closeConnection(QStringLiteral("XLSConn"));
+    if (F_DataModule == this) F_DataModule = nullptr;
+}
+
+QString TF_DataModule::dataDir() const { return QDir(m_programDir).filePath(QStringLiteral("data")); }
+
+QString TF_DataModule::dbPath(const QString& fileName) const { return QDir(dataDir()).filePath(fileName); }
+
+DataQuery* TF_DataModule::query(const QString& name) const {
+    DataQuery* q = m_queries.value(name);
+    if (!q) throw DbError(QStringLiteral("共享查询 %1 不存在").arg(name));
+    return q;
+}
+
+DataQueryModel* TF_DataModule::source(const QString& name) const {
+    DataQueryModel* m = m_sources.value(name);
+    if (!m) throw DbError(QStringLiteral("数据源 %1 不存在").arg(name));
+    return m;
+}
+
+void TF_DataModule::registerFunctions(QSqlDatabase db) {
+    sqlite3* h = nativeHandle(db);
+    if (!h) throw DbError(QStringLiteral("无法取得数据库句柄"));
+    sqlite3_create_function_v2(h, "isnumeric", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, isnumericFunc,
+                               nullptr, nullptr, nullptr);
+}
+
+QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QString& path) {
+    closeConnection(connectionName);
+    const bool isFile = path != QLatin1String(":memory:");
+    const bool existed = isFile && QFileInfo::exists(path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString err = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(err.isEmpty() ? QStringLiteral("无法打开数据库 %1").arg(path) : err);
+    }
+    if (isFile && !existed)  // business data is readable by its owner only
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QSqlQuery q(db);
+    if (isFile) {
+        q.exec(QStringLiteral("pragma journal_mode=WAL"));
+        q.exec(QStringLiteral("pragma synchronous=FULL"));
+    }
+    registerFunctions(db);
+    return db;
+}
+
+void TF_DataModule::closeConnection(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    txDepth().remove(connectionName);
+}
+
+void TF_DataModule::connectDbFile(const QString& fileName) {
+    // Every query on the old connection holds a snapshot only; close them so nothing points at it.
+    for (DataQuery* q : std::as_const(m_queries))
+        if (q->connectionName() == QLatin1String("ADOConn")) q->close();
+    closeConnection(QStringLiteral("ADOConn"));
+    QDir().mkpath(dataDir());
+    openSqlite(QStringLiteral("ADOConn"), dbPath(fileName));
+    m_currentDb = fileName;
+}
+
+void TF_DataModule::connectZt() {
+    closeConnection(QStringLiteral("ADOConnZT"));
+    QDir().mkpath(dataDir());
+    openSqlite(QStringLiteral("ADOConnZT"), dbPath(QStringLiteral("codeinfo.dll")));
+}
+
+void TF_DataModule::closeZt() { closeConnection(QStringLiteral("ADOConnZT")); }
+
+// ---------------------------------------------------------------------------
+
+static TF_DataModule* dm() {
+    if (!F_DataModule) throw DbError(QStringLiteral("数据模块未创建"));
+    return F_DataModule;
+}
+
+void setQuerySql(DataQuery* query, const QString& sql) {
+    query->close();
+    query->setSql(sql);
+}
+
+static QString firstValue(DataQuery* q, const QString& sql, const QVariantMap& params) {
+    setQuerySql(q, sql);
+    q->setParams(params);
+    q->open();
+    QString result;
+    if (!q->isEmpty() && q->fieldCount() > 0) {
+        const QVariant v = q->valueAt(0, 0);
+        if (!v.isNull()) result = v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 15) : v.toString();
+    }
+    q->close();
+    return result;
+}
+
+QString getSqlValue(const QString& sql, const QVariantMap& params) { return firstValue(dm()->QueryTmp, sql, params); }
+
+QString getZtSqlValue(const QString& sql, const QVariantMap& params) {
+    return firstValue(dm()->QueryTmpZT, sql, params);
+}
+
+void execSql(const QString& sql, const QVariantMap& params) {
+    DataQuery* q = dm()->QueryTmp;
+    setQuerySql(q, sql);
+    q->setParams(params);
+    q->exec();
+}
+
+void openSelect(const QString& sql, const QVariantMap& params) { openQuery(dm()->QuerySelect, sql, params); }
+
+void openQuery(DataQuery* query, const QString& sql, const QVariantMap& params) {
+    setQuerySql(query, sql);
+    query->setParams(params);
+    query->open();
+}
+
+void dropTable(const QString& tableName) {
+    // The name is the program's own, never typed by a user; still refuse anything that is not a plain name.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(tableName).hasMatch()) return;
+    try {
+        DataQuery* q = dm()->QueryTmp;
+        setQuerySql(q, QStringLiteral("select * from ") + tableName + QStringLiteral(" where 1>2"));
+        q->open();
+        q->close();
+        execSql(QStringLiteral("drop table ") + tableName);
+    } catch (const DbError&) {
+        // a table that does not exist is skipped
+    }
+}
+
+void connectDb(const QString& fileName) { dm()->connectDbFile(fileName); }
+void connectZtDb() { dm()->connectZt(); }
+void closeZtDb() { dm()->closeZt(); }
+
+// ---------------------------------------------------------------------------
+
+DbTransaction::DbTransaction(const QString& connectionName) : m_connection(connectionName) {
+    int& depth = txDepth()[connectionName];
+    if (depth == 0) {
+        run(QStringLiteral("begin immediate"));
+    } else {
+        m_savepoint = QStringLiteral("sp%1").arg(depth);
+        run(QStringLiteral("savepoint ") + m_savepoint);
+    }
+    ++txDepth()[connectionName];
+}
+
+DbTransaction::~DbTransaction() {
+    if (m_done) return;
+    try {
+        if (m_savepoint.isEmpty()) {
+            run(QStringLiteral("rollback"));
+        } else {
+            run(QStringLiteral("rollback to ") + m_savepoint);
+            run(QStringLiteral("release ") + m_savepoint);
+        }
+    } catch (...) {
+    }
+    if (txDepth().contains(m_connection)) --txDepth()[m_connection];
+}
+
+void DbTransaction::commit() {
+    if (m_done) return;
+    run(m_savepoint.isEmpty() ? QStringLiteral("commit") : QStringLiteral("release ") + m_savepoint);
+    m_done = true;
+    if (txDepth().contains(m_connection)) --txDepth()[m_connection];
+}
+
+void DbTransaction::run(const QString& sql) {
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isValid() || !db.isOpen()) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(m_connection));
+    QSqlQuery q(db);
+    if (!q.exec(sql)) throw DbError(q.lastError().text(), sql);
+}

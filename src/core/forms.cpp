@@ -1,0 +1,81 @@
+#include "core/forms.h"
+
+#include "core/dberror.h"
+#include "core/prompts.h"
+
+#include <QPointer>
+
+namespace {
+
+QHash<const QMetaObject*, QPointer<QDialog>>& registry() {
+    static QHash<const QMetaObject*, QPointer<QDialog>> r;
+    return r;
+}
+QList<QPointer<QDialog>>& stack() {
+    static QList<QPointer<QDialog>> s;
+    return s;
+}
+ShowFormHook& hook() {
+    static ShowFormHook h;
+    return h;
+}
+QPointer<QWidget>& mainWidget() {
+    static QPointer<QWidget> w;
+    return w;
+}
+
+}  // namespace
+
+void activateForm(QObject* window) {
+    if (!window) return;
+    if (window->metaObject()->indexOfMethod("FormActivate()") >= 0)
+        QMetaObject::invokeMethod(window, "FormActivate", Qt::DirectConnection);
+}
+
+int showForm(QDialog* window) {
+    if (!window) return QDialog::Rejected;
+    stack().append(window);
+    int result = QDialog::Rejected;
+    guarded([&] { activateForm(window); });
+    result = hook() ? hook()(window) : window->exec();
+    stack().removeAll(window);
+    stack().removeAll(nullptr);
+    QObject* back = stack().isEmpty() ? static_cast<QObject*>(mainWidget().data()) : stack().last().data();
+    guarded([&] { activateForm(back); });
+    return result;
+}
+
+QDialog* registeredForm(const QMetaObject* type) { return registry().value(type).data(); }
+
+void registerForm(const QMetaObject* type, QDialog* window) { registry().insert(type, window); }
+
+void destroyForms() {
+    auto all = registry().values();
+    registry().clear();
+    stack().clear();
+    for (auto& w : all) delete w.data();
+}
+
+void setMainForm(QWidget* main) { mainWidget() = main; }
+QWidget* mainForm() { return mainWidget().data(); }
+
+QList<QDialog*> activeForms() {
+    QList<QDialog*> out;
+    for (auto& p : stack())
+        if (p) out << p.data();
+    return out;
+}
+
+void setShowFormHook(ShowFormHook h) { hook() = std::move(h); }
+
+bool guarded(const std::function<void()>& body) {
+    try {
+        body();
+        return true;
+    } catch (const DbError& e) {
+        msgInfo(e.message());
+    } catch (const std::exception& e) {
+        msgInfo(QString::fromUtf8(e.what()));
+    }
+    return false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QDialog>
+#include <QHash>
+#include <functional>
+
+// Windows are created on first use, kept, and shown modally through showForm. FormActivate runs each
+// time a window is shown and each time a modal child opened through showForm returns to it.
+int showForm(QDialog* window);
+
+// The registry of kept windows, keyed by class.
+QDialog* registeredForm(const QMetaObject* type);
+void registerForm(const QMetaObject* type, QDialog* window);
+void destroyForms();  // at exit (and between tests)
+
+template <class T>
+T* form() {
+    if (auto* w = registeredForm(&T::staticMetaObject)) return static_cast<T*>(w);
+    auto* w = new T(nullptr);
+    registerForm(&T::staticMetaObject, w);
+    return w;
+}
+
+template <class T>
+int showForm() { return showForm(form<T>()); }
+
+// The window under every modal window (the main window); it gets FormActivate when the last one closes.
+void setMainForm(QWidget* main);
+QWidget* mainForm();
+// The windows currently shown through showForm, innermost last.
+QList<QDialog*> activeForms();
+
+// Tests replace exec(): the hook gets the window after its FormActivate and returns the result code.
+using ShowFormHook = std::function<int(QDialog*)>;
+void setShowFormHook(ShowFormHook hook);
+
+// Calls FormActivate on the widget when it has one.
+void activateForm(QObject* window);
+
+// Runs one handler body: a database or other error ends it, its transaction rolled back by then,
+// and the engine's message is shown in "系统提示". Returns false when the body failed.
+bool guarded(const std::function<void()>& body);

@@ -1,0 +1,55 @@
+#include "core/prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget* dialogParent() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                                    : QApplication::activeWindow(); }
+
+class QtMessageSeam : public MessageSeam {
+public:
+    void info(const QString& title, const QString& text) override {
+        QMessageBox::information(dialogParent(), title, text);
+    }
+    void warning(const QString& title, const QString& text) override {
+        QMessageBox::warning(dialogParent(), title, text);
+    }
+    bool confirm(const QString& title, const QString& text) override {
+        return QMessageBox::question(dialogParent(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::Yes) != QMessageBox::No;
+    }
+    QString openFile(const QString& caption, const QString& dir, const QString& filter) override {
+        return QFileDialog::getOpenFileName(dialogParent(), caption, dir, filter);
+    }
+    QString saveFile(const QString& caption, const QString& dir, const QString& filter) override {
+        return QFileDialog::getSaveFileName(dialogParent(), caption, dir, filter);
+    }
+    QString chooseDir(const QString& caption, const QString& dir) override {
+        return QFileDialog::getExistingDirectory(dialogParent(), caption, dir);
+    }
+};
+
+MessageSeam*& current() {
+    static QtMessageSeam real;
+    static MessageSeam* seam = &real;
+    return seam;
+}
+
+}  // namespace
+
+void setMessageSeam(MessageSeam* seam) {
+    static QtMessageSeam real;
+    current() = seam ? seam : &real;
+}
+
+MessageSeam* messageSeam() { return current(); }
+
+void msgInfo(const QString& text, const QString& title) { current()->info(title, text); }
+void msgWarning(const QString& text, const QString& title) { current()->warning(title, text); }
+bool msgConfirm(const QString& text, const QString& title) { return current()->confirm(title, text); }
+QString chooseOpenFile(const QString& c, const QString& d, const QString& f) { return current()->openFile(c, d, f); }
+QString chooseSaveFile(const QString& c, const QString& d, const QString& f) { return current()->saveFile(c, d, f); }
+QString chooseDirectory(const QString& c, const QString& d) { return current()->chooseDir(c, d); }

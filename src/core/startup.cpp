@@ -1,0 +1,182 @@
+#include "core/startup.h"
+
+#include "core/appglobals.h"
+#include "core/datamodule.h"
+#include "core/forms.h"
+#include "mainwindow/mainform.h"
+#include "schema/schema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QString resolveProgramDir(const QStringList& arguments, const QString& executableDir) {
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--home") && i + 1 < arguments.size()) return QDir(arguments.at(i + 1)).absolutePath();
+        if (a.startsWith(QLatin1String("--home="))) return QDir(a.mid(7)).absolutePath();
+    }
+    return QDir(executableDir).absolutePath();
+}
+
+SingleInstance::SingleInstance(const QString& programDir) {
+    QDir(programDir).mkpath(QStringLiteral("data"));
+    m_lock = std::make_unique<QLockFile>(QDir(programDir).filePath(QStringLiteral("data/qvtyjxc.lock")));
+    m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
+}
+
+bool SingleInstance::tryAcquire() { return m_lock->tryLock(0); }
+
+static void buildFile(const QString& path, const std::function<void(const QString&)>& create) {
+    if (QFileInfo::exists(path)) return;
+    const QString tmp = path + QStringLiteral(".new");
+    QFile::remove(tmp);
+    const QString conn = QStringLiteral("jxc_init");
+    try {
+        TF_DataModule::openSqlite(conn, tmp);
+        create(conn);
+        {
+            QSqlDatabase db = QSqlDatabase::database(conn, false);
+            QSqlQuery(db).exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+            QSqlQuery(db).exec(QStringLiteral("pragma journal_mode=DELETE"));
+        }
+        TF_DataModule::closeConnection(conn);
+    } catch (...) {
+        TF_DataModule::closeConnection(conn);
+        QFile::remove(tmp);
+        throw;
+    }
+    QFile::remove(tmp + QStringLiteral("-wal"));
+    QFile::remove(tmp + QStringLiteral("-shm"));
+    if (!QFile::rename(tmp, path)) throw DbError(QStringLiteral("无法创建数据文件 %1").arg(path));
+}
+
+void ensureDataFiles(const QString& programDir) {
+    const QDir data(QDir(programDir).filePath(QStringLiteral("data")));
+    QDir().mkpath(data.path());
+    QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    buildFile(data.filePath(QStringLiteral("jxc.mdb")), [](const QString& c) { createAllTables(c); });
+    buildFile(data.filePath(QStringLiteral("codeinfo.dll")), [](const QString& c) { createDirectoryTables(c); });
+}
+
+// ---------------------------------------------------------------------------
+
+int TF_Splash::stageIntervalMs = 1000;
+
+static QPixmap splashPicture(const QSize& size) {
+    QPixmap pm(size);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
+    g.setColorAt(1, QColor(0x3a, 0x8f, 0xc8));
+    p.fillRect(pm.rect(), g);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(40);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 70, size.width(), 60), Qt::AlignCenter, QStringLiteral("Velmar通用进销存管理系统"));
+    f.setPixelSize(18);
+    f.setBold(false);
+    p.setFont(f);
+    p.drawText(QRect(0, 140, size.width(), 40), Qt::AlignCenter, QStringLiteral("采购 · 销售 · 库存 · 往来帐款"));
+    return pm;
+}
+
+TF_Splash::TF_Splash(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Splash"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(700, 323);
+    auto* pic = new QLabel(this);
+    pic->setObjectName(QStringLiteral("Image1"));
+    pic->setPixmap(splashPicture(size()));
+    pic->setGeometry(rect());
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("Label1"));
+    lblStatus->setGeometry(20, 280, 660, 28);
+    lblStatus->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    connect(m_timer, &QTimer::timeout, this, &TF_Splash::Timer1Timer);
+}
+
+void TF_Splash::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void TF_Splash::FormActivate() {
+    setWindowTitle(QStringLiteral("Velmar通用进销存管理系统"));
+    lblStatus->setText(QStringLiteral("正在装载系统......"));
+    m_stage = 1;
+    m_timer->start(stageIntervalMs);
+}
+
+void TF_Splash::Timer1Timer() {
+    switch (m_stage) {
+    case 1:
+        lblStatus->setText(QStringLiteral("正在设置环境参数......"));
+        m_stage = 2;
+        break;
+    case 2:
+        lblStatus->setText(QStringLiteral("系统即将启动......"));
+        m_stage = 3;
+        break;
+    default:
+        m_timer->stop();
+        accept();
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+static void applyLook(QApplication& app) {
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont f(QStringLiteral("Noto Sans CJK SC"));
+    f.setPointSize(10);
+    app.setFont(f);
+}
+
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("jxc"));
+    const QString home = resolveProgramDir(app.arguments(), QCoreApplication::applicationDirPath());
+    G.programDir = home;
+
+    SingleInstance instance(home);
+    if (!instance.tryAcquire()) return 0;  // another copy runs on this program folder
+
+    applyLook(app);
+    {
+        TF_Splash splash;
+        splash.show();
+        activateForm(&splash);
+        splash.exec();
+    }
+
+    auto* main = new TF_MainForm();
+    setMainForm(main);
+    TF_DataModule dataModule(home);
+    bool ok = guarded([&] {
+        ensureDataFiles(home);
+        connectDb(QStringLiteral("jxc.mdb"));
+    });
+    if (!ok) {
+        delete main;
+        return 1;
+    }
+    main->startSession();
+    const int rc = app.exec();
+    destroyForms();
+    delete main;
+    return rc;
+}
