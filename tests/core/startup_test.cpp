@@ -1,0 +1,129 @@
+#include "support/fixtures.h"
+
+#include "core/startup.h"
+#include "mainwindow/mainform.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QSignalSpy>
+
+namespace {
+
+TEST(ProgramFolder, HomeArgumentOrExecutableFolder) {
+    EXPECT_EQ(resolveProgramDir({"jxc", "--home", "/tmp/x"}, "/opt/jxc"), QString("/tmp/x"));
+    EXPECT_EQ(resolveProgramDir({"jxc", "--home=/tmp/y"}, "/opt/jxc"), QString("/tmp/y"));
+    EXPECT_EQ(resolveProgramDir({"jxc"}, "/opt/jxc"), QString("/opt/jxc"));
+}
+
+TEST(SingleInstanceLock, SecondHolderOnSameFolderIsRefused) {
+    ensureApp();
+    QTemporaryDir a, b;
+    SingleInstance first(a.path());
+    ASSERT_TRUE(first.tryAcquire());
+    SingleInstance second(a.path());
+    EXPECT_FALSE(second.tryAcquire());
+    SingleInstance other(b.path());  // another program folder is another program
+    EXPECT_TRUE(other.tryAcquire());
+}
+
+// The real program: a second copy on the same folder exits at once with code 0 and leaves the first running.
+TEST(SingleInstanceLock, SecondProgramExitsSilently) {
+    const QString app = qEnvironmentVariable("JXC_TEST_APP");
+    if (app.isEmpty() || !QFileInfo::exists(app)) GTEST_SKIP() << "program not built beside the tests";
+    QTemporaryDir home;
+    QProcess first;
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(app, {"--home", home.path(), "-platform", "offscreen"});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    // The lock file appears before the splash shows.
+    for (int i = 0; i < 100 && !QFileInfo::exists(home.path() + "/data/qvtyjxc.lock"); ++i) QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo::exists(home.path() + "/data/qvtyjxc.lock"));
+    QProcess second;
+    second.start(app, {"--home", home.path(), "-platform", "offscreen"});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().trimmed().isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(5000);
+}
+
+TEST(Splash, ThreeStagesThenCloses) {
+    ensureApp();
+    TF_Splash splash;
+    EXPECT_EQ(splash.size(), QSize(700, 323));
+    splash.FormActivate();
+    EXPECT_EQ(splash.windowTitle(), QString("Velmar通用进销存管理系统"));
+    EXPECT_EQ(splash.lblStatus->text(), QString("正在装载系统......"));
+    splash.Timer1Timer();
+    EXPECT_EQ(splash.lblStatus->text(), QString("正在设置环境参数......"));
+    splash.Timer1Timer();
+    EXPECT_EQ(splash.lblStatus->text(), QString("系统即将启动......"));
+    QSignalSpy closed(&splash, &QDialog::accepted);
+    splash.Timer1Timer();
+    EXPECT_EQ(closed.count(), 1);
+}
+
+class Startup : public AppFixture {};
+
+TEST_F(Startup, DataFilesAreCreatedWithTheirSchema) {
+    EXPECT_TRUE(QFileInfo::exists(dataPath("jxc.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(dataPath("codeinfo.dll")));
+    EXPECT_FALSE(QFileInfo::exists(dataPath("jxc.mdb.new")));
+    connectZtDb();
+    EXPECT_EQ(getZtSqlValue("select zt_dbname from jxc_xtzt where zt_sn='100001'"), QString("jxc.mdb"));
+    closeZtDb();
+    EXPECT_EQ(value("select count(*) from sqlite_master where type='table' and name like 'jxc_%'").toInt() >= 44, true);
+}
+
+TEST_F(Startup, YesNoSettingsAndBackupNormalisation) {
+    struct Case { const char* stored; bool on; const char* backAuto; } cases[] = {
+        {"True", true, "1"}, {"1", true, "1"}, {"False", false, "False"}, {"0", false, "0"}};
+    for (const auto& c : cases) {
+        execSql("update jxc_xtcs set cs_kc=:v", {{"v", c.stored}});
+        execSql("update jxc_backup set back_auto=:v, back_exit=:v", {{"v", c.stored}});
+        loadSystemParams();
+        EXPECT_EQ(G.isOn("cs_kc"), c.on) << c.stored;
+        EXPECT_EQ(G.setting("back_auto"), QString(c.backAuto)) << c.stored;
+        EXPECT_EQ(G.setting("back_exit"), QString(c.backAuto)) << c.stored;
+    }
+    EXPECT_TRUE(settingTextOn("yes"));  // anything but "0"/"False" is on
+    EXPECT_FALSE(settingTextOn("False"));
+}
+
+TEST_F(Startup, IntegerSettingsAndAutomaticBackupInterval) {
+    execSql("update jxc_xtcs set cs_xsws=3, cs_cbjs=2");
+    execSql("update jxc_backup set back_auto='1', back_sj=2");
+    TF_MainForm main;
+    main.FormActivate();
+    EXPECT_EQ(G.cs_xsws, 3);
+    EXPECT_EQ(G.cs_cbjs, 2);
+    EXPECT_EQ(G.setting("cs_cbjs"), QString("2"));
+    EXPECT_TRUE(main.backupTimer->isActive());
+    EXPECT_EQ(main.backupTimer->interval(), 7200000);
+    EXPECT_TRUE(main.windowTitle().endsWith("] 2014V2"));
+}
+
+TEST_F(Startup, ExitAnsweredNoKeepsRunningAndWritesNothing) {
+    TF_MainForm main;
+    main.show();
+    const int before = count("jxc_log");
+    msgs.confirmAnswers.enqueue(false);
+    main.close();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(count("jxc_log"), before);
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(msgs.shown[0].title, QString("信息提醒"));
+    EXPECT_EQ(msgs.shown[0].text, QString("是否要退出系统？"));
+
+    msgs.confirmAnswers.enqueue(true);
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(count("jxc_log"), before + 1);
+    EXPECT_EQ(value("select log_note from jxc_log order by id desc limit 1"), QString("退出系统"));
+    EXPECT_EQ(value("select a_name from jxc_log order by id desc limit 1"), QString("admin"));
+    EXPECT_EQ(value("select log_time from jxc_log order by id desc limit 1"), QString("2026-03-15 10:30:45"));
+}
+
+}  // namespace
