@@ -1,5 +1,7 @@
 #include "core/datamodule.h"
 
+#include "core/sqlrun.h"
+
 #include <sqlite3.h>
 
 #include <QDir>
@@ -132,6 +134,7 @@ void TF_DataModule::closeConnection(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        forgetCachedStatements(connectionName);  // kept prepared statements would keep it open
         if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);

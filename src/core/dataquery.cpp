@@ -286,8 +286,13 @@ void DataQueryModel::onReset() {
 }
 
 void DataQueryModel::setCaption(const QString& field, const QString& caption) {
+    // Grids re-apply their captions on every reset of a model they may share with other grids; an
+    // unchanged caption is no news (announcing it mid-reset reaches proxies not yet reset).
+    const auto it = m_captions.constFind(field.toLower());
+    if (it != m_captions.constEnd() && *it == caption) return;
     m_captions.insert(field.toLower(), caption);
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, qMax(0, columnCount() - 1));
+    // No columns yet (query not open): there is no section to announce.
+    if (columnCount() > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
 QString DataQueryModel::caption(const QString& field) const { return m_captions.value(field.toLower(), field); }

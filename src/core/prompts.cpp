@@ -21,6 +21,14 @@ public:
         return QMessageBox::question(dialogParent(), title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::Yes) != QMessageBox::No;
     }
+    Answer ask(const QString& title, const QString& text) override {
+        switch (QMessageBox::question(dialogParent(), title, text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Cancel: return Answer::Cancel;
+        default: return Answer::Yes;
+        }
+    }
     QString openFile(const QString& caption, const QString& dir, const QString& filter) override {
         return QFileDialog::getOpenFileName(dialogParent(), caption, dir, filter);
     }
@@ -50,6 +58,7 @@ MessageSeam* messageSeam() { return current(); }
 void msgInfo(const QString& text, const QString& title) { current()->info(title, text); }
 void msgWarning(const QString& text, const QString& title) { current()->warning(title, text); }
 bool msgConfirm(const QString& text, const QString& title) { return current()->confirm(title, text); }
+MessageSeam::Answer msgYesNoCancel(const QString& text, const QString& title) { return current()->ask(title, text); }
 QString chooseOpenFile(const QString& c, const QString& d, const QString& f) { return current()->openFile(c, d, f); }
 QString chooseSaveFile(const QString& c, const QString& d, const QString& f) { return current()->saveFile(c, d, f); }
 QString chooseDirectory(const QString& c, const QString& d) { return current()->chooseDir(c, d); }

@@ -16,6 +16,11 @@ public:
     virtual QString openFile(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString saveFile(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual QString chooseDir(const QString& caption, const QString& dir) = 0;
+    // "信息提醒" Yes/No/Cancel box. A seam without its own answers it as a Yes/No confirmation.
+    enum class Answer { Yes, No, Cancel };
+    virtual Answer ask(const QString& title, const QString& text) {
+        return confirm(title, text) ? Answer::Yes : Answer::No;
+    }
 };
 
 void setMessageSeam(MessageSeam* seam);  // nullptr: the real dialogs again
@@ -24,6 +29,7 @@ MessageSeam* messageSeam();
 void msgInfo(const QString& text, const QString& title = QStringLiteral("系统提示"));
 void msgWarning(const QString& text, const QString& title = QStringLiteral("系统提示"));
 bool msgConfirm(const QString& text, const QString& title = QStringLiteral("信息提醒"));
+MessageSeam::Answer msgYesNoCancel(const QString& text, const QString& title = QStringLiteral("信息提醒"));
 QString chooseOpenFile(const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString chooseSaveFile(const QString& caption, const QString& dir = {}, const QString& filter = {});
 QString chooseDirectory(const QString& caption, const QString& dir = {});

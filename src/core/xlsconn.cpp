@@ -5,12 +5,18 @@
 // so that the import statements ("select * from [商品$]") run as written.
 void connectXls(const QString& workbookPath) {
     closeXls();
-    QSqlDatabase db = TF_DataModule::openSqlite(QStringLiteral("XLSConn"), QStringLiteral(":memory:"));
-    try {
-        loadWorkbookInto(workbookPath, db);
-    } catch (...) {
+    std::exception_ptr failure;
+    {
+        QSqlDatabase db = TF_DataModule::openSqlite(QStringLiteral("XLSConn"), QStringLiteral(":memory:"));
+        try {
+            loadWorkbookInto(workbookPath, db);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }  // the handle is released before the connection is removed
+    if (failure) {
         closeXls();
-        throw;
+        std::rethrow_exception(failure);
     }
 }
 

@@ -3,11 +3,25 @@
 #include <QStringList>
 
 // Creates every table of an account set with its seed rows and indexes, in one transaction,
-// on the named connection (default: the account set in use).
+// on the named connection (default: the account set in use). Each table is dropped first, so
+// running it on an existing account set replaces every table and loses all data.
 void createAllTables(const QString& connectionName = QStringLiteral("ADOConn"));
 
-// The account-set directory (codeinfo.dll): jxc_xtzt with its seed row.
+// The account-set directory (codeinfo.dll): jxc_xtzt with its seed row. Creates only what is
+// missing: an existing directory keeps its rows.
 void createDirectoryTables(const QString& connectionName = QStringLiteral("ADOConnZT"));
 
-// The names of the tables createAllTables makes, in creation order.
+// The names of the 44 tables createAllTables makes, in creation order (the sales hold table,
+// kSalesHoldTable, is made after them and is not one of the 44).
 QStringList accountSetTableNames();
+
+// The lines a sale puts on hold, one set per operator; created with the account set.
+inline const QString kSalesHoldTable = QStringLiteral("jxc_lsxssptemp");
+
+// Drops and recreates one table (one of the 44 or the hold table) with its seed rows and indexes,
+// in one transaction. Data clearing and the schema upgrade call it table by table.
+// Throws DbError for a name that is not a table of the account set.
+void createTable(const QString& tableName, const QString& connectionName = QStringLiteral("ADOConn"));
+
+// Creates the sales hold table when it is missing (account sets made before it existed); keeps its rows.
+void ensureSalesHoldTable(const QString& connectionName = QStringLiteral("ADOConn"));

@@ -82,19 +82,24 @@ TEST_F(Startup, YesNoSettingsAndBackupNormalisation) {
         {"True", true, "1"}, {"1", true, "1"}, {"False", false, "False"}, {"0", false, "0"}};
     for (const auto& c : cases) {
         execSql("update jxc_xtcs set cs_kc=:v", {{"v", c.stored}});
-        execSql("update jxc_backup set back_auto=:v, back_exit=:v", {{"v", c.stored}});
+        execSql("delete from jxc_backup");
+        execSql("insert into jxc_backup (back_auto, back_exit, back_sj) values (:v, :v, 2)", {{"v", c.stored}});
         loadSystemParams();
         EXPECT_EQ(G.isOn("cs_kc"), c.on) << c.stored;
         EXPECT_EQ(G.setting("back_auto"), QString(c.backAuto)) << c.stored;
         EXPECT_EQ(G.setting("back_exit"), QString(c.backAuto)) << c.stored;
     }
+    execSql("delete from jxc_backup");  // no row: the backup settings are empty
+    loadSystemParams();
+    EXPECT_EQ(G.setting("back_auto"), QString());
+    EXPECT_EQ(G.back_sj, 0);
     EXPECT_TRUE(settingTextOn("yes"));  // anything but "0"/"False" is on
     EXPECT_FALSE(settingTextOn("False"));
 }
 
 TEST_F(Startup, IntegerSettingsAndAutomaticBackupInterval) {
     execSql("update jxc_xtcs set cs_xsws=3, cs_cbjs=2");
-    execSql("update jxc_backup set back_auto='1', back_sj=2");
+    execSql("insert into jxc_backup (back_auto, back_exit, back_sj) values ('1', '0', 2)");
     TF_MainForm main;
     main.FormActivate();
     EXPECT_EQ(G.cs_xsws, 3);

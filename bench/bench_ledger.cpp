@@ -1,0 +1,317 @@
+// The cost of auditing a backdated document on a large account set: the ledger recalculation
+// (recalcGoodsLedger) and the partner balance (updateLjje), measured against
+//   (a) the bare insert of the same ledger rows in one transaction, and
+//   (b) the row-by-row walk (three statements per later ledger row, one update per partner row).
+// Every iteration measures its own baseline, so the ratios hold on a busy machine.
+//
+// JXC_BENCH_SCALE=0.05 runs on a small set (quick check); the default is the full set.
+#include "core/appglobals.h"
+#include "core/datamodule.h"
+#include "core/helpers.h"
+#include "core/sqlrun.h"
+#include "gen_accountset.h"
+#include "schema/ledger.h"
+#include "schema/upgrade.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+BenchSetInfo g_set;
+std::unique_ptr<QTemporaryDir> g_home;
+std::unique_ptr<TF_DataModule> g_dm;
+std::mt19937 g_rng(7);
+int g_docSerial = 0;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// ---- The walk as the old text describes it: one statement per row ---------------------------------
+
+void literalRecalc(const QString& djh, const QString& g, const QString& mode) {
+    DataQuery* walk = F_DataModule->QueryTmp2;
+    openQuery(walk, QStringLiteral("select id,gl_kdrq from jxc_goodslist where gl_djh=:d and g_sn=:g"),
+              {{"d", djh}, {"g", g}});
+    const qint64 D = walk->isEmpty() ? 0 : walk->value("id").toLongLong();
+    const QString R = walk->isEmpty() ? QString() : walk->asString("gl_kdrq");
+    walk->close();
+    qint64 P1 = getSqlValue("select id from jxc_goodslist where gl_kdrq<=:r and id<:d and g_sn=:g order by id desc limit 1",
+                            {{"r", R}, {"d", D}, {"g", g}})
+                    .toLongLong();
+    qint64 P2 = getSqlValue("select id from jxc_goodslist where gl_kdrq<:r and g_sn=:g order by id desc limit 1",
+                            {{"r", R}, {"g", g}})
+                    .toLongLong();
+    if (P2 < P1) P2 = P1;
+    DataQuery* tmp = F_DataModule->QueryTmp;
+    openQuery(tmp, "select gl_kc,gl_kczje,gl_pjjj from jxc_goodslist where id=:p limit 1", {{"p", P2}});
+    double Q = tmp->isEmpty() ? 0 : tmp->asFloat("gl_kc");
+    double V = tmp->isEmpty() ? 0 : tmp->asFloat("gl_kczje");
+    openQuery(tmp,
+              "select gl_kc,gl_pjjj,gl_kczje from jxc_goodslist where g_sn=:g and gl_kdrq<:r "
+              "order by gl_kdrq desc,id desc limit 1",
+              {{"g", g}, {"r", R}});
+    double q = tmp->isEmpty() ? 0 : tmp->asFloat("gl_kc");
+    double v = tmp->isEmpty() ? 0 : tmp->asFloat("gl_kczje");
+    openQuery(tmp, "select g_kc,g_pjjj from jxc_goods where g_sn=:g", {{"g", g}});
+    double c = tmp->isEmpty() ? 0 : tmp->asFloat("g_pjjj");
+    tmp->close();
+    if (mode == "1")
+        openQuery(walk, "select * from jxc_goodslist where g_sn=:g and gl_kdrq>=:r and id<>:d order by gl_kdrq,id",
+                  {{"g", g}, {"r", R}, {"d", D}});
+    else
+        openQuery(walk, "select * from jxc_goodslist where g_sn=:g and gl_kdrq>=:r order by gl_kdrq,id", {{"g", g}, {"r", R}});
+    for (walk->first(); !walk->eof(); walk->next()) {
+        const double s = walk->asFloat("gl_sl"), a = walk->asFloat("gl_zje");
+        const QString f = walk->asString("gl_flag");
+        const qint64 i = walk->value("id").toLongLong();
+        if (i >= P1) execSql("update jxc_goodslist set gl_sqsl=:q,gl_sqje=:v where id=:i", {{"q", Q}, {"v", V}, {"i", i}});
+        if (f == "cj" || f == "sc" || f == "pd" || f == "ct" || f == "st") q += s;
+        if (f == "xt" || f == "lt" || f == "xs" || f == "ly") q -= s;
+        if ((f == "cj" || f == "sc") && q > 0) c = roundHalfAway((a + v) / q, 2);
+        if (f == "qc") q = s;
+        v = c * q;
+        execSql("update jxc_goodslist set gl_pjjj=:c,gl_kc=:q,gl_kczje=:v where id=:i",
+                {{"c", c}, {"q", q}, {"v", v}, {"i", i}});
+        Q = q;
+        V = v;
+        const QString k =
+            getSqlValue("select gl_kc from jxc_goodslist where g_sn=:g order by gl_kdrq desc,id desc limit 1", {{"g", g}});
+        execSql("update jxc_goods set g_kc=:k,g_hyj=:v where g_sn=:g", {{"k", k.toDouble()}, {"v", v}, {"g", g}});
+    }
+    walk->close();
+}
+
+void literalUpdateLjje(const QString& partner, const QString& kind, const QString& date) {
+    double balance = getSqlValue("select k_ljje from jxc_ysyfk where k_type=:t and k_ghskh=:p and k_rq<:d "
+                                 "order by k_rq desc,id desc limit 1",
+                                 {{"t", kind}, {"p", partner}, {"d", date}})
+                         .toDouble();
+    DataQuery* q = F_DataModule->QuerySelect;
+    openQuery(q, "select * from jxc_ysyfk where k_type=:t and k_ghskh=:p and k_rq>=:d order by k_rq,id",
+              {{"t", kind}, {"p", partner}, {"d", date}});
+    for (q->first(); !q->eof(); q->next()) {
+        balance = balance + q->asFloat("k_qcje") + q->asFloat("k_yfje") - q->asFloat("k_sfje");
+        q->edit();
+        q->setField("k_ljje", balance);
+        q->post();
+    }
+    q->close();
+    execSql(kind == "kh" ? "update jxc_khxx set kh_lwje=:b where kh_sn=:p" : "update jxc_ghsxx set ghs_lwje=:b where ghs_sn=:p",
+            {{"b", balance}, {"p", partner}});
+}
+
+// ---- One backdated sale --------------------------------------------------------------------------
+
+struct Doc {
+    QString djh, date, customer;
+    QStringList goods;
+    std::vector<double> qty, amount;
+};
+
+Doc makeDoc(int daysBack, int lines) {
+    Doc d;
+    d.date = dateText(QDate::fromString(g_set.lastDate, "yyyy-MM-dd").addDays(-daysBack));
+    d.djh = QStringLiteral("XS%1%2").arg(d.date.mid(2, 2) + d.date.mid(5, 2) + d.date.mid(8, 2)).arg(90000 + (++g_docSerial % 9999)) + "000";
+    // Customers and goods as the set spreads them: a share of the lines on a few busy goods and customers.
+    auto pick = [](const QStringList& hot, const QStringList& normal, double share) {
+        std::uniform_real_distribution<double> u(0, 1);
+        const QStringList& from = (u(g_rng) < share || normal.isEmpty()) ? hot : normal;
+        return from.at(std::uniform_int_distribution<int>(0, int(from.size()) - 1)(g_rng));
+    };
+    d.customer = pick(g_set.hotCustomers, g_set.normalCustomers, 0.3);
+    while (d.goods.size() < lines) {
+        const QString g = pick(g_set.hotGoods, g_set.normalGoods, 0.2);
+        if (d.goods.contains(g)) continue;
+        d.goods << g;
+        d.qty.push_back(3);
+        d.amount.push_back(39);
+    }
+    return d;
+}
+
+// The document's own rows: one stock-ledger row per line and the customer's account row.
+void insertRows(SqlRun& run, const Doc& d) {
+    SqlStmt ins = run.prepare(
+        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,gl_pjjj,"
+        "gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_note,gl_dqkc,t_ph,t_zp) "
+        "values ('xs',?,?,?,'商品','SP','个',13,?,?,0,0,0,0,0,0,'admin',?,'admin',?,'客户',?,'','',0,'','')");
+    for (int i = 0; i < d.goods.size(); ++i) {
+        ins.bind(d.djh, d.date, d.goods.at(i), d.qty[i], d.amount[i], d.date, d.customer, d.qty[i]);
+        ins.exec();
+    }
+    SqlStmt acc = run.prepare(
+        "insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,k_note,"
+        "a_name,k_ghskh) values (?,?,'',117,0,0,0,0,1,'kh','XS','商品销售单','','admin',?)");
+    acc.bind(d.djh, d.date, d.customer);
+    acc.exec();
+}
+
+void deleteRows(const Doc& d) {
+    execSql("delete from jxc_goodslist where gl_djh=:d", {{"d", d.djh}});
+    execSql("delete from jxc_ysyfk where gl_djh=:d", {{"d", d.djh}});
+}
+
+// Bare insert, committed. Returns seconds; leaves the set as it was.
+double timeBareInsert(const Doc& d, bool commit) {
+    SqlRun run;
+    const auto t0 = Clock::now();
+    {
+        DbTransaction tx;
+        insertRows(run, d);
+        if (commit) tx.commit();
+    }
+    const auto t1 = Clock::now();
+    if (commit) {
+        DbTransaction tx;
+        deleteRows(d);
+        tx.commit();
+    }
+    return seconds(t0, t1);
+}
+
+// Insert + recalculation + partner balance. `literal` runs the row-by-row walk instead.
+double timeAudit(const Doc& d, bool commit, bool literal) {
+    SqlRun run;
+    const auto t0 = Clock::now();
+    {
+        DbTransaction tx;
+        insertRows(run, d);
+        for (const QString& g : d.goods) literal ? literalRecalc(d.djh, g, "0") : recalcGoodsLedger(d.djh, g, "0");
+        literal ? literalUpdateLjje(d.customer, "kh", d.date) : updateLjje(d.customer, "kh", d.date);
+        if (commit) tx.commit();
+    }
+    const auto t1 = Clock::now();
+    if (commit) {  // un-audit again, so every iteration meets the same set
+        DbTransaction tx;
+        deleteRows(d);
+        for (const QString& g : d.goods) recalcGoodsLedger(d.djh, g, "1", d.date);
+        updateLjje(d.customer, "kh", d.date);
+        tx.commit();
+    }
+    return seconds(t0, t1);
+}
+
+// Un-audit of a backdated sale: the rows go, the goods are recalculated. The set-based form starts at
+// the document's date; the old walk, called after the deletion, starts from the first row of the goods.
+double timeUnaudit(const Doc& d, bool literal) {
+    {
+        DbTransaction tx;
+        SqlRun run;
+        insertRows(run, d);
+        for (const QString& g : d.goods) recalcGoodsLedger(d.djh, g, "0");
+        updateLjje(d.customer, "kh", d.date);
+        tx.commit();
+    }
+    const auto t0 = Clock::now();
+    {
+        DbTransaction tx;
+        deleteRows(d);
+        for (const QString& g : d.goods) literal ? literalRecalc(d.djh, g, "1") : recalcGoodsLedger(d.djh, g, "1", d.date);
+        literal ? literalUpdateLjje(d.customer, "kh", d.date) : updateLjje(d.customer, "kh", d.date);
+        tx.commit();
+    }
+    const auto t1 = Clock::now();
+    return seconds(t0, t1);
+}
+
+// Args: days back, lines, commit (1) or roll back (0, the work alone without the disk flush).
+void BM_BackdatedAudit_vs_BareInsert(benchmark::State& state) {
+    const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    const bool commit = state.range(2) != 0;
+    double bare = 0, audit = 0;
+    for (auto _ : state) {
+        const Doc d = makeDoc(daysBack, lines);
+        bare += timeBareInsert(d, commit);
+        const double a = timeAudit(d, commit, false);
+        audit += a;
+        state.SetIterationTime(a);
+    }
+    const double n = double(state.iterations());
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["audit_ms"] = 1000 * audit / n;
+    state.counters["audit/bare"] = audit / bare;
+}
+
+void BM_BackdatedAudit_vs_RowByRow(benchmark::State& state) {
+    const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    double setBased = 0, literal = 0;
+    for (auto _ : state) {
+        const Doc d = makeDoc(daysBack, lines);
+        const double a = timeAudit(d, true, false);
+        setBased += a;
+        literal += timeAudit(d, true, true);
+        state.SetIterationTime(a);
+    }
+    const double n = double(state.iterations());
+    state.counters["setbased_ms"] = 1000 * setBased / n;
+    state.counters["rowbyrow_ms"] = 1000 * literal / n;
+    state.counters["rowbyrow/setbased"] = literal / setBased;
+}
+
+void BM_BackdatedUnaudit_vs_RowByRow(benchmark::State& state) {
+    const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    double setBased = 0, literal = 0;
+    for (auto _ : state) {
+        const Doc d = makeDoc(daysBack, lines);
+        const double a = timeUnaudit(d, false);
+        setBased += a;
+        literal += timeUnaudit(d, true);
+        state.SetIterationTime(a);
+    }
+    const double n = double(state.iterations());
+    state.counters["setbased_ms"] = 1000 * setBased / n;
+    state.counters["rowbyrow_ms"] = 1000 * literal / n;
+    state.counters["rowbyrow/setbased"] = literal / setBased;
+}
+
+}  // namespace
+
+BENCHMARK(BM_BackdatedAudit_vs_BareInsert)
+    ->ArgNames({"days_back", "lines", "commit"})
+    ->Args({30, 5, 1})
+    ->Args({365, 5, 1})
+    ->Args({30, 5, 0})
+    ->Args({365, 5, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackdatedAudit_vs_RowByRow)
+    ->ArgNames({"days_back", "lines"})
+    ->Args({30, 5})
+    ->Args({365, 5})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackdatedUnaudit_vs_RowByRow)
+    ->ArgNames({"days_back", "lines"})
+    ->Args({30, 5})
+    ->Args({365, 5})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const double scale = qEnvironmentVariable("JXC_BENCH_SCALE", "1").toDouble();
+    g_set = ensureBenchAccountSet(BenchSetSpec().scaled(scale));
+    g_home = std::make_unique<QTemporaryDir>();
+    copyBenchAccountSet(g_set, g_home->path());
+    G.programDir = g_home->path();
+    g_dm = std::make_unique<TF_DataModule>(g_home->path());
+    connectDb("jxc.mdb");
+    G.CurrentAdmin = "admin";
+    loadSystemParams();
+    upgradeDb();  // as a login does
+    std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(g_set.path), qPrintable(g_set.lastDate));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_dm.reset();
+    return 0;
+}

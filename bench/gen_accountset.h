@@ -1,0 +1,38 @@
+#pragma once
+// A large account set for benchmarks: goods, partners, years of audited purchases and sales with their
+// headers and lines, the stock ledger with consistent running balances and the partners' ledgers.
+// Generated once per shape and cached under the build folder; benchmarks work on a copy.
+#include <QString>
+#include <QStringList>
+
+struct BenchSetSpec {
+    int goods = 20000;
+    int ledgerRows = 1000000;  // stock-ledger rows besides the opening rows
+    int years = 5;             // the documents run from 2021-01-01 over this many years
+    int suppliers = 300;
+    int customers = 2000;
+    int hotGoods = 100;  // a few goods take a large share of the lines: long goods ledgers
+    double hotGoodsShare = 0.2;
+    int hotCustomers = 10;  // and a few customers a large share of the sales: long partner ledgers
+    double hotCustomerShare = 0.3;
+    unsigned seed = 20260315;
+
+    // The spec scaled down (tests of the benchmark itself); 1.0 keeps it.
+    BenchSetSpec scaled(double factor) const;
+    QString key() const;  // names the cached file
+};
+
+// What a benchmark needs to know about the generated set.
+struct BenchSetInfo {
+    QString path;      // the cached file
+    QString lastDate;  // the date of the last document (yyyy-MM-dd)
+    QStringList hotGoods, normalGoods;
+    QStringList hotCustomers, normalCustomers;
+    QStringList suppliers;
+};
+
+// The cached account set of this shape, generated first when missing (prints progress to stderr).
+BenchSetInfo ensureBenchAccountSet(const BenchSetSpec& spec);
+
+// Copies the cached file to dir/data/jxc.mdb (a working copy the benchmark may change).
+void copyBenchAccountSet(const BenchSetInfo& info, const QString& programDir);

@@ -1,0 +1,354 @@
+#include "accountsets/dbfiles.h"
+
+#include "core/appglobals.h"
+#include "core/datamodule.h"
+#include "core/dberror.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+
+QString errText(sqlite3* h, int rc) {
+    if (h) {
+        const QString m = QString::fromUtf8(sqlite3_errmsg(h));
+        if (!m.isEmpty() && m != QLatin1String("not an error")) return m;
+    }
+    return QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+// A native connection that closes itself.
+class NativeDb {
+public:
+    NativeDb(const QString& path, int flags) {
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_h, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            m_error = errText(m_h, rc);
+            sqlite3_close_v2(m_h);
+            m_h = nullptr;
+        } else {
+            sqlite3_busy_timeout(m_h, 5000);
+        }
+    }
+    ~NativeDb() { close(); }
+    NativeDb(const NativeDb&) = delete;
+    NativeDb& operator=(const NativeDb&) = delete;
+
+    sqlite3* handle() const { return m_h; }
+    QString error() const { return m_error; }
+    int close() {
+        int rc = SQLITE_OK;
+        if (m_h) rc = sqlite3_close(m_h);
+        if (rc != SQLITE_OK) sqlite3_close_v2(m_h);  // statements still open: let SQLite finish later
+        m_h = nullptr;
+        return rc;
+    }
+
+    // First column of the first row as text; false with `error` set when the statement fails.
+    bool scalar(const char* sql, QString* out, QString* error) const {
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(m_h, sql, -1, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            *error = errText(m_h, rc);
+            sqlite3_finalize(st);
+            return false;
+        }
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            *out = QString::fromUtf8(t ? t : "");
+        } else if (rc == SQLITE_DONE) {
+            out->clear();
+        } else {
+            *error = errText(m_h, rc);
+            sqlite3_finalize(st);
+            return false;
+        }
+        sqlite3_finalize(st);
+        return true;
+    }
+
+private:
+    sqlite3* m_h = nullptr;
+    QString m_error;
+};
+
+sqlite3* qtHandle(const QString& connectionName) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isValid() || !db.isOpen()) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(connectionName));
+    QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        if (sqlite3* h = *static_cast<sqlite3**>(v.data())) return h;
+    throw DbError(QStringLiteral("无法取得数据库句柄"));
+}
+
+// An empty file beside `dest`, owner-only, to build a copy in before it takes dest's place.
+QString tempBeside(const QString& dest) {
+    const QString dir = QFileInfo(dest).absolutePath();
+    if (!QFileInfo(dir).isDir()) throw DbError(QStringLiteral("目录不存在：%1").arg(QDir::toNativeSeparators(dir)));
+    QTemporaryFile t(dir + QStringLiteral("/.jxc-copy-XXXXXX.tmp"));
+    t.setAutoRemove(false);
+    if (!t.open())
+        throw DbError(QStringLiteral("无法在目录 %1 中写入文件：%2").arg(QDir::toNativeSeparators(dir), t.errorString()));
+    const QString name = t.fileName();
+    t.close();
+    return name;
+}
+
+// Removes a temporary file (and what SQLite may have left beside it) unless released.
+class TempFile {
+public:
+    explicit TempFile(QString path) : m_path(std::move(path)) {}
+    ~TempFile() {
+        if (!m_path.isEmpty()) removeDatabaseFile(m_path);
+    }
+    void release() { m_path.clear(); }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// Copies every page of `src` into the (empty) file at destPath and makes it self-contained.
+void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progress) {
+    NativeDb dst(destPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    if (!dst.handle()) throw DbError(QStringLiteral("无法创建文件 %1：%2").arg(QDir::toNativeSeparators(destPath), dst.error()));
+    sqlite3_backup* b = sqlite3_backup_init(dst.handle(), "main", src, "main");
+    if (!b) throw DbError(errText(dst.handle(), sqlite3_errcode(dst.handle())));
+    int rc = SQLITE_OK;
+    int waits = 0;
+    do {
+        rc = sqlite3_backup_step(b, 1024);
+        if (progress) {
+            const int total = sqlite3_backup_pagecount(b);
+            const int left = sqlite3_backup_remaining(b);
+            if (total > 0) progress(int(qint64(total - left) * 100 / total));
+        }
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++waits > 200) break;  // about ten seconds of a held lock
+            sqlite3_sleep(50);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    const int stepRc = rc;
+    const int finishRc = sqlite3_backup_finish(b);
+    if (stepRc != SQLITE_DONE) {
+        // The source's error is the telling one ("file is not a database", ...).
+        QString m = errText(src, sqlite3_errcode(src));
+        if (m.isEmpty() || sqlite3_errcode(src) == SQLITE_OK) m = QString::fromUtf8(sqlite3_errstr(stepRc));
+        throw DbError(m);
+    }
+    if (finishRc != SQLITE_OK) throw DbError(errText(dst.handle(), finishRc));
+    // The pages carry the source's journal mode; a backup file stands alone, without a -wal beside it.
+    QString mode, err;
+    if (!dst.scalar("pragma journal_mode=DELETE", &mode, &err)) throw DbError(err);
+    if (dst.close() != SQLITE_OK) throw DbError(QStringLiteral("无法完成文件 %1").arg(QDir::toNativeSeparators(destPath)));
+    if (progress) progress(100);
+}
+
+// Moves `from` onto `to`, replacing it in one step.
+bool replaceFile(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    // Platforms whose rename does not replace.
+    if (QFileInfo::exists(to) && !QFile::remove(to)) return false;
+    return QFile::rename(from, to);
+}
+
+void copyFromSource(sqlite3* src, const QString& destPath, const CopyProgress& progress) {
+    TempFile tmp(tempBeside(destPath));
+    copyInto(src, tmp.path(), progress);
+    QFile::remove(destPath + QStringLiteral("-wal"));
+    QFile::remove(destPath + QStringLiteral("-shm"));
+    if (!replaceFile(tmp.path(), destPath))
+        throw DbError(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(destPath)));
+    tmp.release();
+    QFile::setPermissions(destPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString safetyCopyPath(const QString& targetPath) {
+    const QFileInfo fi(targetPath);
+    const QString stem = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral("_恢复前_") +
+                         AppClock::now().toString(QStringLiteral("yyMMdd_hhmmss"));
+    QString path = stem + QStringLiteral(".bak");
+    for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("_%1.bak").arg(n);
+    return path;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void backupDatabaseFile(const QString& srcPath, const QString& destPath, const CopyProgress& progress) {
+    if (!QFileInfo(srcPath).isFile())
+        throw DbError(QStringLiteral("数据文件不存在：%1").arg(QDir::toNativeSeparators(srcPath)));
+    NativeDb src(srcPath, SQLITE_OPEN_READONLY);
+    if (!src.handle())
+        throw DbError(QStringLiteral("无法打开数据文件 %1：%2").arg(QDir::toNativeSeparators(srcPath), src.error()));
+    copyFromSource(src.handle(), destPath, progress);
+}
+
+void backupConnection(const QString& connectionName, const QString& destPath, const CopyProgress& progress) {
+    copyFromSource(qtHandle(connectionName), destPath, progress);
+}
+
+bool validateAccountSetFile(const QString& path, QString* reason) {
+    auto fail = [&](const QString& text) {
+        if (reason) *reason = text;
+        return false;
+    };
+    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("文件不存在：%1").arg(QDir::toNativeSeparators(path)));
+    NativeDb db(path, SQLITE_OPEN_READONLY);
+    if (!db.handle()) return fail(QStringLiteral("无法打开所选文件：%1").arg(db.error()));
+    QString v, err;
+    if (!db.scalar("select count(*) from sqlite_master", &v, &err))
+        return fail(QStringLiteral("所选文件不是数据库文件（%1）。").arg(err));
+    if (!db.scalar("pragma quick_check", &v, &err) || v != QLatin1String("ok"))
+        return fail(QStringLiteral("所选文件已损坏，未通过数据库完整性检查。"));
+    if (!db.scalar("select count(*) from sqlite_master where type='table' and name='jxc_xtcs'", &v, &err) ||
+        v != QLatin1String("1"))
+        return fail(QStringLiteral("所选文件不是本系统的帐套数据文件（缺少系统参数表 jxc_xtcs）。"));
+    return true;
+}
+
+QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath, const CopyProgress& progress) {
+    if (!QFileInfo(backupPath).isFile())
+        throw DbError(QStringLiteral("恢复文件不存在：%1").arg(QDir::toNativeSeparators(backupPath)));
+    // The chosen file is staged beside the target and checked there: what is checked is what goes in.
+    TempFile staged(tempBeside(targetPath));
+    {
+        NativeDb src(backupPath, SQLITE_OPEN_READONLY);
+        if (!src.handle()) throw DbError(QStringLiteral("无法打开所选文件：%1").arg(src.error()));
+        try {
+            copyInto(src.handle(), staged.path(), [&](int p) {
+                if (progress) progress(p * 8 / 10);
+            });
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("所选文件不是数据库文件（%1）。").arg(e.message()));
+        }
+    }
+    QString reason;
+    if (!validateAccountSetFile(staged.path(), &reason)) throw DbError(reason);
+
+    QString safety;
+    if (QFileInfo::exists(targetPath)) {
+        safety = safetyCopyPath(targetPath);
+        try {
+            backupDatabaseFile(targetPath, safety);
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("无法保留原数据文件的副本，未做恢复：%1").arg(e.message()));
+        }
+    }
+    if (progress) progress(90);
+    // Leftovers of the replaced file would be replayed onto the new one; their content is in the safety copy.
+    QFile::remove(targetPath + QStringLiteral("-wal"));
+    QFile::remove(targetPath + QStringLiteral("-shm"));
+    QFile::remove(targetPath + QStringLiteral("-journal"));
+    if (!replaceFile(staged.path(), targetPath))
+        throw DbError(QStringLiteral("无法替换数据文件 %1").arg(QDir::toNativeSeparators(targetPath)));
+    staged.release();
+    QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (progress) progress(100);
+    return safety;
+}
+
+bool isPlainFileName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QString accountSetPath(const QString& dbFileName) {
+    if (!isPlainFileName(dbFileName)) throw DbError(QStringLiteral("帐套数据文件名无效：%1").arg(dbFileName));
+    if (!F_DataModule) throw DbError(QStringLiteral("数据模块未创建"));
+    return F_DataModule->dbPath(dbFileName);
+}
+
+QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress) {
+    const QString target = accountSetPath(dbFileName);
+    const bool inUse = accountSetConnected() && F_DataModule->currentDbFile() == dbFileName;
+    if (inUse) disconnectAccountSet();
+    QString safety;
+    try {
+        safety = restoreDatabaseFile(backupPath, target, progress);
+    } catch (...) {
+        if (inUse) {
+            try {
+                connectDb(dbFileName);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+    if (inUse) connectDb(dbFileName);
+    return safety;
+}
+
+QString backupFileName(const QString& accountSetName, const QDateTime& at) {
+    return safeFileNamePart(accountSetName) + at.toString(QStringLiteral("yy_MM_dd_hh_mm_ss")) + QStringLiteral(".DAT");
+}
+
+QString backupAccountSetToFolder(const QString& dbFileName, const QString& accountSetName, const QString& folder,
+                                 const CopyProgress& progress) {
+    const QString src = accountSetPath(dbFileName);
+    if (!QFileInfo(folder).isDir())
+        throw DbError(QStringLiteral("备份目录不存在：%1").arg(QDir::toNativeSeparators(folder)));
+    const QString dest = QDir(folder).filePath(backupFileName(accountSetName, AppClock::now()));
+    backupDatabaseFile(src, dest, progress);
+    return dest;
+}
+
+QString safeFileNamePart(const QString& name) {
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const auto cat = c.category();
+        if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f || cat == QChar::Other_Control ||
+            cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph)
+            out += QLatin1Char('_');
+        else
+            out += c;
+    }
+    while (out.contains(QLatin1String(".."))) out.replace(QLatin1String(".."), QLatin1String("_"));
+    // Leading dots hide a file, trailing dots and blanks are dropped by some file systems.
+    auto edge = [](QChar c) { return c == QLatin1Char('.') || c.isSpace(); };
+    while (!out.isEmpty() && edge(out.front())) out.remove(0, 1);
+    while (!out.isEmpty() && edge(out.back())) out.chop(1);
+    if (out.size() > 60) out.truncate(60);
+    if (out.isEmpty()) out = QStringLiteral("帐套");
+    return out;
+}
+
+bool removeDatabaseFile(const QString& path) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+    QFile::remove(path);
+    return !QFileInfo::exists(path);
+}
+
+void disconnectAccountSet() {
+    if (F_DataModule) {
+        for (const QString& name : F_DataModule->queryNames()) {
+            DataQuery* q = F_DataModule->query(name);
+            if (q->connectionName() == QLatin1String("ADOConn")) q->close();
+        }
+    }
+    TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+}
+
+bool accountSetConnected() {
+    if (!QSqlDatabase::contains(QStringLiteral("ADOConn"))) return false;
+    return QSqlDatabase::database(QStringLiteral("ADOConn"), false).isOpen();
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// Copies of whole account-set database files: backups, restores and new account sets.
+// Every copy goes through SQLite's online backup API, so it is consistent even while the source is
+// open, and it is built beside its destination and moved into place only when complete.
+// Failures throw DbError with a message meant for the operator.
+
+// Percent done, 0..100, called while a copy runs.
+using CopyProgress = std::function<void(int percent)>;
+
+// A consistent copy of the database srcPath at destPath (replaced when it exists). The copy is a
+// self-contained file (rollback journal, no -wal beside it).
+void backupDatabaseFile(const QString& srcPath, const QString& destPath, const CopyProgress& progress = {});
+
+// The same, from a Qt connection that is open (for example "ADOConn"): copies what it sees.
+void backupConnection(const QString& connectionName, const QString& destPath, const CopyProgress& progress = {});
+
+// True when the file opens as SQLite, passes a quick integrity check and holds the table jxc_xtcs.
+// Otherwise `reason` (when given) gets the operator's text. The file is opened read-only.
+bool validateAccountSetFile(const QString& path, QString* reason = nullptr);
+
+// Replaces targetPath by a copy of backupPath. The chosen file is copied beside the target and checked
+// first; the file it replaces is kept as a safety copy in the same folder. Nothing may have targetPath
+// open. Returns the safety copy's path ("" when there was no file to replace). On failure the target is
+// left as it was.
+QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath, const CopyProgress& progress = {});
+
+// The path of an account set's file in the data folder, from a directory row's zt_dbname.
+// Throws when the name is not a plain file name (no folders, no "..").
+QString accountSetPath(const QString& dbFileName);
+bool isPlainFileName(const QString& name);
+
+// Restores onto the account-set file dbFileName. When it is the file ADOConn has open, ADOConn is
+// closed first and connected again afterwards (also after a failure). Returns the safety copy's path.
+QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress = {});
+
+// Backs up the account-set file dbFileName into folder as name + "yy_MM_dd_hh_mm_ss" + ".DAT".
+// The folder must exist. Returns the path written.
+QString backupAccountSetToFolder(const QString& dbFileName, const QString& accountSetName, const QString& folder,
+                                 const CopyProgress& progress = {});
+QString backupFileName(const QString& accountSetName, const QDateTime& at);
+
+// A name made fit to be part of a file name: no path separators, "..", control characters or the
+// characters file systems refuse; never empty.
+QString safeFileNamePart(const QString& name);
+
+// Deletes a database file with its -wal and -shm companions. False when the main file stays.
+bool removeDatabaseFile(const QString& path);
+
+// Closes ADOConn and the shared queries on it (the account set's file is then free). The file name it
+// had open stays known to the data module.
+void disconnectAccountSet();
+bool accountSetConnected();

@@ -1,0 +1,78 @@
+#include "accountsets/ztgl_backup.h"
+
+#include "accountsets/dbfiles.h"
+#include "accountsets/ztgl_common.h"
+#include "core/datamodule.h"
+#include "core/forms.h"
+#include "core/prompts.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+TF_Ztgl_BackUp::TF_Ztgl_BackUp(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Ztgl_BackUp"));
+    setWindowTitle(QStringLiteral("帐套数据备份到文件"));
+    const ZtFileDialogWidgets w = buildZtFileDialog(this);
+    lblName = w.lblName;
+    lblNote = w.lblNote;
+    tPath = w.tPath;
+    btnPath = w.btnPath;
+    ProgressBar1 = w.ProgressBar1;
+    btnOK = w.btnOK;
+    btnExit = w.btnExit;
+    connect(btnPath, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnPathClick);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnOKClick);
+    connect(btnExit, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnExitClick);
+}
+
+void TF_Ztgl_BackUp::FormActivate() {
+    showCurrentZt(lblName, lblNote);
+    ProgressBar1->setValue(0);
+    m_lastFile.clear();
+}
+
+void TF_Ztgl_BackUp::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        btnOKClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TF_Ztgl_BackUp::btnExitClick() { reject(); }
+
+void TF_Ztgl_BackUp::btnPathClick() {
+    const QString dir = chooseDirectory(QStringLiteral("选择备份目录"), tPath->text().trimmed());
+    if (!dir.isEmpty()) tPath->setText(QDir::toNativeSeparators(dir));
+}
+
+void TF_Ztgl_BackUp::btnOKClick() {
+    guarded([&] {
+        const QString folder = tPath->text().trimmed();
+        if (folder.isEmpty()) {
+            msgInfo(QStringLiteral("备份路径必须填写！"));
+            return;
+        }
+        DataQuery* q = xtztQuery();
+        if (!q->isOpen() || q->isEmpty()) return;
+        ProgressBar1->setValue(0);
+        try {
+            m_lastFile = backupAccountSetToFolder(q->asString(QStringLiteral("zt_dbname")),
+                                                  q->asString(QStringLiteral("zt_name")), QDir::fromNativeSeparators(folder),
+                                                  [this](int p) {
+                                                      ProgressBar1->setValue(p);
+                                                      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                                  });
+        } catch (const DbError& e) {
+            ProgressBar1->setValue(0);
+            msgInfo(QStringLiteral("备份失败：") + e.message());
+            return;
+        }
+        ProgressBar1->setValue(100);
+        msgInfo(QStringLiteral("备份完成！"));
+        accept();
+    });
+}

@@ -1,0 +1,79 @@
+#include "accountsets/ztgl_restore.h"
+
+#include "accountsets/dbfiles.h"
+#include "accountsets/ztgl_common.h"
+#include "core/datamodule.h"
+#include "core/forms.h"
+#include "core/prompts.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+TF_Ztgl_Restore::TF_Ztgl_Restore(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Ztgl_Restore"));
+    setWindowTitle(QStringLiteral("从备份文件恢复帐套数据"));
+    const ZtFileDialogWidgets w = buildZtFileDialog(this);
+    lblName = w.lblName;
+    lblNote = w.lblNote;
+    tPath = w.tPath;
+    btnPath = w.btnPath;
+    ProgressBar1 = w.ProgressBar1;
+    btnOK = w.btnOK;
+    btnExit = w.btnExit;
+    connect(btnPath, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnPathClick);
+    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnOKClick);
+    connect(btnExit, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnExitClick);
+}
+
+void TF_Ztgl_Restore::FormActivate() {
+    showCurrentZt(lblName, lblNote);
+    ProgressBar1->setValue(0);
+    m_safety.clear();
+}
+
+void TF_Ztgl_Restore::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        btnOKClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TF_Ztgl_Restore::btnExitClick() { reject(); }
+
+void TF_Ztgl_Restore::btnPathClick() {
+    const QString file = chooseOpenFile(QStringLiteral("选择帐套备份文件"), QString(),
+                                        QStringLiteral("帐套备份文件 (*.DAT *.dat);;所有文件 (*)"));
+    if (!file.isEmpty()) tPath->setText(QDir::toNativeSeparators(file));
+}
+
+void TF_Ztgl_Restore::btnOKClick() {
+    guarded([&] {
+        const QString file = tPath->text().trimmed();
+        if (file.isEmpty()) {
+            msgInfo(QStringLiteral("恢复路径必须填写！"));
+            return;
+        }
+        DataQuery* q = xtztQuery();
+        if (!q->isOpen() || q->isEmpty()) return;
+        ProgressBar1->setValue(0);
+        try {
+            // The chosen file is checked first and the replaced one kept beside it as a safety copy.
+            m_safety = restoreAccountSetFile(QDir::fromNativeSeparators(file), q->asString(QStringLiteral("zt_dbname")),
+                                             [this](int p) {
+                                                 ProgressBar1->setValue(p);
+                                                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                             });
+        } catch (const DbError& e) {
+            ProgressBar1->setValue(0);
+            msgInfo(QStringLiteral("恢复失败：") + e.message());
+            return;
+        }
+        ProgressBar1->setValue(100);
+        msgInfo(QStringLiteral("恢复完成！"));
+        accept();
+    });
+}

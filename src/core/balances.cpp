@@ -1,0 +1,123 @@
+// Partner running balances (jxc_ysyfk) and the balancing of a document total.
+#include "core/appglobals.h"
+#include "core/datamodule.h"
+#include "core/helpers.h"
+#include "core/sqlrun.h"
+
+QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date) {
+    const QString rowId = id.trimmed().isEmpty() ? QStringLiteral("0") : id.trimmed();
+    QVariantMap p{{QStringLiteral("t"), kind}, {QStringLiteral("p"), partner}, {QStringLiteral("d"), date}};
+    QString sql = QStringLiteral("select k_ljje from jxc_ysyfk where k_type=:t and k_ghskh=:p and k_rq<=:d ");
+    if (rowId != QLatin1String("0")) {
+        sql += QStringLiteral("and id<:id ");
+        p.insert(QStringLiteral("id"), rowId.toLongLong());
+    }
+    sql += QStringLiteral("order by k_rq desc,id desc limit 1");
+    const QString v = getSqlValue(sql, p);
+    return v.isEmpty() ? QStringLiteral("0") : v;
+}
+
+void updateLjje(const QString& partner, const QString& kind, const QString& date) {
+    SqlRun run;
+    SqlSavepoint savepoint(run.handle());
+    double balance = 0.0;
+    {
+        SqlCachedStmt seed = run.cached(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<? "
+                                                  "order by k_rq desc,id desc limit 1"));
+        seed->bind(kind, partner, date);
+        if (seed->next()) balance = seed->real(0);
+    }
+    // One read of the rows from the date on; only rows whose balance changes are written.
+    std::vector<std::pair<qint64, double>> changes;
+    {
+        SqlCachedStmt rows = run.cached(QStringLiteral(
+            "select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=? "
+            "order by k_rq,id"));
+        rows->bind(kind, partner, date);
+        while (rows->next()) {
+            balance = roundStored(balance + rows->real(1) + rows->real(2) - rows->real(3));
+            if (rows->isNull(4) || rows->real(4) != balance) changes.emplace_back(rows->int64(0), balance);
+        }
+    }
+    if (!changes.empty()) {
+        SqlCachedStmt upd = run.cached(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
+        for (const auto& [id, v] : changes) {
+            upd->bind(v, id);
+            upd->exec();
+        }
+    }
+    if (kind == QLatin1String("kh") || kind == QLatin1String("ghs")) {
+        SqlCachedStmt mirror = run.cached(kind == QLatin1String("kh")
+                                         ? QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?")
+                                         : QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"));
+        mirror->bind(balance, partner);
+        mirror->exec();
+    }
+    savepoint.commit();
+}
+
+void addZeroLine(const QString& kind, const QString& djh, double payable, double paid) {
+    const bool sales = kind == QLatin1String("xs");
+    const QString method = G.setting(QStringLiteral("cs_xsjgts")).trimmed();
+    const QVariantMap doc{{QStringLiteral("djh"), djh}};
+    if (method == QLatin1String("1")) {
+        const QVariantMap p{{QStringLiteral("djh"), djh},
+                            {QStringLiteral("je"), roundStored(paid - payable)},
+                            {QStringLiteral("a"), G.CurrentAdmin}};
+        if (sales) {
+            execSql(QStringLiteral("insert into jxc_lsxssp (gl_djh,ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp)"
+                                   " values (:djh,0,0,:je,'00000000',:a,1,0,'','')"),
+                    p);
+        } else {
+            execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph)"
+                                   " values (:djh,0,0,:je,'00000000',:a,'')"),
+                    p);
+        }
+        return;
+    }
+    if (method != QLatin1String("0")) return;
+
+    const QString lines = sales ? QStringLiteral("jxc_lsxssp") : QStringLiteral("jxc_jhsp");
+    const QString dj = sales ? QStringLiteral("ls_dj") : QStringLiteral("jh_dj");
+    const QString sl = sales ? QStringLiteral("ls_sl") : QStringLiteral("jh_sl");
+    const QString zje = sales ? QStringLiteral("ls_zje") : QStringLiteral("jh_zje");
+    const QString gift = sales ? QStringLiteral("t_zp='' and ") : QString();
+
+    DbTransaction tx;
+    const int n = getSqlValue(QStringLiteral("select count(*) from %1 where %2%3>0 and gl_djh=:djh").arg(lines, gift, sl),
+                              doc)
+                      .toInt();
+    if (n == 0) return;
+    const double share = roundHalfAway((payable - paid) / n, 3);
+    // Exactly the lines that lose the share get their unit price recomputed.
+    DataQuery* q = F_DataModule->QueryTmp2;
+    openQuery(q,
+              QStringLiteral("select id,%1,%2 from %3 where %4%1>=:e and %2>0 and gl_djh=:djh order by id")
+                  .arg(zje, sl, lines, gift),
+              {{QStringLiteral("e"), share}, {QStringLiteral("djh"), djh}});
+    struct Line {
+        qint64 id;
+        double amount;
+        double price;
+    };
+    std::vector<Line> reduced;
+    for (q->first(); !q->eof(); q->next()) {
+        const double amount = roundStored(q->asFloat(zje) - share);
+        reduced.push_back({q->value(QStringLiteral("id")).toLongLong(), amount,
+                           roundHalfAway(amount / q->asFloat(sl), 3)});
+    }
+    q->close();
+    for (const Line& l : reduced)
+        execSql(QStringLiteral("update %1 set %2=:z,%3=:p where id=:id").arg(lines, zje, dj),
+                {{QStringLiteral("z"), l.amount}, {QStringLiteral("p"), l.price}, {QStringLiteral("id"), l.id}});
+    const double total =
+        roundStored(getSqlValue(QStringLiteral("select sum(%1) from %2 where gl_djh=:djh").arg(zje, lines), doc).toDouble());
+    if (sales) {
+        execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=:s,ls_sfje=:s where gl_djh=:djh"),
+                {{QStringLiteral("s"), total}, {QStringLiteral("djh"), djh}});
+    } else {
+        execSql(QStringLiteral("update jxc_jhd set j_yfje=:s,j_sfje=:s where gl_djh=:djh"),
+                {{QStringLiteral("s"), total}, {QStringLiteral("djh"), djh}});
+    }
+    tx.commit();
+}

@@ -1,0 +1,622 @@
+#include "core/datagrid.h"
+
+#include "core/appglobals.h"
+#include "core/dataquery.h"
+#include "core/dberror.h"
+#include "core/forms.h"
+#include "core/prompts.h"
+#include "core/xlsexport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+QString formatGridNumber(double value, GridFormat format) {
+    int decimals = 0;
+    switch (format) {
+    case GridFormat::Money: decimals = qBound(0, G.cs_xsws, 10); break;
+    case GridFormat::Quantity: decimals = qBound(0, G.cs_cbjs, 10); break;
+    case GridFormat::Integer: decimals = 0; break;
+    default: return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    }
+    if (!std::isfinite(value)) return QString::number(value);
+    // Half away from zero on the decimal digits shown; the nudge absorbs binary representation error
+    // (2.675 is stored as 2.67499999...).
+    const double p = std::pow(10.0, decimals);
+    double scaled = value * p;
+    scaled = std::round(scaled + std::copysign(1e-9 * std::max(1.0, std::fabs(scaled)), scaled));
+    double r = scaled / p;
+    if (r == 0) r = 0;  // no "-0.00"
+    return QString::number(r, 'f', decimals);
+}
+
+namespace {
+
+bool isNumberVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The proxy: filter, sort, formats and red rows. It reads the source model; rows are never copied.
+class GridProxyModel : public QSortFilterProxyModel {
+public:
+    explicit GridProxyModel(DataGrid* grid) : QSortFilterProxyModel(grid), m_grid(grid) {
+        setSortRole(Qt::EditRole);
+        setDynamicSortFilter(false);
+    }
+
+    void setQuickFilter(const QString& text, const QList<QPair<int, GridFormat>>& columns) {
+        m_text = text.trimmed();
+        m_filterColumns = columns;
+        invalidateFilter();
+    }
+    QString quickFilter() const { return m_text; }
+
+    QString textFor(const QVariant& v, GridFormat fmt) const {
+        if (v.isNull()) return QString();
+        if (fmt == GridFormat::Text) return v.toString();
+        if (fmt == GridFormat::Check) return v.toDouble() != 0 ? QStringLiteral("√") : QString();
+        if (fmt == GridFormat::Auto) {
+            if (v.typeId() == QMetaType::Double) return formatGridNumber(v.toDouble(), GridFormat::Auto);
+            return v.toString();
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok) return v.toString();
+        return formatGridNumber(d, fmt);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) {
+            const QModelIndex src = mapToSource(index);
+            const QVariant v = sourceModel()->data(src, Qt::DisplayRole);
+            return textFor(v, m_grid->columnFormat(fieldAt(src.column())));
+        }
+        if (role == Qt::TextAlignmentRole) {
+            const QModelIndex src = mapToSource(index);
+            const GridFormat fmt = m_grid->columnFormat(fieldAt(src.column()));
+            bool number = fmt == GridFormat::Money || fmt == GridFormat::Quantity || fmt == GridFormat::Integer;
+            if (fmt == GridFormat::Auto) number = isNumberVariant(sourceModel()->data(src, Qt::EditRole));
+            if (fmt == GridFormat::Check) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+            return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        }
+        if (role == Qt::ForegroundRole) {
+            if (m_grid->isRowRed(mapToSource(index).row())) return QColor(Qt::red);
+            return {};
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+    QString fieldAt(int sourceColumn) const {
+        return sourceModel() ? sourceModel()->headerData(sourceColumn, Qt::Horizontal, Qt::UserRole).toString()
+                             : QString();
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override {
+        if (m_text.isEmpty()) return true;
+        QAbstractItemModel* m = sourceModel();
+        for (const auto& [col, fmt] : m_filterColumns) {
+            const QVariant v = m->data(m->index(sourceRow, col), Qt::EditRole);
+            if (textFor(v, fmt).contains(m_text, Qt::CaseInsensitive)) return true;
+        }
+        return false;
+    }
+
+private:
+    DataGrid* m_grid;
+    QString m_text;
+    QList<QPair<int, GridFormat>> m_filterColumns;
+};
+
+// The footer: texts drawn under their columns, following the header's sizes, order and scrolling.
+class GridFooter : public QWidget {
+public:
+    GridFooter(DataGrid* grid, QTableView* view) : QWidget(grid), m_grid(grid), m_view(view) {
+        setObjectName(QStringLiteral("gridFooter"));
+        setFixedHeight(fontMetrics().height() + 8);
+        QHeaderView* h = view->horizontalHeader();
+        connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
+        connect(h, &QHeaderView::sectionMoved, this, [this] { update(); });
+        connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        p.setPen(palette().mid().color());
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().windowText().color());
+        QHeaderView* h = m_view->horizontalHeader();
+        const int xOff = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
+        const QStringList fields = m_grid->visibleFields();
+        bool countDrawn = false;
+        for (const QString& f : fields) {
+            const int logical = sourceColumn(f);
+            if (logical < 0) continue;
+            const int sx = xOff + h->sectionViewportPosition(logical);
+            const int w = h->sectionSize(logical);
+            QString text = m_grid->footerText(f);
+            Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter;
+            if (text.isEmpty() && !countDrawn) {
+                text = m_grid->recordCountText();
+                align = Qt::AlignLeft | Qt::AlignVCenter;
+                countDrawn = true;
+                // The count may run over into empty neighbour cells.
+                QRect r(sx + 3, 0, std::max(w, p.fontMetrics().horizontalAdvance(text) + 6), height());
+                p.drawText(r, align, text);
+                continue;
+            }
+            if (text.isEmpty()) continue;
+            QRect r(sx + 3, 0, w - 6, height());
+            p.drawText(r, align, p.fontMetrics().elidedText(text, Qt::ElideLeft, r.width()));
+        }
+        if (!countDrawn) p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                                    m_grid->recordCountText());
+    }
+
+private:
+    int sourceColumn(const QString& field) const {
+        DataQueryModel* m = m_grid->model();
+        if (!m) return -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
+        return -1;
+    }
+    DataGrid* m_grid;
+    QTableView* m_view;
+};
+
+// ---------------------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    m_toolbar = new QWidget(this);
+    auto* tl = new QHBoxLayout(m_toolbar);
+    tl->setContentsMargins(0, 0, 0, 2);
+    auto* label = new QLabel(QStringLiteral("快速查找："), m_toolbar);
+    m_filter = new QLineEdit(m_toolbar);
+    m_filter->setObjectName(QStringLiteral("edtQuickFilter"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setPlaceholderText(QStringLiteral("输入要查找的内容"));
+    m_filter->setMaximumWidth(260);
+    m_exportButton = new QPushButton(QStringLiteral("导出"), m_toolbar);
+    m_exportButton->setObjectName(QStringLiteral("btnGridExport"));
+    m_exportButton->setAutoDefault(false);
+    tl->addWidget(label);
+    tl->addWidget(m_filter);
+    tl->addStretch(1);
+    tl->addWidget(m_exportButton);
+    lay->addWidget(m_toolbar);
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("gridView"));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setAlternatingRowColors(true);
+    m_view->setWordWrap(false);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->setVisible(false);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    m_view->horizontalHeader()->setSectionsMovable(true);
+    m_view->setSortingEnabled(true);
+    m_view->installEventFilter(this);
+    lay->addWidget(m_view, 1);
+
+    m_proxy = new GridProxyModel(this);
+    m_view->setModel(m_proxy);
+
+    m_footer = new GridFooter(this, m_view);
+    lay->addWidget(m_footer);
+
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    timer->setInterval(250);
+    connect(m_filter, &QLineEdit::textChanged, timer, qOverload<>(&QTimer::start));
+    connect(timer, &QTimer::timeout, this, [this] { setFilterText(m_filter->text()); });
+    connect(m_exportButton, &QPushButton::clicked, this, &DataGrid::exportToExcel);
+
+    auto* aCopy = new QAction(QStringLiteral("复制"), m_view);
+    aCopy->setShortcut(QKeySequence::Copy);
+    aCopy->setShortcutContext(Qt::WidgetShortcut);
+    connect(aCopy, &QAction::triggered, this, &DataGrid::copyCell);
+    auto* aRow = new QAction(QStringLiteral("复制整行"), m_view);
+    aRow->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    aRow->setShortcutContext(Qt::WidgetShortcut);
+    connect(aRow, &QAction::triggered, this, &DataGrid::copyRow);
+    auto* aExport = new QAction(QStringLiteral("导出到Excel..."), m_view);
+    connect(aExport, &QAction::triggered, this, &DataGrid::exportToExcel);
+    m_view->addActions({aCopy, aRow, aExport});
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& idx) {
+        if (idx.isValid()) Q_EMIT rowDoubleClicked(m_proxy->mapToSource(idx).row());
+    });
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, [this] { m_footer->update(); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) {
+                const int row = cur.isValid() ? m_proxy->mapToSource(cur).row() : -1;
+                if (row >= 0 && query()) query()->setRecNo(row);  // the query's cursor follows the grid
+                Q_EMIT currentRowChanged(row);
+            });
+}
+
+DataGrid::~DataGrid() = default;
+
+// The proxy asks field names through header data with Qt::UserRole; DataQueryModel answers only
+// DisplayRole, so the grid keeps the link itself.
+namespace {
+class NamedSourceModel : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Horizontal && role == Qt::UserRole) {
+            auto* m = qobject_cast<DataQueryModel*>(sourceModel());
+            return m ? m->fieldName(section) : QString();
+        }
+        return QIdentityProxyModel::headerData(section, o, role);
+    }
+};
+}  // namespace
+
+void DataGrid::setQuery(DataQuery* q) {
+    if (!m_ownModel) m_ownModel = new DataQueryModel(q, this);
+    else m_ownModel->setQuery(q);
+    setModel(m_ownModel);
+}
+
+void DataGrid::setModel(DataQueryModel* model) {
+    disconnect(m_resetConn);
+    disconnect(m_dataConn);
+    m_model = model;
+    QAbstractItemModel* old = m_proxy->sourceModel();
+    if (model) {
+        auto* named = new NamedSourceModel(this);
+        named->setSourceModel(model);
+        m_proxy->setSourceModel(named);
+        m_resetConn = connect(model, &QAbstractItemModel::modelReset, this, [this] { onModelReset(); });
+        // An edited row (post) changes the sums; this is once per edit, never per paint.
+        m_dataConn = connect(model, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
+    } else {
+        m_proxy->setSourceModel(nullptr);
+    }
+    if (old && old->parent() == this && qobject_cast<QIdentityProxyModel*>(old)) old->deleteLater();
+    onModelReset();
+}
+
+DataQuery* DataGrid::query() const { return m_model ? m_model->query() : nullptr; }
+
+void DataGrid::onModelReset() {
+    applyColumns();
+    setFilterText(m_proxy->quickFilter());  // re-filters and recomputes the footer
+}
+
+int DataGrid::columnOf(const QString& field) const {
+    if (!m_model) return -1;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+void DataGrid::applyColumns() {
+    if (!m_model) return;
+    QHeaderView* h = m_view->horizontalHeader();
+    const int n = m_model->columnCount();
+    for (const GridColumn& c : m_columns) m_model->setCaption(c.field, c.caption);
+    // Visual order: the listed columns first, in their order; the rest after them.
+    int visual = 0;
+    for (const GridColumn& c : m_columns) {
+        const int logical = columnOf(c.field);
+        if (logical < 0) continue;
+        const int from = h->visualIndex(logical);
+        if (from != visual) h->moveSection(from, visual);
+        ++visual;
+    }
+    for (int c = 0; c < n; ++c) {
+        const QString f = m_model->fieldName(c).toLower();
+        bool listed = !m_columnsSet;
+        for (const GridColumn& gc : m_columns)
+            if (gc.field.compare(f, Qt::CaseInsensitive) == 0) listed = true;
+        m_view->setColumnHidden(c, !listed || m_hidden.contains(f));
+        if (m_widths.contains(f)) m_view->setColumnWidth(c, m_widths.value(f));
+    }
+}
+
+void DataGrid::setColumns(const QList<GridColumn>& columns) {
+    m_columns = columns;
+    m_columnsSet = true;
+    for (const GridColumn& c : columns) {
+        if (c.format != GridFormat::Auto) m_formats.insert(c.field.toLower(), c.format);
+        if (c.width > 0) m_widths.insert(c.field.toLower(), c.width);
+    }
+    onModelReset();
+}
+
+void DataGrid::setColumnHidden(const QString& field, bool hidden) {
+    if (hidden) m_hidden.insert(field.toLower());
+    else m_hidden.remove(field.toLower());
+    applyColumns();
+    m_footer->update();
+}
+
+bool DataGrid::isColumnHidden(const QString& field) const {
+    const int c = columnOf(field);
+    return c < 0 || m_view->isColumnHidden(c);
+}
+
+void DataGrid::setColumnFormat(const QString& field, GridFormat format) {
+    m_formats.insert(field.toLower(), format);
+    onModelReset();
+}
+
+void DataGrid::setMoneyColumns(const QStringList& fields) {
+    for (const QString& f : fields) m_formats.insert(f.toLower(), GridFormat::Money);
+    onModelReset();
+}
+
+void DataGrid::setQuantityColumns(const QStringList& fields) {
+    for (const QString& f : fields) m_formats.insert(f.toLower(), GridFormat::Quantity);
+    onModelReset();
+}
+
+void DataGrid::setColumnWidth(const QString& field, int width) {
+    m_widths.insert(field.toLower(), width);
+    const int c = columnOf(field);
+    if (c >= 0) m_view->setColumnWidth(c, width);
+}
+
+GridFormat DataGrid::columnFormat(const QString& field) const {
+    return m_formats.value(field.toLower(), GridFormat::Auto);
+}
+
+QStringList DataGrid::visibleFields() const {
+    QStringList out;
+    if (!m_model) return out;
+    QHeaderView* h = m_view->horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (!h->isSectionHidden(logical)) out << m_model->fieldName(logical);
+    }
+    return out;
+}
+
+QString DataGrid::captionOf(const QString& field) const { return m_model ? m_model->caption(field) : field; }
+
+void DataGrid::setSumColumns(const QStringList& fields) {
+    m_sumFields = fields;
+    refreshFooter();
+}
+
+void DataGrid::setFooterVisible(bool on) {
+    m_footerVisible = on;
+    m_footer->setVisible(on);
+}
+
+int DataGrid::shownRecordCount() const { return m_shownCount; }
+
+double DataGrid::columnSum(const QString& field) const { return m_sums.value(field.toLower(), 0.0); }
+
+QString DataGrid::footerText(const QString& field) const {
+    const QString key = field.toLower();
+    if (!m_sums.contains(key)) return QString();
+    GridFormat fmt = columnFormat(field);
+    if (fmt == GridFormat::Text) fmt = GridFormat::Auto;
+    return formatGridNumber(m_sums.value(key), fmt);
+}
+
+QString DataGrid::recordCountText() const { return m_countLabel + QString::number(m_shownCount); }
+
+void DataGrid::setRecordCountLabel(const QString& label) {
+    m_countLabel = label;
+    m_footer->update();
+}
+
+void DataGrid::refreshFooter() {
+    m_shownCount = m_proxy->rowCount();
+    m_sums.clear();
+    DataQuery* q = query();
+    if (q) {
+        QList<QPair<QString, int>> cols;
+        for (const QString& f : m_sumFields) {
+            const int c = q->fieldIndex(f);
+            if (c >= 0) cols.append({f.toLower(), c});
+        }
+        if (!cols.isEmpty()) {
+            const bool all = m_proxy->quickFilter().isEmpty();
+            const int n = all ? q->recordCount() : m_shownCount;
+            // Sum in long double, then round once: the footer of a long list does not drift.
+            QVector<long double> acc(cols.size(), 0.0L);
+            for (int r = 0; r < n; ++r) {
+                const int src = all ? r : m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+                for (int i = 0; i < cols.size(); ++i) acc[i] += q->valueAt(src, cols[i].second).toDouble();
+            }
+            for (int i = 0; i < cols.size(); ++i)
+                m_sums.insert(cols[i].first, std::round(double(acc[i]) * 1e6) / 1e6);
+        }
+    }
+    m_footer->update();
+}
+
+void DataGrid::setFilterText(const QString& text) {
+    QList<QPair<int, GridFormat>> cols;
+    if (m_model) {
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (!m_view->isColumnHidden(c)) cols.append({c, columnFormat(m_model->fieldName(c))});
+    }
+    m_proxy->setQuickFilter(text, cols);
+    if (m_filter->text() != text) {
+        const QSignalBlocker b(m_filter);
+        m_filter->setText(text);
+    }
+    refreshFooter();
+}
+
+QString DataGrid::filterText() const { return m_proxy->quickFilter(); }
+
+void DataGrid::setQuickFilterVisible(bool on) { m_toolbar->setVisible(on); }
+
+void DataGrid::setSortingEnabled(bool on) { m_view->setSortingEnabled(on); }
+
+void DataGrid::sortBy(const QString& field, Qt::SortOrder order) {
+    const int c = columnOf(field);
+    if (c < 0) return;
+    m_view->sortByColumn(c, order);
+}
+
+void DataGrid::setCxStyleRed(RowPredicate predicate) {
+    m_red = std::move(predicate);
+    m_view->viewport()->update();
+}
+
+bool DataGrid::isRowRed(int queryRow) const { return m_red && queryRow >= 0 && m_red(queryRow); }
+
+int DataGrid::currentRow() const {
+    const QModelIndex idx = m_view->currentIndex();
+    return idx.isValid() ? m_proxy->mapToSource(idx).row() : -1;
+}
+
+bool DataGrid::selectRow(int queryRow) {
+    if (!m_proxy->sourceModel() || queryRow < 0 || queryRow >= m_proxy->sourceModel()->rowCount()) return false;
+    const QModelIndex src = m_proxy->sourceModel()->index(queryRow, 0);
+    QModelIndex idx = m_proxy->mapFromSource(src);
+    if (!idx.isValid()) return false;  // filtered out
+    // Keep the current column when there is one.
+    const QModelIndex cur = m_view->currentIndex();
+    int col = cur.isValid() ? cur.column() : -1;
+    if (col < 0 || m_view->isColumnHidden(col)) {
+        QHeaderView* h = m_view->horizontalHeader();
+        for (int v = 0; v < h->count() && col < 0; ++v)
+            if (!h->isSectionHidden(h->logicalIndex(v))) col = h->logicalIndex(v);
+    }
+    idx = m_proxy->index(idx.row(), qMax(0, col));
+    m_view->setCurrentIndex(idx);
+    m_view->scrollTo(idx);
+    return true;
+}
+
+QVariant DataGrid::currentValue(const QString& field) const {
+    DataQuery* q = query();
+    const int r = currentRow();
+    return q && r >= 0 ? q->valueAt(r, field) : QVariant();
+}
+
+QString DataGrid::displayText(int queryRow, const QString& field) const {
+    DataQuery* q = query();
+    if (!q) return {};
+    return m_proxy->textFor(q->valueAt(queryRow, field), columnFormat(field));
+}
+
+int DataGrid::queryRowAt(int shownRow) const {
+    if (shownRow < 0 || shownRow >= m_proxy->rowCount()) return -1;
+    return m_proxy->mapToSource(m_proxy->index(shownRow, 0)).row();
+}
+
+QVector<int> DataGrid::shownQueryRows() const {
+    QVector<int> out;
+    const int n = m_proxy->rowCount();
+    out.reserve(n);
+    for (int r = 0; r < n; ++r) out << m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+    return out;
+}
+
+QString DataGrid::currentCellText() const {
+    const QModelIndex idx = m_view->currentIndex();
+    if (!idx.isValid()) return {};
+    return m_proxy->data(idx, Qt::DisplayRole).toString();
+}
+
+QString DataGrid::currentRowText() const {
+    const int r = currentRow();
+    if (r < 0) return {};
+    QStringList parts;
+    for (const QString& f : visibleFields()) parts << displayText(r, f);
+    return parts.join('\t');
+}
+
+void DataGrid::copyCell() {
+    if (m_view->currentIndex().isValid()) QApplication::clipboard()->setText(currentCellText());
+}
+
+void DataGrid::copyRow() {
+    if (currentRow() >= 0) QApplication::clipboard()->setText(currentRowText());
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->key() == Qt::Key_C && (ke->modifiers() & Qt::ControlModifier)) {
+            if (ke->modifiers() & Qt::ShiftModifier) copyRow();
+            else copyCell();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::exportXlsx(const QString& path) const {
+    XlsxSheetData sheet;
+    const QStringList fields = visibleFields();
+    DataQuery* q = query();
+    for (const QString& f : fields) {
+        XlsxColumn c;
+        c.caption = captionOf(f);
+        const GridFormat fmt = columnFormat(f);
+        c.decimals = fmt == GridFormat::Money ? G.cs_xsws : fmt == GridFormat::Quantity ? G.cs_cbjs
+                   : fmt == GridFormat::Integer ? 0 : -1;
+        c.textOnly = fmt == GridFormat::Text;
+        c.width = m_view->columnWidth(columnOf(f)) / 7.0;
+        sheet.columns << c;
+    }
+    QVector<int> cols;
+    for (const QString& f : fields) cols << (q ? q->fieldIndex(f) : -1);
+    const int n = m_proxy->rowCount();
+    sheet.rowCount = n;
+    sheet.cell = [&](int r, int c) -> QVariant {
+        const int src = m_proxy->mapToSource(m_proxy->index(r, 0)).row();
+        return q ? q->valueAt(src, cols[c]) : QVariant();
+    };
+    writeXlsxSheet(path, sheet);
+}
+
+void DataGrid::exportToExcel() {
+    guarded([this] {
+        const QString path = chooseSaveFile(QStringLiteral("导出到Excel"), QString(),
+                                            QStringLiteral("Excel 工作簿 (*.xlsx)"));
+        if (path.isEmpty()) return;
+        QString file = path;
+        if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) file += QStringLiteral(".xlsx");
+        exportXlsx(file);
+        msgInfo(QStringLiteral("导出完成：%1").arg(QDir::toNativeSeparators(file)));
+    });
+}

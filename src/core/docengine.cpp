@@ -1,0 +1,874 @@
+#include "core/docengine.h"
+
+#include "core/appglobals.h"
+#include "core/datamodule.h"
+#include "core/helpers.h"
+#include "schema/ledger.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kConn = QStringLiteral("ADOConn");
+
+DocKind makeKind(DocKindId id) {
+    DocKind k;
+    k.id = id;
+    switch (id) {
+    case DocKindId::Cgjh:
+        k.name = QStringLiteral("采购入库单");
+        k.prefix = QStringLiteral("CJ");
+        k.glFlag = QStringLiteral("cj");
+        k.headTable = QStringLiteral("jxc_jhd");
+        k.lineTable = QStringLiteral("jxc_jhsp");
+        k.colDate = QStringLiteral("j_jhrq");
+        k.colStatus = QStringLiteral("j_status");
+        k.colChecker = QStringLiteral("j_checker");
+        k.colChkrq = QStringLiteral("j_chkrq");
+        k.colNote = QStringLiteral("j_note");
+        k.colPayable = QStringLiteral("j_yfje");
+        k.colPaid = QStringLiteral("j_sfje");
+        k.colDiscount = QStringLiteral("j_yhje");
+        k.colSettle = QStringLiteral("j_jsfs");
+        k.colPrice = QStringLiteral("jh_dj");
+        k.colQty = QStringLiteral("jh_sl");
+        k.colAmount = QStringLiteral("jh_zje");
+        k.partner = DocPartner::Supplier;
+        k.partnerCol = QStringLiteral("ghs_sn");
+        k.accountType = QStringLiteral("ghs");
+        k.accountCode = QStringLiteral("CJ");
+        k.accountText = QStringLiteral("采购进货单");
+        k.settleRewritesHeader = true;
+        k.goodsRule = GoodsRule::PurchaseReceipt;
+        k.auditSkipsBalancing = true;
+        k.unauditSkipsBalancing = true;
+        k.pendingIncludesBalancing = true;
+        k.pendingSetsPaid = false;
+        k.auditLog = QStringLiteral("进货单%1通过审核，共%2种商品");
+        k.unauditLog = QStringLiteral("取消审核采购入库单：%1");
+        k.saveLog = QStringLiteral("增加未审核进货单%1，共%2种商品");
+        break;
+    case DocKindId::Cgth:
+        k.name = QStringLiteral("采购退货单");
+        k.prefix = QStringLiteral("CT");
+        k.glFlag = QStringLiteral("ct");
+        k.headTable = QStringLiteral("jxc_thd");
+        k.lineTable = QStringLiteral("jxc_thsp");
+        k.colDate = QStringLiteral("th_thrq");
+        k.colStatus = QStringLiteral("th_status");
+        k.colChecker = QStringLiteral("th_checker");
+        k.colChkrq = QStringLiteral("th_chkrq");
+        k.colNote = QStringLiteral("th_note");
+        k.colPayable = QStringLiteral("th_yfje");
+        k.colPaid = QStringLiteral("th_sfje");
+        k.colSettle = QStringLiteral("th_jsfs");
+        k.colPrice = QStringLiteral("th_dj");
+        k.colQty = QStringLiteral("th_sl");
+        k.colAmount = QStringLiteral("th_zje");
+        k.ledgerSign = -1;
+        k.amountSign = -1;
+        k.partner = DocPartner::Supplier;
+        k.partnerCol = QStringLiteral("ghs_sn");
+        k.accountType = QStringLiteral("ghs");
+        k.accountCode = QStringLiteral("CT");
+        k.accountText = QStringLiteral("采购退货单");
+        k.goodsRule = GoodsRule::PurchaseReturn;
+        k.auditLog = QStringLiteral("采购退货单%1通过审核，共%2种商品");
+        k.unauditLog = QStringLiteral("取消审核采购退货单：%1");
+        k.saveLog = QStringLiteral("增加未审核退货单%1，共%2种商品");
+        break;
+    case DocKindId::Spxs:
+        k.name = QStringLiteral("商品销售单");
+        k.prefix = QStringLiteral("XS");
+        k.glFlag = QStringLiteral("xs");
+        k.headTable = QStringLiteral("jxc_lsxsd");
+        k.lineTable = QStringLiteral("jxc_lsxssp");
+        k.colDate = QStringLiteral("ls_xsrq");
+        k.colStatus = QStringLiteral("ls_status");
+        k.colChecker = QStringLiteral("ls_checker");
+        k.colChkrq = QStringLiteral("ls_chkrq");
+        k.colNote = QStringLiteral("ls_note");
+        k.colPayable = QStringLiteral("ls_yfje");
+        k.colPaid = QStringLiteral("ls_sfje");
+        k.colDiscount = QStringLiteral("ls_yhje");
+        k.colSettle = QStringLiteral("ls_jsfs");
+        k.colPrice = QStringLiteral("ls_dj");
+        k.colQty = QStringLiteral("ls_sl");
+        k.colAmount = QStringLiteral("ls_zje");
+        k.exprName = QStringLiteral("d.g_name||coalesce(b.t_zp,'')");
+        k.exprProfit = QStringLiteral("b.ls_zje-b.ls_sl*d.g_pjjj");
+        k.copySerials = true;
+        k.partner = DocPartner::Customer;
+        k.partnerCol = QStringLiteral("kh_sn");
+        k.accountType = QStringLiteral("kh");
+        k.accountCode = QStringLiteral("XS");
+        k.accountText = QStringLiteral("商品销售单");
+        k.settleRewritesHeader = true;
+        k.goodsRule = GoodsRule::Sale;
+        k.auditSkipsBalancing = true;
+        k.recalcBeforeDelete = true;
+        k.pendingIncludesBalancing = true;
+        k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
+        k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");
+        k.auditLog = QStringLiteral("审核销售单%1，共%2种商品");
+        k.unauditLog = QStringLiteral("取消审核商品销售单：%1");
+        k.saveLog = QStringLiteral("增加未审核销售单%1，共%2种商品");
+        break;
+    case DocKindId::Xsth:
+        k.name = QStringLiteral("顾客退货单");
+        k.prefix = QStringLiteral("XT");
+        k.glFlag = QStringLiteral("xt");
+        k.headTable = QStringLiteral("jxc_xsthd");
+        k.lineTable = QStringLiteral("jxc_xsthsp");
+        k.colDate = QStringLiteral("th_xsrq");
+        k.colStatus = QStringLiteral("th_status");
+        k.colChecker = QStringLiteral("th_checker");
+        k.colChkrq = QStringLiteral("th_chkrq");
+        k.colNote = QStringLiteral("th_note");
+        k.colPayable = QStringLiteral("th_yfje");
+        k.colPaid = QStringLiteral("th_sfje");
+        k.colSettle = QStringLiteral("th_jsfs");
+        k.colPrice = QStringLiteral("th_dj");
+        k.colQty = QStringLiteral("th_sl");
+        k.colAmount = QStringLiteral("th_zje");
+        k.ledgerSign = -1;
+        k.amountSign = -1;
+        k.exprProfit = QStringLiteral("b.th_sl*d.g_pjjj-b.th_zje");
+        k.copySerials = true;
+        k.partner = DocPartner::Customer;
+        k.partnerCol = QStringLiteral("kh_sn");
+        k.accountType = QStringLiteral("kh");
+        k.accountCode = QStringLiteral("XT");
+        k.accountText = QStringLiteral("顾客退货单");
+        k.goodsRule = GoodsRule::SaleReturn;
+        k.recalcBeforeDelete = true;
+        k.basketColumns = QStringLiteral("th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph");
+        k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,a_name,g_xlh,t_ph");
+        k.auditLog = QStringLiteral("顾客退货单%1通过审核，共%2种商品");
+        k.unauditLog = QStringLiteral("取消审核顾客退货单：%1");
+        k.saveLog = QStringLiteral("增加未审核顾客退货单%1，共%2种商品");
+        break;
+    case DocKindId::Scrk:
+    case DocKindId::Sctk: {
+        const bool receipt = id == DocKindId::Scrk;
+        k.name = receipt ? QStringLiteral("生产入库单") : QStringLiteral("次品返工单");
+        k.prefix = receipt ? QStringLiteral("SC") : QStringLiteral("ST");
+        k.glFlag = receipt ? QStringLiteral("sc") : QStringLiteral("st");
+        k.headTable = QStringLiteral("jxc_scrkd");
+        k.lineTable = QStringLiteral("jxc_scrksp");
+        k.colDate = QStringLiteral("sc_rq");
+        k.colStatus = QStringLiteral("sc_status");
+        k.colChecker = QStringLiteral("sc_checker");
+        k.colChkrq = QStringLiteral("sc_chkrq");
+        k.colNote = QStringLiteral("sc_note");
+        k.colPayable = QStringLiteral("sc_yfje");
+        k.colPaid = QStringLiteral("sc_sfje");
+        k.headFlagCol = QStringLiteral("sc_flag");
+        k.headFlag = receipt ? 1 : -1;
+        k.colPrice = QStringLiteral("sc_dj");
+        k.colQty = QStringLiteral("sc_sl");
+        k.colAmount = QStringLiteral("sc_zje");
+        k.lineFlagCol = QStringLiteral("sc_flag");
+        k.lineFlag = receipt ? 1 : -1;
+        k.ledgerSign = receipt ? 1 : -1;
+        k.amountSign = receipt ? 1 : -1;
+        k.partner = DocPartner::Department;
+        k.partnerCol = QStringLiteral("de_sn");
+        k.goodsRule = receipt ? GoodsRule::ProductionReceipt : GoodsRule::ProductionReturn;
+        k.recalcBeforeDelete = true;
+        k.pendingSetsPaid = true;
+        k.auditLog = k.name + QStringLiteral("%1通过审核，共%2种商品");
+        k.unauditLog = QStringLiteral("取消审核") + k.name + QStringLiteral("：%1");
+        k.saveLog = receipt ? QStringLiteral("增加未审核生产入库单%1，共%2种商品")
+                            : QStringLiteral("增加次品返工商品%1，共%2种商品");
+        break;
+    }
+    case DocKindId::Bmly:
+    case DocKindId::Bmth: {
+        const bool out = id == DocKindId::Bmly;
+        k.name = out ? QStringLiteral("部门领用单") : QStringLiteral("部门退回单");
+        k.prefix = out ? QStringLiteral("LY") : QStringLiteral("LT");
+        k.glFlag = out ? QStringLiteral("ly") : QStringLiteral("lt");
+        k.headTable = QStringLiteral("jxc_bmlyd");
+        k.lineTable = QStringLiteral("jxc_bmlysp");
+        k.colDate = QStringLiteral("ly_rq");
+        k.colStatus = QStringLiteral("ly_status");
+        k.colChecker = QStringLiteral("ly_checker");
+        k.colChkrq = QStringLiteral("ly_chkrq");
+        k.colNote = QStringLiteral("ly_note");
+        k.colPayable = QStringLiteral("ly_zje");
+        k.colPrice = QStringLiteral("ly_dj");
+        k.colQty = QStringLiteral("ly_sl");
+        k.colAmount = QStringLiteral("ly_zje");
+        k.lineFlagCol = QStringLiteral("ly_flag");
+        k.lineFlag = out ? 1 : -1;
+        k.ledgerSign = out ? 1 : -1;
+        k.amountSign = out ? 1 : -1;
+        k.partner = DocPartner::Department;
+        k.partnerCol = QStringLiteral("de_sn");
+        k.goodsRule = out ? GoodsRule::Requisition : GoodsRule::DeptReturn;
+        k.recalcBeforeDelete = true;
+        k.auditLog = k.name + QStringLiteral("%1通过审核，共%2种商品");
+        k.unauditLog = QStringLiteral("取消审核") + k.name + QStringLiteral("：%1");
+        k.saveLog = QStringLiteral("增加未审核") + k.name + QStringLiteral("%1，共%2种商品");
+        break;
+    }
+    case DocKindId::Kcpd:
+        k.name = QStringLiteral("库存盘点单");
+        k.prefix = QStringLiteral("PD");
+        k.glFlag = QStringLiteral("pd");
+        k.headTable = QStringLiteral("jxc_kcpd");
+        k.lineTable = QStringLiteral("jxc_kcpdsp");
+        k.colDate = QStringLiteral("pd_rq");
+        k.colStatus = QStringLiteral("pd_status");
+        k.colChecker = QStringLiteral("pd_checker");
+        k.colChkrq = QStringLiteral("pd_chkrq");
+        k.colNote = QStringLiteral("pd_note");
+        k.colQty = QStringLiteral("pd_sl");
+        k.exprPrice = QStringLiteral("d.g_pjjj");
+        k.exprQty = QStringLiteral("b.pd_sl-b.kc_sl");
+        k.exprAmount = QStringLiteral("d.g_pjjj*(b.pd_sl-b.kc_sl)");
+        k.exprSysl = QStringLiteral("b.pd_sl-b.kc_sl");
+        k.exprPartnerSn = QStringLiteral("d.ghs_sn");
+        k.exprPartnerName = QStringLiteral("'库存盘点'");
+        k.exprNote = QStringLiteral("'库存盘点'");
+        k.exprPjjj = QStringLiteral("0");
+        k.exprPh = QStringLiteral("''");
+        k.goodsRule = GoodsRule::StockTake;
+        k.stockTakeGuard = false;
+        k.recalcBeforeDelete = true;
+        k.basketColumns = QStringLiteral("pd_sl,kc_sl,g_sn,a_name");
+        k.basketValues = QStringLiteral("ts_sl,ts_dj,g_sn,a_name");
+        k.auditLog = QStringLiteral("库存盘点单通过%1审核，共%2个商品");
+        k.unauditLog = QStringLiteral("取消审核库存盘点单：%1");
+        k.saveLog = QStringLiteral("增加未审核库存盘点单%1，共%2种商品");
+        break;
+    }
+    return k;
+}
+
+// A query of our own for rows walked while the scratch queries run other statements.
+struct LocalQuery {
+    DataQuery q{kConn};
+    LocalQuery(const QString& sql, const QVariantMap& params = {}) {
+        q.setSql(sql);
+        q.setParams(params);
+        q.open();
+    }
+    DataQuery* operator->() { return &q; }
+};
+
+double num(const QString& text) { return text.trimmed().isEmpty() ? 0.0 : text.toDouble(); }
+
+int changedRows() { return getSqlValue(QStringLiteral("select changes()")).toInt(); }
+
+// "where gl_djh=:n" plus the header flag of the kinds that share a table.
+QString headWhere(const DocKind& k, const QString& alias = {}) {
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QString w = a + QStringLiteral("gl_djh=:n");
+    if (!k.headFlagCol.isEmpty()) w += QStringLiteral(" and %1%2=%3").arg(a, k.headFlagCol).arg(k.headFlag);
+    return w;
+}
+
+QString partnerTable(DocPartner p) {
+    switch (p) {
+    case DocPartner::Supplier: return QStringLiteral("jxc_ghsxx");
+    case DocPartner::Customer: return QStringLiteral("jxc_khxx");
+    case DocPartner::Department: return QStringLiteral("jxc_dept");
+    case DocPartner::None: break;
+    }
+    return {};
+}
+QString partnerNameCol(DocPartner p) {
+    switch (p) {
+    case DocPartner::Supplier: return QStringLiteral("ghs_name");
+    case DocPartner::Customer: return QStringLiteral("kh_name");
+    case DocPartner::Department: return QStringLiteral("de_name");
+    case DocPartner::None: break;
+    }
+    return {};
+}
+
+// The goods' stock and average cost as stored.
+struct GoodsState {
+    double kc = 0, pjjj = 0;
+};
+GoodsState goodsState(const QString& g) {
+    LocalQuery q(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), g}});
+    GoodsState s;
+    if (!q->isEmpty()) {
+        s.kc = q->asFloat(QStringLiteral("g_kc"));
+        s.pjjj = q->asFloat(QStringLiteral("g_pjjj"));
+    }
+    return s;
+}
+
+// Average price of the goods' purchases, purchase returns and opening stock in the ledger, at two
+// decimals after adding 0.0005; 0 when their net quantity is not positive.
+double purchaseHistoryAverage(const QString& g) {
+    LocalQuery q(QStringLiteral("select sum(gl_sl) as sl,sum(gl_zje) as zje from jxc_goodslist "
+                                "where (gl_flag='cj' or gl_flag='ct' or gl_flag='qc') and g_sn=:g"),
+                 {{QStringLiteral("g"), g}});
+    const double sl = roundStored(q->asFloat(QStringLiteral("sl")));
+    const double zje = roundStored(q->asFloat(QStringLiteral("zje")));
+    if (sl <= 0) return 0.0;
+    return roundHalfAway(zje / sl, 2, 0.0005);
+}
+
+// The moving average after receiving q pieces for z; the line price when the stock stays at or below zero.
+double movingAverage(const GoodsState& s, double q, double z, double price, int decimals, double nudge) {
+    if (roundStored(s.kc + q) > 0) return roundHalfAway((s.kc * s.pjjj + z) / (s.kc + q), decimals, nudge);
+    return price;
+}
+
+QVariantMap gParam(const QString& g) { return {{QStringLiteral("g"), g}}; }
+
+struct LineValues {
+    QString goods;
+    double qty = 0, amount = 0, price = 0, bookQty = 0;
+    int flag = 1;
+};
+
+void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
+    const QString g = l.goods;
+    switch (k.goodsRule) {
+    case GoodsRule::PurchaseReceipt: {
+        const GoodsState s = goodsState(g);
+        const double avg = movingAverage(s, l.qty, l.amount, l.price, G.cs_xsws, 0.0000005);
+        execSql(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
+                               "g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p,ghs_sn=:ghs,g_hyj=:hyj where g_sn=:g"),
+                {{QStringLiteral("avg"), avg},
+                 {QStringLiteral("q"), l.qty},
+                 {QStringLiteral("p"), l.price},
+                 {QStringLiteral("ghs"), h.partner},
+                 {QStringLiteral("hyj"), roundStored((s.kc + l.qty) * avg)},
+                 {QStringLiteral("g"), g}});
+        break;
+    }
+    case GoodsRule::PurchaseReturn: {
+        const GoodsState s = goodsState(g);
+        const double c = purchaseHistoryAverage(g);  // this return's rows are in the ledger already
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_pjjj=:c,g_cgpl=coalesce(g_cgpl,0)+1,"
+                               "ghs_sn=:ghs,g_hyj=:hyj where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty},
+                 {QStringLiteral("c"), c},
+                 {QStringLiteral("ghs"), h.partner},
+                 {QStringLiteral("hyj"), roundStored((s.kc - l.qty) * c)},
+                 {QStringLiteral("g"), g}});
+        break;
+    }
+    case GoodsRule::ProductionReceipt: {
+        const GoodsState s = goodsState(g);
+        const double avg = movingAverage(s, l.qty, l.amount, l.price, 2, 0.0005);
+        execSql(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
+                               "g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p where g_sn=:g"),
+                {{QStringLiteral("avg"), avg}, {QStringLiteral("q"), l.qty}, {QStringLiteral("p"), l.price},
+                 {QStringLiteral("g"), g}});
+        break;
+    }
+    case GoodsRule::ProductionReturn:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_jgpl=coalesce(g_jgpl,0)+1 where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::Sale: {
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    }
+    case GoodsRule::SaleReturn:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::Requisition:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::DeptReturn:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::StockTake:
+        execSql(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    }
+}
+
+// What runs after the ledger was recomputed for a line (the sale's quoted price).
+void afterAuditLine(const DocKind& k, const LineValues& l, const DocHeader& h) {
+    if (k.goodsRule != GoodsRule::Sale) return;
+    const QVariantMap p{{QStringLiteral("kh"), h.partner},
+                        {QStringLiteral("g"), l.goods},
+                        {QStringLiteral("dj"), l.price},
+                        {QStringLiteral("d"), todayText()}};
+    if (!getSqlValue(QStringLiteral("select kb_dj from jxc_khbj where kh_sn=:kh and g_sn=:g"),
+                     {{QStringLiteral("kh"), h.partner}, {QStringLiteral("g"), l.goods}})
+             .isEmpty()) {
+        execSql(QStringLiteral("update jxc_khbj set kb_dj=:dj,kb_date=:d,kb_note='最近交易价' where kh_sn=:kh and g_sn=:g"), p);
+    } else {
+        QVariantMap p2 = p;
+        p2.insert(QStringLiteral("a"), G.CurrentAdmin);
+        execSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                               "values (:g,:kh,:dj,'最近交易价',:d,:a)"),
+                p2);
+    }
+}
+
+void applyUnauditRule(const DocKind& k, const LineValues& l) {
+    const QString g = l.goods;
+    switch (k.goodsRule) {
+    case GoodsRule::PurchaseReceipt:
+    case GoodsRule::PurchaseReturn: {
+        // The ledger rows of the document are gone: the average of what remains.
+        const double delta = k.goodsRule == GoodsRule::PurchaseReceipt ? -l.qty : l.qty;
+        const GoodsState s = goodsState(g);
+        const double c = purchaseHistoryAverage(g);
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:d,g_cgpl=coalesce(g_cgpl,0)-1,"
+                               "g_pjjj=:c,g_hyj=:hyj where g_sn=:g"),
+                {{QStringLiteral("d"), delta},
+                 {QStringLiteral("c"), c},
+                 {QStringLiteral("hyj"), roundStored((s.kc + delta) * c)},
+                 {QStringLiteral("g"), g}});
+        break;
+    }
+    case GoodsRule::ProductionReceipt:
+    case GoodsRule::ProductionReturn:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-(:q) where g_sn=:g"),
+                {{QStringLiteral("q"), l.flag * l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::Sale:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)-1 where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::SaleReturn:
+    case GoodsRule::DeptReturn:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::Requisition:
+        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
+                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        break;
+    case GoodsRule::StockTake:
+        execSql(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
+                {{QStringLiteral("q"), l.bookQty}, {QStringLiteral("g"), g}});
+        break;
+    }
+}
+
+QString ledgerInsertSql(const DocKind& k) {
+    const auto orDefault = [](const QString& e, const QString& d) { return e.isEmpty() ? d : e; };
+    const QString neg = k.ledgerSign < 0 ? QStringLiteral("-1*") : QString();
+    QString partnerSn = k.exprPartnerSn, partnerName = k.exprPartnerName, join;
+    if (partnerSn.isEmpty()) {
+        if (k.partner == DocPartner::None) {
+            partnerSn = partnerName = QStringLiteral("''");
+        } else {
+            partnerSn = QStringLiteral("c.") + k.partnerCol;
+            partnerName = QStringLiteral("coalesce(g.%1,'')").arg(partnerNameCol(k.partner));
+            join = QStringLiteral(" left join %1 g on c.%2=g.%2").arg(partnerTable(k.partner), k.partnerCol);
+        }
+    }
+    QString cols = QStringLiteral(
+        "gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,ghs_sn,ghs_name,"
+        "gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,"
+        "gl_sqsl,gl_sqje,t_ph");
+    QString vals = QStringLiteral(":flag,b.gl_djh,c.%1,b.g_sn,%2,d.g_jm,d.dw_name,%3,%4,%5,%6,b.a_name,%7,%8,"
+                                  "d.gg_name,d.color_name,%9,'',0,%10,0,%11,0,:checker,:chkrq,0,0,%12")
+                       .arg(k.colDate, orDefault(k.exprName, QStringLiteral("d.g_name")),
+                            orDefault(k.exprPrice, QStringLiteral("b.") + k.colPrice),
+                            orDefault(k.exprQty, neg + QStringLiteral("b.") + k.colQty),
+                            orDefault(k.exprAmount, neg + QStringLiteral("b.") + k.colAmount),
+                            orDefault(k.exprProfit, QStringLiteral("0")), partnerSn, partnerName,
+                            orDefault(k.exprSysl, QStringLiteral("b.") + k.colQty))
+                       .arg(orDefault(k.exprNote, QStringLiteral(":note")),
+                            orDefault(k.exprPjjj, QStringLiteral("d.g_pjjj")),
+                            orDefault(k.exprPh, QStringLiteral("b.t_ph")));
+    if (k.copySerials) {
+        cols += QStringLiteral(",g_xlh");
+        vals += QStringLiteral(",b.g_xlh");
+    }
+    return QStringLiteral("insert into jxc_goodslist (%1) select %2 from %3 b join %4 c on b.gl_djh=c.gl_djh "
+                          "join jxc_goods d on b.g_sn=d.g_sn%5 where %6 order by b.id")
+        .arg(cols, vals, k.lineTable, k.headTable, join, headWhere(k, QStringLiteral("c")));
+}
+
+// The lines the goods rules walk, in line order.
+QList<LineValues> documentLines(const DocKind& k, const QString& djh, bool skipBalancing) {
+    QString sql = QStringLiteral("select * from %1 where gl_djh=:n").arg(k.lineTable);
+    if (skipBalancing) sql += QStringLiteral(" and g_sn<>'00000000'");
+    sql += QStringLiteral(" order by id");
+    LocalQuery q(sql, {{QStringLiteral("n"), djh}});
+    QList<LineValues> out;
+    for (q->first(); !q->eof(); q->next()) {
+        LineValues l;
+        l.goods = q->asString(QStringLiteral("g_sn"));
+        l.qty = q->asFloat(k.colQty);
+        if (!k.colAmount.isEmpty()) l.amount = q->asFloat(k.colAmount);
+        if (!k.colPrice.isEmpty()) l.price = q->asFloat(k.colPrice);
+        if (k.goodsRule == GoodsRule::StockTake) l.bookQty = q->asFloat(QStringLiteral("kc_sl"));
+        if (!k.lineFlagCol.isEmpty() && q->hasField(k.lineFlagCol) && !q->isNull(k.lineFlagCol))
+            l.flag = q->asInt(k.lineFlagCol);
+        else
+            l.flag = k.lineFlag == 0 ? 1 : k.lineFlag;
+        out << l;
+    }
+    return out;
+}
+
+// A requisition may not take more than the stock holds.
+QString requisitionShortage(const DocKind& k, const QString& djh) {
+    LocalQuery q(QStringLiteral("select a.g_sn,a.g_name from jxc_goods a,(select g_sn,sum(%1) as sl from %2 "
+                                "where gl_djh=:n group by g_sn) b where a.g_sn=b.g_sn and a.g_kc<b.sl order by a.g_sn")
+                     .arg(k.colQty, k.lineTable),
+                 {{QStringLiteral("n"), djh}});
+    if (q->isEmpty()) return {};
+    return QStringLiteral("商品：") + q->asString(QStringLiteral("g_sn")) + QStringLiteral("--") +
+           q->asString(QStringLiteral("g_name")) + QStringLiteral("\r\n\r\n领用数量大于库存数量，不能领用！");
+}
+
+}  // namespace
+
+const DocKind& docKind(DocKindId id) {
+    static const QHash<int, DocKind> kinds = [] {
+        QHash<int, DocKind> h;
+        for (DocKindId k : allDocKinds()) h.insert(int(k), makeKind(k));
+        return h;
+    }();
+    return *kinds.find(int(id));
+}
+
+const QList<DocKindId>& allDocKinds() {
+    static const QList<DocKindId> all{DocKindId::Cgjh, DocKindId::Cgth, DocKindId::Spxs,
+                                      DocKindId::Xsth, DocKindId::Scrk, DocKindId::Sctk,
+                                      DocKindId::Bmly, DocKindId::Bmth, DocKindId::Kcpd};
+    return all;
+}
+
+DocHeader readHeader(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    LocalQuery q(QStringLiteral("select * from %1 where %2").arg(k.headTable, headWhere(k)), {{QStringLiteral("n"), djh}});
+    DocHeader h;
+    if (q->isEmpty()) return h;
+    h.number = q->asString(QStringLiteral("gl_djh"));
+    if (!k.partnerCol.isEmpty()) h.partner = q->asString(k.partnerCol);
+    h.date = q->asString(k.colDate);
+    h.note = q->asString(k.colNote);
+    h.operatorName = q->asString(QStringLiteral("a_name"));
+    if (q->hasField(QStringLiteral("u_sn"))) h.handler = q->asString(QStringLiteral("u_sn"));
+    if (!k.colPayable.isEmpty()) h.payable = q->asFloat(k.colPayable);
+    if (!k.colPaid.isEmpty()) h.paid = q->asFloat(k.colPaid);
+    if (!k.colSettle.isEmpty()) h.settle = q->isNull(k.colSettle) ? 1 : q->asInt(k.colSettle);
+    h.status = q->isNull(k.colStatus) ? 0 : q->asInt(k.colStatus);
+    return h;
+}
+
+DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& options) {
+    const DocKind& k = docKind(kind);
+    DbTransaction tx;
+    DocHeader h = readHeader(kind, djh);
+    if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
+    if (h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
+    if (k.stockTakeGuard) {
+        const QString r = checkKcpdBeforeAudit(djh, h.date);
+        if (r != QLatin1String("ok")) return DocResult::refused(r);
+    }
+    if (k.goodsRule == GoodsRule::Requisition) {
+        const QString shortage = requisitionShortage(k, djh);
+        if (!shortage.isEmpty()) return DocResult::refused(shortage);
+    }
+
+    const double payable = h.payable;
+    const double paid = options.paid.value_or(h.paid);
+    const int settle = options.settle.value_or(h.settle);
+    const QString note = options.note.value_or(h.note);
+    const QString today = todayText();
+
+    // The status moves from 0 to 1 only once, whoever else looks at the same document.
+    QStringList sets{k.colStatus + QStringLiteral("=1"), k.colChecker + QStringLiteral("=:op"),
+                     k.colChkrq + QStringLiteral("=:today")};
+    QVariantMap p{{QStringLiteral("n"), djh}, {QStringLiteral("op"), G.CurrentAdmin}, {QStringLiteral("today"), today}};
+    if (options.paid && !k.colPaid.isEmpty()) {
+        sets << k.colPaid + QStringLiteral("=:paid");
+        p.insert(QStringLiteral("paid"), roundStored(paid));
+    }
+    if (options.resetDiscount && !k.colDiscount.isEmpty()) sets << k.colDiscount + QStringLiteral("=0");
+    if (settle == 0 && k.settleRewritesHeader) {
+        sets << k.colPayable + QStringLiteral("=:newpayable");
+        p.insert(QStringLiteral("newpayable"), roundStored(paid));
+        if (!k.colDiscount.isEmpty()) {
+            sets << k.colDiscount + QStringLiteral("=:discount");
+            p.insert(QStringLiteral("discount"), roundStored(payable - paid));
+        }
+    }
+    if (options.settle && !k.colSettle.isEmpty()) {
+        sets << k.colSettle + QStringLiteral("=:settle");
+        p.insert(QStringLiteral("settle"), settle);
+    }
+    if (options.note) {
+        sets << k.colNote + QStringLiteral("=:note");
+        p.insert(QStringLiteral("note"), note);
+    }
+    execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets.join(QLatin1Char(',')), headWhere(k), k.colStatus),
+            p);
+    if (changedRows() != 1) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
+
+    if (options.balanceAtAudit && settle == 0 && roundStored(paid - payable) != 0)
+        addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, payable, paid);
+
+    // The partner's account.
+    if (!k.accountType.isEmpty()) {
+        double balance = num(getLjje(h.partner, k.accountType, QStringLiteral("0"), h.date));
+        if (settle != 0) balance += payable - paid;
+        execSql(QStringLiteral("insert into jxc_ysyfk (k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,"
+                               "k_type,k_djlx,k_djtxt,k_note,k_flag,k_rq,gl_djh) values "
+                               "(:partner,:a,:u,'',:sf,0,0,:lj,:yf,:type,:lx,:txt,:note,1,:rq,:n)"),
+                {{QStringLiteral("partner"), h.partner},
+                 {QStringLiteral("a"), h.operatorName},
+                 {QStringLiteral("u"), options.copyHandler ? h.handler : QString()},
+                 {QStringLiteral("sf"), roundStored(paid)},
+                 {QStringLiteral("lj"), roundStored(balance)},
+                 {QStringLiteral("yf"), roundStored(settle == 0 ? paid : payable)},
+                 {QStringLiteral("type"), k.accountType},
+                 {QStringLiteral("lx"), k.accountCode},
+                 {QStringLiteral("txt"), options.accountText.isEmpty() ? k.accountText : options.accountText},
+                 {QStringLiteral("note"), note},
+                 {QStringLiteral("rq"), h.date},
+                 {QStringLiteral("n"), djh}});
+        updateLjje(h.partner, k.accountType, h.date);
+    }
+
+    // One ledger row per line; a line the insert cannot book stops the audit.
+    const int lines = getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=:n").arg(k.lineTable),
+                                  {{QStringLiteral("n"), djh}})
+                          .toInt();
+    QVariantMap lp{{QStringLiteral("flag"), k.glFlag}, {QStringLiteral("checker"), G.CurrentAdmin},
+                   {QStringLiteral("chkrq"), today}, {QStringLiteral("n"), djh}};
+    if (k.exprNote.isEmpty()) lp.insert(QStringLiteral("note"), note);
+    execSql(ledgerInsertSql(k), lp);
+    if (changedRows() != lines) {
+        const QString missing = getSqlValue(
+            QStringLiteral("select b.g_sn from %1 b left join jxc_goods d on b.g_sn=d.g_sn where b.gl_djh=:n "
+                           "and d.g_sn is null order by b.id limit 1")
+                .arg(k.lineTable),
+            {{QStringLiteral("n"), djh}});
+        if (!missing.isNull() && !missing.isEmpty())
+            return DocResult::refused(
+                QStringLiteral("单据‘%1’中的商品‘%2’在商品信息中不存在，不能审核！").arg(djh, missing));
+        return DocResult::refused(QStringLiteral("单据‘%1’的商品明细与商品信息不一致，不能审核！").arg(djh));
+    }
+
+    // Goods, then the running balances of their ledger.
+    const QList<LineValues> rows = documentLines(k, djh, k.auditSkipsBalancing);
+    for (const LineValues& l : rows) {
+        applyAuditRule(k, l, h);
+        recalcGoodsLedger(djh, l.goods, QStringLiteral("0"));
+        afterAuditLine(k, l, h);
+    }
+    writeLog(k.auditLog.arg(djh).arg(rows.size()));
+    tx.commit();
+    return {};
+}
+
+DocResult unauditDocument(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    DbTransaction tx;
+    const DocHeader h = readHeader(kind, djh);
+    if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
+    if (h.status != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
+    const QString r = checkKcpdBeforeUnaudit(djh);
+    if (r != QLatin1String("ok")) return DocResult::refused(r);
+
+    execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where %5 and %2=1")
+                .arg(k.headTable, k.colStatus, k.colChkrq, k.colChecker, headWhere(k)),
+            {{QStringLiteral("n"), djh}});
+    if (changedRows() != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
+
+    const QVariantMap n{{QStringLiteral("n"), djh}};
+    if (!k.recalcBeforeDelete) execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
+    const QList<LineValues> rows = documentLines(k, djh, k.unauditSkipsBalancing);
+    for (const LineValues& l : rows) {
+        applyUnauditRule(k, l);
+        // After the rows are gone the walk starts at the document's date, not from zero.
+        recalcGoodsLedger(djh, l.goods, QStringLiteral("1"), k.recalcBeforeDelete ? QString() : h.date);
+    }
+    if (k.recalcBeforeDelete) execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
+    // The goods' stock and value follow what is left in their ledger.
+    for (const LineValues& l : rows) syncGoodsStockToLedger(l.goods);
+
+    if (!k.accountType.isEmpty()) {
+        execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), n);
+        updateLjje(h.partner, k.accountType, h.date);
+    }
+    writeLog(k.unauditLog.arg(djh));
+    tx.commit();
+    return {};
+}
+
+DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fields, int lines) {
+    const DocKind& k = docKind(kind);
+    DbTransaction tx;
+    if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
+    QStringList cols{QStringLiteral("gl_djh"), QStringLiteral("a_name"), k.colStatus, k.colChecker, k.colChkrq};
+    QStringList vals{QStringLiteral(":gl_djh"), QStringLiteral(":a_name"), QStringLiteral("0"), QStringLiteral("''"),
+                     QStringLiteral("''")};
+    QVariantMap p{{QStringLiteral("gl_djh"), djh}, {QStringLiteral("a_name"), G.CurrentAdmin}};
+    if (!k.headFlagCol.isEmpty() && !fields.contains(k.headFlagCol)) {
+        cols << k.headFlagCol;
+        vals << QString::number(k.headFlag);
+    }
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        cols << it.key();
+        vals << QLatin1Char(':') + it.key();
+        QVariant v = it.value();
+        if (v.typeId() == QMetaType::Double) v = roundStored(v.toDouble());
+        p.insert(it.key(), v);
+    }
+    execSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(k.headTable, cols.join(','), vals.join(',')), p);
+    writeLog(k.saveLog.arg(djh).arg(lines));
+    tx.commit();
+    return {};
+}
+
+DocResult deleteDocument(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    DbTransaction tx;
+    execSql(QStringLiteral("delete from %1 where %2 and %3=0").arg(k.headTable, headWhere(k), k.colStatus),
+            {{QStringLiteral("n"), djh}});
+    if (changedRows() == 0) {
+        // An audited document keeps its lines; a gone one has nothing left to delete.
+        if (headerExists(kind, djh))
+            return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能删除！").arg(djh));
+        return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
+    }
+    execSql(QStringLiteral("delete from %1 where gl_djh=:n").arg(k.lineTable), {{QStringLiteral("n"), djh}});
+    tx.commit();
+    return {};
+}
+
+bool deleteLine(DocKindId kind, const QString& djh, qint64 lineId) {
+    const DocKind& k = docKind(kind);
+    DbTransaction tx;
+    execSql(QStringLiteral("delete from %1 where id=:id and gl_djh=:n").arg(k.lineTable),
+            {{QStringLiteral("id"), lineId}, {QStringLiteral("n"), djh}});
+    bool headerGone = false;
+    if (lineCount(kind, djh) == 0) {
+        execSql(QStringLiteral("delete from %1 where %2 and %3=0").arg(k.headTable, headWhere(k), k.colStatus),
+                {{QStringLiteral("n"), djh}});
+        headerGone = changedRows() > 0;
+    }
+    tx.commit();
+    return headerGone;
+}
+
+void deleteUnsavedLines(DocKindId kind, const QString& djh, const QString& operatorName) {
+    const DocKind& k = docKind(kind);
+    execSql(QStringLiteral("delete from %1 where gl_djh=:n and a_name=:a").arg(k.lineTable),
+            {{QStringLiteral("n"), djh}, {QStringLiteral("a"), operatorName}});
+}
+
+void renumberLines(DocKindId kind, const QString& oldNumber, const QString& newNumber) {
+    const DocKind& k = docKind(kind);
+    execSql(QStringLiteral("update %1 set gl_djh=:new where gl_djh=:old").arg(k.lineTable),
+            {{QStringLiteral("new"), newNumber}, {QStringLiteral("old"), oldNumber}});
+}
+
+bool headerExists(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    return !getSqlValue(QStringLiteral("select gl_djh from %1 where %2").arg(k.headTable, headWhere(k)),
+                        {{QStringLiteral("n"), djh}})
+                .isEmpty();
+}
+
+double lineTotal(DocKindId kind, const QString& djh, bool includeBalancing) {
+    const DocKind& k = docKind(kind);
+    if (k.colAmount.isEmpty()) return 0;
+    QString sql = QStringLiteral("select sum(%1) from %2 where gl_djh=:n").arg(k.colAmount, k.lineTable);
+    if (!includeBalancing) sql += QStringLiteral(" and g_sn<>'00000000'");
+    return roundStored(num(getSqlValue(sql, {{QStringLiteral("n"), djh}})));
+}
+
+int lineCount(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    return getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=:n").arg(k.lineTable),
+                       {{QStringLiteral("n"), djh}})
+        .toInt();
+}
+
+void updatePendingTotal(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    if (k.colPayable.isEmpty()) return;
+    const double total = k.amountSign * lineTotal(kind, djh, k.pendingIncludesBalancing);
+    QString sets = k.colPayable + QStringLiteral("=:t");
+    if (k.pendingSetsPaid && !k.colPaid.isEmpty()) sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
+    execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets, headWhere(k), k.colStatus),
+            {{QStringLiteral("t"), total}, {QStringLiteral("n"), djh}});
+}
+
+DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
+    const DocKind& k = docKind(kind);
+    QString cols = k.basketColumns, vals = k.basketValues;
+    if (cols.isEmpty()) {
+        cols = QStringLiteral("%1,%2,%3,g_sn,a_name,t_ph").arg(k.colPrice, k.colQty, k.colAmount);
+        vals = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,t_ph");
+        if (!k.lineFlagCol.isEmpty()) {
+            cols += QLatin1Char(',') + k.lineFlagCol;
+            vals += QLatin1Char(',') + QString::number(k.lineFlag);
+        }
+    }
+    DbTransaction tx;
+    const DocHeader h = readHeader(kind, djh);
+    if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
+    execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a and "
+                           "g_sn not in (select g_sn from %1 where gl_djh=:n) order by id")
+                .arg(k.lineTable, cols, vals),
+            {{QStringLiteral("n"), djh}, {QStringLiteral("a"), G.CurrentAdmin}});
+    if (added) *added = changedRows();
+    tx.commit();
+    return {};
+}
+
+QVariantMap companyVariables() {
+    return {{QStringLiteral("comName"), G.setting(QStringLiteral("c_name"))},
+            {QStringLiteral("comTele"), G.setting(QStringLiteral("c_tele"))},
+            {QStringLiteral("comAddress"), G.setting(QStringLiteral("c_address"))}};
+}
+
+QString moneyWords(double amount) {
+    // "#.00": two decimals, no zero before the point.
+    QString t = QString::number(roundHalfAway(amount, 2), 'f', 2);
+    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
+    return moneyToChinese(t);
+}
+
+QVariantMap partnerVariables(DocPartner kind, const QString& code) {
+    QVariantMap v;
+    if (kind == DocPartner::Supplier || kind == DocPartner::Customer) {
+        const QString p = kind == DocPartner::Supplier ? QStringLiteral("ghs") : QStringLiteral("kh");
+        LocalQuery q(QStringLiteral("select * from %1 where %2_sn=:s").arg(partnerTable(kind), p), {{QStringLiteral("s"), code}});
+        const bool has = !q->isEmpty();
+        const auto f = [&](const QString& c) { return has ? q->asString(p + c) : QString(); };
+        v.insert(p + QStringLiteral("Name"), f(QStringLiteral("_name")));
+        v.insert(p + QStringLiteral("Lxr"), f(QStringLiteral("_lxr")));
+        v.insert(p + QStringLiteral("Tele"), f(QStringLiteral("_tele")));
+        v.insert(p + QStringLiteral("Address"), f(QStringLiteral("_address")));
+    } else if (kind == DocPartner::Department) {
+        v.insert(QStringLiteral("deName"),
+                 getSqlValue(QStringLiteral("select de_name from jxc_dept where de_sn=:s"), {{QStringLiteral("s"), code}}));
+    }
+    return v;
+}
+
+QVariantMap savedDocumentVariables(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    const DocHeader h = readHeader(kind, djh);
+    QVariantMap v = companyVariables();
+    v.insert(QStringLiteral("jhDate"), h.date);
+    v.insert(QStringLiteral("Note"), h.note);
+    if (!k.colPayable.isEmpty()) v.insert(QStringLiteral("yf"), moneyWords(h.payable));
+    if (!k.colPaid.isEmpty()) v.insert(QStringLiteral("sf"), moneyWords(h.paid));
+    const QVariantMap pv = partnerVariables(k.partner, h.partner);
+    for (auto it = pv.begin(); it != pv.end(); ++it) v.insert(it.key(), it.value());
+    return v;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Prepared statements straight on the SQLite handle of a connection, for the few places where one
+// statement runs many times in a row (the ledger walks). Errors throw DbError with the engine's text.
+#include <QString>
+#include <QVariant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqlStmt {
+public:
+    SqlStmt(sqlite3* db, const QString& sql);
+    ~SqlStmt();
+    SqlStmt(SqlStmt&& other) noexcept;
+    SqlStmt& operator=(SqlStmt&&) = delete;
+    SqlStmt(const SqlStmt&) = delete;
+    SqlStmt& operator=(const SqlStmt&) = delete;
+
+    // Binds the values to ?1, ?2, ... after a reset.
+    template <class... Args>
+    SqlStmt& bind(const Args&... args) {
+        reset();
+        int i = 0;
+        (bindOne(++i, args), ...);
+        return *this;
+    }
+    bool next();  // steps; true while there is a row
+    void exec();  // steps to the end and resets
+    void reset();
+
+    bool isNull(int col) const;
+    double real(int col) const;  // NULL reads as 0
+    qint64 int64(int col) const;
+    QString text(int col) const;
+
+    void bindOne(int i, const QString& v);
+    void bindOne(int i, double v);
+    void bindOne(int i, qint64 v);
+    void bindOne(int i, int v) { bindOne(i, qint64(v)); }
+    void bindOne(int i, const QVariant& v);
+
+private:
+    void fail() const;
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+// A savepoint on the native handle for the span of one helper: released at commit(), rolled back
+// when destroyed otherwise. Inside a DbTransaction it nests; outside one it is a transaction itself.
+class SqlSavepoint {
+public:
+    explicit SqlSavepoint(sqlite3* db);
+    ~SqlSavepoint();
+    void commit();
+    SqlSavepoint(const SqlSavepoint&) = delete;
+    SqlSavepoint& operator=(const SqlSavepoint&) = delete;
+
+private:
+    sqlite3* m_db;
+    bool m_done = false;
+};
+
+// A statement kept prepared on its connection for the next call; reset when this use ends, so no
+// read stays open between uses.
+class SqlCachedStmt {
+public:
+    explicit SqlCachedStmt(SqlStmt& stmt) : m_stmt(stmt) {}
+    ~SqlCachedStmt() { m_stmt.reset(); }
+    SqlCachedStmt(const SqlCachedStmt&) = delete;
+    SqlCachedStmt& operator=(const SqlCachedStmt&) = delete;
+    SqlStmt* operator->() const { return &m_stmt; }
+    SqlStmt& operator*() const { return m_stmt; }
+
+private:
+    SqlStmt& m_stmt;
+};
+
+// The native handle of a Qt connection (default: the account set).
+class SqlRun {
+public:
+    explicit SqlRun(const QString& connectionName = QStringLiteral("ADOConn"));
+    SqlStmt prepare(const QString& sql) const { return SqlStmt(m_db, sql); }
+    // The statement prepared once per connection (for statements that run on every audit line).
+    SqlCachedStmt cached(const QString& sql) const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// Finalizes the statements kept for a connection; TF_DataModule::closeConnection calls it before the
+// connection closes (SQLite refuses to close a connection with statements still prepared).
+void forgetCachedStatements(const QString& connectionName);

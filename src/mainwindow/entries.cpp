@@ -1,0 +1,124 @@
+#include "mainwindow/entries.h"
+
+#include "accountsets/ztgl.h"
+#include "core/forms.h"
+#include "masterdata/dept.h"
+#include "masterdata/ghsgl.h"
+#include "masterdata/khgl.h"
+#include "masterdata/spxxgl.h"
+#include "purchasing/cgjh.h"
+#include "security/admin.h"
+#include "security/pwdmodi.h"
+#include "security/role.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// Each window the main window opens, by key. When a window is built, give its entry an `open`
+// that shows it: {"cgjh", "采购入库", [] { showForm<TF_Cgjh>(); }}.
+const QList<MainWindowEntry>& mainWindowEntries() {
+    static const QList<MainWindowEntry> entries{
+        // Panel 1: inbound
+        {QStringLiteral("cgjh"), QStringLiteral("采购入库"), [] { showForm<TF_Cgjh>(); }},
+        {QStringLiteral("cgth"), QStringLiteral("采购退货"), {}},
+        {QStringLiteral("scrk"), QStringLiteral("生产入库"), {}},
+        {QStringLiteral("sctk"), QStringLiteral("次品返工"), {}},
+        {QStringLiteral("rktj"), QStringLiteral("入库统计表"), {}},
+        {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), {}},
+        {QStringLiteral("kccx"), QStringLiteral("库存查询"), {}},
+        // Panel 2: outbound
+        {QStringLiteral("spxs"), QStringLiteral("商品销售"), {}},
+        {QStringLiteral("xsth"), QStringLiteral("顾客退货"), {}},
+        {QStringLiteral("bmly"), QStringLiteral("部门领用"), {}},
+        {QStringLiteral("bmth"), QStringLiteral("部门退回"), {}},
+        {QStringLiteral("cktj"), QStringLiteral("出库统计表"), {}},
+        {QStringLiteral("cktktj"), QStringLiteral("退库统计表"), {}},
+        // Panel 3: stock
+        {QStringLiteral("kcpd"), QStringLiteral("库存盘点"), {}},
+        {QStringLiteral("kcbj"), QStringLiteral("库存报警"), {}},
+        // Panel 4: statistics (发货对帐单 and 发货成本统计 are one window under two captions)
+        {QStringLiteral("jxcmx"), QStringLiteral("进销存明细表"), {}},
+        {QStringLiteral("jxchz"), QStringLiteral("进销存汇总表"), {}},
+        {QStringLiteral("shdzd"), QStringLiteral("收货对帐单"), {}},
+        {QStringLiteral("fhdzd"), QStringLiteral("发货对帐单"), {}},
+        {QStringLiteral("fhcbtj"), QStringLiteral("发货成本统计"), {}},
+        {QStringLiteral("xsmltj"), QStringLiteral("销售毛利统计表"), {}},
+        // Panel 5: accounts
+        {QStringLiteral("yskdj"), QStringLiteral("应收款登记"), {}},
+        {QStringLiteral("ysksk"), QStringLiteral("收款登记"), {}},
+        {QStringLiteral("yskgl"), QStringLiteral("应收款管理"), {}},
+        {QStringLiteral("yfkdj"), QStringLiteral("应付款登记"), {}},
+        {QStringLiteral("yfkfk"), QStringLiteral("付款登记"), {}},
+        {QStringLiteral("yfkgl"), QStringLiteral("应付款管理"), {}},
+        // Panel 6: other operations
+        {QStringLiteral("spxxgl"), QStringLiteral("商品信息管理"), [] { showForm<TF_Spxxgl>(); }},
+        {QStringLiteral("ghsgl"), QStringLiteral("供货商信息"), [] { showForm<TF_Ghsgl>(); }},
+        {QStringLiteral("khgl"), QStringLiteral("客户信息"), [] { showForm<TF_Khgl>(); }},
+        {QStringLiteral("dept"), QStringLiteral("部门管理"), [] { showForm<TF_Dept>(); }},
+        {QStringLiteral("xtcs"), QStringLiteral("系统设置"), {}},
+        {QStringLiteral("admin"), QStringLiteral("操作员设置"), [] { showForm<TF_Admin>(); }},
+        {QStringLiteral("role"), QStringLiteral("角色管理"), [] { showForm<TF_Role>(); }},
+        {QStringLiteral("ztgl"), QStringLiteral("帐套管理"), [] { showForm<TF_Ztgl>(); }},
+        {QStringLiteral("bbsj"), QStringLiteral("报表设计"), {}},
+        {QStringLiteral("backup"), QStringLiteral("备份/恢复数据库"), {}},
+        {QStringLiteral("sjql"), QStringLiteral("软件数据清理(系统初始化)"), {}},
+        {QStringLiteral("nzjs"), QStringLiteral("年终结算"), {}},
+        // Top bar, shortcut column and the timer after login
+        {QStringLiteral("skin"), QStringLiteral("更换皮肤"), {}},
+        {QStringLiteral("bqjl"), QStringLiteral("便签记录"), {}},
+        {QStringLiteral("pwd"), QStringLiteral("修改密码"), [] { showForm<TF_PwdModi>(); }},
+        {QStringLiteral("rjbz"), QStringLiteral("软件帮助"), {}},
+        {QStringLiteral("mryt"), QStringLiteral("每日一贴"), {}},
+    };
+    return entries;
+}
+
+const MainWindowEntry* findMainWindowEntry(const QString& key) {
+    for (const MainWindowEntry& e : mainWindowEntries())
+        if (e.key == key) return &e;
+    return nullptr;
+}
+
+bool isMainWindowBuilt(const QString& key) {
+    const MainWindowEntry* e = findMainWindowEntry(key);
+    return e && e->open;
+}
+
+void openMainWindowEntry(const QString& key) {
+    const MainWindowEntry* e = findMainWindowEntry(key);
+    if (!e) return;
+    if (e->open) {
+        e->open();
+        return;
+    }
+    auto* w = form<TF_Placeholder>();
+    w->setWindowTitle(e->caption);
+    showForm(w);
+}
+
+// ---------------------------------------------------------------------------
+
+TF_Placeholder::TF_Placeholder(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Placeholder"));
+    setMinimumWidth(340);
+    auto* lay = new QVBoxLayout(this);
+    lMsg = new QLabel(QStringLiteral("该功能尚未完成。"), this);
+    lMsg->setObjectName(QStringLiteral("lMsg"));
+    lMsg->setAlignment(Qt::AlignCenter);
+    lMsg->setMinimumHeight(60);
+    lay->addWidget(lMsg);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    btnOK = new QPushButton(QStringLiteral("确定"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(btnOK);
+    lay->addLayout(row);
+}
+
+void TF_Placeholder::FormActivate() {
+    lMsg->setText(QStringLiteral("“") + windowTitle() + QStringLiteral("”功能尚未完成。"));
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The goods catalogue's writes that several windows share: a new goods item with its opening-stock
+// row, renaming a goods code everywhere it is held, deleting goods, and the picture file of a code.
+#include <QString>
+
+class QLineEdit;
+
+// The values a goods dialog writes into jxc_goods.
+struct GoodsRecord {
+    QString sn;
+    QString name;
+    QString gcCid;
+    QString gcSn;
+    QString ggName;
+    QString dwName;
+    QString colorName;
+    QString hjName;
+    QString sccs;
+    QString bz;
+    int zdkc = 0;
+    double jj = 0;    // preset purchase price (also g_scjj, and g_cbj on add)
+    double sj = 0;    // preset selling price
+    double sj1 = 0, sj2 = 0, sj3 = 0, sj4 = 0, sj5 = 0;
+    double kc = 0;    // opening stock
+    double pjjj = 0;  // average cost
+    double hyj = 0;   // total cost of the opening stock
+    bool tssp = false;
+    bool iszp = false;
+};
+
+// How a new goods item is written.
+struct NewGoodsOptions {
+    bool withWholesale = true;     // g_sj1..g_sj5 (the purchase new-goods dialog has none)
+    bool openingWithTph = true;    // the opening row names t_ph
+    QString provisionalSn = QStringLiteral("-1");  // product code of the ingredient lines still being entered
+    bool keepIngredients = false;  // move the provisional lines to the new code, else drop them
+};
+
+// Why a goods code cannot be used (it would not stay a plain file name inside picture/), or "".
+QString goodsCodeProblem(const QString& code);
+
+// <program folder>/picture/<code>.jpg, or "" for a code that goodsCodeProblem refuses.
+QString goodsPicturePath(const QString& code);
+
+// The goods has document rows in the stock ledger (its opening row does not count).
+bool goodsInBusiness(const QString& code);
+
+// Writes the opening-stock row ('qc') of a goods item from its jxc_goods row. The supplier name is
+// looked up, never required: a missing or forbidden supplier leaves it empty.
+void insertOpeningRow(const QString& code, bool withTph = true);
+
+// Inserts the goods row, settles the provisional ingredient lines and writes the opening-stock row,
+// in one transaction. The caller has checked the code.
+void addGoods(const GoodsRecord& r, const NewGoodsOptions& options = {});
+
+// Replaces a goods code by another in every table that holds it (every g_sn column, the ingredient
+// column pl_gsn, the operators' unsaved lines included). Runs inside the caller's transaction;
+// jxc_goods itself is the caller's.
+void renameGoodsCodeInTables(const QString& from, const QString& to);
+
+// Deletes a goods item: its ingredient lines, its ledger rows and its row, in one transaction; then
+// its picture file.
+void deleteGoods(const QString& code);
+
+// Moves a goods picture to a new code, for as long as the object lives: the move is undone when
+// the object dies without keep() (the database change it belongs to did not commit).
+class PictureRename {
+public:
+    PictureRename(const QString& fromCode, const QString& toCode);  // throws DbError when the file cannot move
+    ~PictureRename();
+    void keep() { m_keep = true; }
+    PictureRename(const PictureRename&) = delete;
+    PictureRename& operator=(const PictureRename&) = delete;
+
+private:
+    QString m_from, m_to;
+    bool m_moved = false;
+    bool m_keep = false;
+};
+
+// Text for LIKE with the escape character '\': the wildcards typed by a user match themselves.
+QString likeText(const QString& text);
+
+// The characters the search and short-code boxes swallow: ! " # $ % & ' , ? @
+void refuseSearchCharacters(QLineEdit* edit);
+
+// Runs a shared query of the data module again with its text and parameters, when it is open.
+void reopenShared(const QString& queryName);

@@ -1,0 +1,23 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+// "客户类型修改": renames the current level of the level window.
+class TF_Khgl_Type_Sele : public QDialog {
+    Q_OBJECT
+public:
+    explicit TF_Khgl_Type_Sele(QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    void FormActivate();
+    void btnOKClick();
+    void btnCancelClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    QLineEdit* tname = nullptr;
+    QString m_sn;
+};

@@ -1,0 +1,18 @@
+#pragma once
+#include "masterdata/goodsdialog.h"
+
+// Adds goods ("增加商品"); stays open after each save, ready for the next item of the same class.
+class TF_Spxxgl_Add : public GoodsDialogBase {
+    Q_OBJECT
+public:
+    explicit TF_Spxxgl_Add(QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    void FormActivate() override;
+    bool saveValue() override;
+    void setGoodsSN() override;
+    void setValue();  // empties the form for the next goods item (the class stays)
+
+protected:
+    QString callerName() const override { return QStringLiteral("spxxgl_add"); }
+};

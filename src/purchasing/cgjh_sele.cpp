@@ -1,0 +1,316 @@
+#include "purchasing/cgjh_sele.h"
+
+#include "core/appglobals.h"
+#include "core/datagrid.h"
+#include "core/datamodule.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include "core/prompts.h"
+#include "purchasing/cgjh.h"
+#include "purchasing/cgjh_add.h"
+#include "security/rights.h"
+
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(name)); }
+
+QLabel* valueLabel(QWidget* parent, const char* name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setStyleSheet(QStringLiteral("color:#1f4e79;"));
+    l->setMinimumWidth(150);
+    return l;
+}
+
+QLineEdit* numberEdit(QWidget* parent, const char* name, bool allowNegative) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(9);
+    e->setAlignment(Qt::AlignRight);
+    auto* v = new QDoubleValidator(allowNegative ? -999999999.0 : 0.0, 999999999.0, 6, e);
+    v->setNotation(QDoubleValidator::StandardNotation);
+    v->setLocale(QLocale::c());
+    e->setValidator(v);
+    return e;
+}
+
+double fieldValue(const QLineEdit* e) { return e->text().trimmed().toDouble(); }
+
+}  // namespace
+
+TF_Cgjh_Sele::TF_Cgjh_Sele(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("F_Cgjh_Sele"));
+    setWindowTitle(QStringLiteral("商品信息(采购进货)"));
+    setFixedSize(640, 460);
+    auto* v = new QVBoxLayout(this);
+
+    auto* info = new QGroupBox(QStringLiteral("商品信息"), this);
+    auto* g = new QGridLayout(info);
+    const auto add = [&](int r, int c, const QString& caption, QLabel*& target, const char* name) {
+        g->addWidget(new QLabel(caption, info), r, c * 2);
+        target = valueLabel(info, name);
+        g->addWidget(target, r, c * 2 + 1);
+    };
+    add(0, 0, QStringLiteral("商品编号："), gsn, "gsn");
+    add(0, 1, QStringLiteral("商品名称："), gname, "gname");
+    add(1, 0, QStringLiteral("规格型号："), ggname, "ggname");
+    add(1, 1, QStringLiteral("单        位："), dwname, "dwname");
+    add(2, 0, QStringLiteral("颜        色："), colorname, "colorname");
+    add(2, 1, QStringLiteral("备        注："), gbz, "gbz");
+    add(3, 0, QStringLiteral("生产厂商："), gsccs, "gsccs");
+    add(3, 1, QStringLiteral("当前库存："), gkc, "gkc");
+    v->addWidget(info);
+
+    auto* input = new QGroupBox(this);
+    auto* ig = new QGridLayout(input);
+    lgscjj = new QLabel(QStringLiteral("上次进价："), input);
+    gscjj = valueLabel(input, "gscjj");
+    lgpjjj = new QLabel(QStringLiteral("参考进价："), input);
+    tgpjjj = numberEdit(input, "tgpjjj", false);
+    auto* lsl = new QLabel(QStringLiteral("数量："), input);
+    tsl = numberEdit(input, "tsl", false);
+    tsl->setText(QStringLiteral("1"));
+    ltzje = new QLabel(QStringLiteral("总金额："), input);
+    tzje = numberEdit(input, "tzje", true);
+    lnote = new QLabel(QStringLiteral("备注："), input);
+    tnote = new QLineEdit(input);
+    tnote->setObjectName(QStringLiteral("tnote"));
+    tnote->setMaxLength(60);
+    ig->addWidget(lgscjj, 0, 0);
+    ig->addWidget(gscjj, 0, 1);
+    ig->addWidget(lgpjjj, 0, 2);
+    ig->addWidget(tgpjjj, 0, 3);
+    ig->addWidget(lsl, 1, 0);
+    ig->addWidget(tsl, 1, 1);
+    ig->addWidget(ltzje, 1, 2);
+    ig->addWidget(tzje, 1, 3);
+    ig->addWidget(lnote, 2, 0);
+    ig->addWidget(tnote, 2, 1, 1, 3);
+    v->addWidget(input);
+
+    cxGridLs = new DataGrid(this);
+    cxGridLs->setObjectName(QStringLiteral("cxGridLs"));
+    cxGridLs->setQuickFilterVisible(false);
+    cxGridLs->setQuery(F_DataModule->query(QStringLiteral("Q_JhLs")));
+    cxGridLs->setColumns({{"j_jhrq", "供货日期", GridFormat::Text, 90},
+                          {"gl_djh", "单据号", GridFormat::Text, 140},
+                          {"jh_dj", "采购单价", GridFormat::Money, 90},
+                          {"jh_sl", "数量", GridFormat::Quantity, 80},
+                          {"jh_zje", "总金额", GridFormat::Money, 100}});
+    cxGridLs->setSumColumns({QStringLiteral("jh_sl")});
+    v->addWidget(cxGridLs, 1);
+
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("退出(Esc)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    b->addWidget(btnOK);
+    b->addWidget(btnCancel);
+    v->addLayout(b);
+
+    connect(tgpjjj, &QLineEdit::textChanged, this, [this] { priceOrQuantityChanged(); });
+    connect(tsl, &QLineEdit::textChanged, this, [this] { priceOrQuantityChanged(); });
+    connect(tzje, &QLineEdit::textChanged, this, [this] { amountChanged(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+}
+
+double TF_Cgjh_Sele::price() const { return fieldValue(tgpjjj); }
+double TF_Cgjh_Sele::quantity() const { return fieldValue(tsl); }
+double TF_Cgjh_Sele::amount() const { return fieldValue(tzje); }
+
+void TF_Cgjh_Sele::setAmountText(double v) {
+    const bool was = m_filling;
+    m_filling = true;
+    tzje->setText(numText(roundStored(v)));
+    m_filling = was;
+}
+
+void TF_Cgjh_Sele::priceOrQuantityChanged() {
+    if (m_filling) return;
+    setAmountText(price() * quantity());
+}
+
+void TF_Cgjh_Sele::amountChanged() {
+    if (m_filling) return;
+    const double q = quantity();
+    if (q == 0) return;
+    m_filling = true;
+    tgpjjj->setText(numText(roundStored(amount() / q)));
+    m_filling = false;
+}
+
+void TF_Cgjh_Sele::FormActivate() {
+    m_filling = true;
+    struct Clear {
+        bool& f;
+        ~Clear() { f = false; }
+    } clear{m_filling};
+
+    const QString caller = G.PassCaller;
+    QString supplier = G.PassGhsSn;
+    if (caller == QLatin1String("cgjh_wsh")) {
+        DataQuery* d = Q("Q_Shdj");
+        supplier = d->isOpen() && !d->isEmpty() ? d->asString(QStringLiteral("ghs_sn")) : QString();
+    }
+
+    tzje->setText(QStringLiteral("0"));
+    openSelect(QStringLiteral("select * from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), G.PassGoodsSn}});
+    DataQuery* s = F_DataModule->QuerySelect;
+    const bool has = !s->isEmpty();
+    const auto f = [&](const char* c) { return has ? s->asString(QString::fromLatin1(c)) : QString(); };
+    gsn->setText(f("g_sn"));
+    gname->setText(f("g_name"));
+    ggname->setText(f("gg_name"));
+    dwname->setText(f("dw_name"));
+    colorname->setText(f("color_name"));
+    gsccs->setText(f("g_sccs"));
+    gbz->setText(f("g_bz"));
+    gkc->setText(has ? numText(s->asFloat(QStringLiteral("g_kc"))) : QString());
+    gscjj->setText(QStringLiteral("￥") + (has ? numText(s->asFloat(QStringLiteral("g_scjj"))) : QStringLiteral("0")) +
+                   QStringLiteral("元"));
+    const QString rule = G.setting(QStringLiteral("cs_cgdj"));
+    const char* priceCol = rule == QLatin1String("1") ? "g_scjj" : rule == QLatin1String("2") ? "g_pjjj" : "g_jj";
+    double p = has ? s->asFloat(QString::fromLatin1(priceCol)) : 0.0;
+    s->close();
+    tnote->clear();
+
+    QString hist = QStringLiteral("select b.j_jhrq,a.* from jxc_jhsp a,jxc_jhd b where a.gl_djh=b.gl_djh and a.g_sn=:g");
+    QVariantMap hp{{QStringLiteral("g"), G.PassGoodsSn}};
+    if (G.isOn(QStringLiteral("cs_employ"))) {
+        hist += QStringLiteral(" and b.ghs_sn=:s");
+        hp.insert(QStringLiteral("s"), supplier);
+    }
+    openQuery(Q("Q_JhLs"), hist + QStringLiteral(" order by a.id desc limit 10"), hp);
+
+    const QString mode = G.FormMode;
+    double q = quantity();
+    QString note;
+    const auto fromRow = [&](DataQuery* src, const char* dj, const char* sl) {
+        if (!src->isOpen() || src->isEmpty()) return;
+        p = src->asFloat(QString::fromLatin1(dj));
+        q = src->asFloat(QString::fromLatin1(sl));
+        note = src->asString(QStringLiteral("t_ph"));
+    };
+    if (mode == QLatin1String("cgjh")) fromRow(Q("Q_Jhsp"), "jh_dj", "jh_sl");
+    else if (mode == QLatin1String("cgjh_modi")) fromRow(Q("Q_Tempspxf"), "ts_dj", "ts_sl");
+    else if (mode == QLatin1String("cgjh_modish")) fromRow(Q("Q_Shsp"), "jh_dj", "jh_sl");
+    tgpjjj->setText(numText(p));
+    tsl->setText(numText(q));
+    tnote->setText(note);
+    tzje->setText(numText(roundStored(p * q)));
+    tsl->setFocus();
+    tsl->selectAll();
+
+    const bool cost = checkRight(QStringLiteral("qtcz"), 13);
+    for (QWidget* w : {static_cast<QWidget*>(gscjj), static_cast<QWidget*>(lgscjj), static_cast<QWidget*>(tgpjjj),
+                       static_cast<QWidget*>(lgpjjj), static_cast<QWidget*>(tzje), static_cast<QWidget*>(ltzje)})
+        w->setVisible(cost);
+    cxGridLs->setColumnHidden(QStringLiteral("jh_dj"), !cost);
+    cxGridLs->setColumnHidden(QStringLiteral("jh_zje"), !cost);
+    const bool noteOn = G.isOn(QStringLiteral("cs_possk"));
+    tnote->setVisible(noteOn);
+    lnote->setVisible(noteOn);
+}
+
+void TF_Cgjh_Sele::btnOKClick() {
+    const double q = roundStored(quantity());
+    // A quantity typed, pasted or left at zero or below is refused: a line always moves goods.
+    if (q == 0) {
+        msgInfo(QStringLiteral("数量不能为0！"));
+        return;
+    }
+    if (q < 0) {
+        msgInfo(QStringLiteral("数量不能为负数！"));
+        return;
+    }
+    const double p = roundStored(price());
+    const double z = roundStored(amount());
+    const QString note = safeSqlText(tnote->text().trimmed());
+    const QString mode = G.FormMode;
+    const QVariantMap values{{QStringLiteral("dj"), p}, {QStringLiteral("sl"), q}, {QStringLiteral("zje"), z},
+                             {QStringLiteral("ph"), note}};
+    // Lines of a document that was audited meanwhile stay as they are.
+    const QString stillOpen = QStringLiteral(
+        " and not exists (select 1 from jxc_jhd h where h.gl_djh=jxc_jhsp.gl_djh and h.j_status<>0)");
+    auto* receipt = form<TF_Cgjh>();
+    if (mode == QLatin1String("cgjh_new")) {
+        QVariantMap p2 = values;
+        p2.insert(QStringLiteral("jsn"), receipt->number());
+        p2.insert(QStringLiteral("gsn"), G.PassGoodsSn);
+        p2.insert(QStringLiteral("aname"), G.CurrentAdmin);
+        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) "
+                               "values (:jsn,:dj,:sl,:zje,:gsn,:aname,:ph)"),
+                p2);
+        receipt->openGridViewData(receipt->number());
+    } else if (mode == QLatin1String("cgjh") || mode == QLatin1String("cgjh_modish")) {
+        DataQuery* src = Q(mode == QLatin1String("cgjh") ? "Q_Jhsp" : "Q_Shsp");
+        if (src->isOpen() && !src->isEmpty()) {
+            QVariantMap p2 = values;
+            p2.insert(QStringLiteral("id"), src->value(QStringLiteral("id")));
+            execSql(QStringLiteral("update jxc_jhsp set jh_dj=:dj,jh_sl=:sl,jh_zje=:zje,t_ph=:ph where id=:id") +
+                        stillOpen,
+                    p2);
+            const int row = src->recNo();
+            src->open();
+            if (row >= 0 && row < src->recordCount()) src->setRecNo(row);
+        }
+    } else if (mode == QLatin1String("cgjh_add")) {
+        QVariantMap p2 = values;
+        p2.insert(QStringLiteral("gsn"), G.PassGoodsSn);
+        p2.insert(QStringLiteral("aname"), G.CurrentAdmin);
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph) "
+                               "values (:gsn,:dj,:sl,:zje,1,:aname,:ph)"),
+                p2);
+        form<TF_Cgjh_Add>()->openBasket();
+    } else if (mode == QLatin1String("cgjh_modi")) {
+        DataQuery* b = Q("Q_Tempspxf");
+        if (b->isOpen() && !b->isEmpty()) {
+            QVariantMap p2 = values;
+            p2.insert(QStringLiteral("id"), b->value(QStringLiteral("id")));
+            p2.insert(QStringLiteral("aname"), G.CurrentAdmin);
+            execSql(QStringLiteral("update jxc_tempspxf set ts_dj=:dj,ts_sl=:sl,ts_zje=:zje,t_ph=:ph "
+                                   "where id=:id and a_name=:aname"),
+                    p2);
+            form<TF_Cgjh_Add>()->openBasket();
+        }
+    }
+    accept();
+}
+
+void TF_Cgjh_Sele::btnCancelClick() { reject(); }
+
+void TF_Cgjh_Sele::done(int r) {
+    Q("Q_JhLs")->close();
+    QDialog::done(r);
+}
+
+void TF_Cgjh_Sele::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        guarded([this] { btnOKClick(); });
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,102 @@
+#include "schema/upgrade.h"
+
+#include "core/datamodule.h"
+#include "schema/schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace {
+
+// True when the select runs: the newest column of a step is there.
+bool probe(const QString& sql) {
+    try {
+        getSqlValue(sql);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+bool hasColumn(const QString& table, const QString& column) {
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn"), false));
+    if (!q.exec(QStringLiteral("pragma table_info(") + table + QLatin1Char(')'))) return false;
+    while (q.next())
+        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+// An old account set may have some of a step's columns already (a step that stopped half way in an
+// older release): add only what is missing.
+void addColumn(const QString& table, const QString& column, const QString& type) {
+    if (hasColumn(table, column)) return;
+    execSql(QStringLiteral("alter table %1 add %2 %3").arg(table, column, type));
+}
+
+struct Step {
+    const char* date;
+    void (*apply)();
+};
+
+void step20131030() {
+    createTable(QStringLiteral("jxc_nj"));
+    if (probe(QStringLiteral("select t_zp from jxc_lsxssp order by id desc limit 1"))) return;
+    addColumn(QStringLiteral("jxc_lsxssp"), QStringLiteral("t_zp"), QStringLiteral("varchar(8) null"));
+    execSql(QStringLiteral("update jxc_lsxssp set t_zp=''"));
+    addColumn(QStringLiteral("jxc_goodslist"), QStringLiteral("t_zp"), QStringLiteral("varchar(8) null"));
+    execSql(QStringLiteral("update jxc_goodslist set t_zp=''"));
+    addColumn(QStringLiteral("jxc_tempspxf"), QStringLiteral("t_zp"), QStringLiteral("varchar(8) null"));
+    execSql(QStringLiteral("update jxc_tempspxf set t_zp=''"));
+    execSql(QStringLiteral("update jxc_goods set g_iszp=0"));
+}
+
+void step20131208() {
+    if (probe(QStringLiteral("select a_name from jxc_skin order by id desc limit 1"))) return;
+    addColumn(QStringLiteral("jxc_skin"), QStringLiteral("a_name"), QStringLiteral("varchar(32) null"));
+    execSql(QStringLiteral("update jxc_skin set a_name='admin'"));
+    execSql(QStringLiteral("update jxc_xtcs set cs_xsjgts=1,cs_activatets=0"));
+    execSql(QStringLiteral("update jxc_goodsclass set gc_sn='',gc_jm='' where gc_sn is null"));
+}
+
+void step20131215() {
+    if (probe(QStringLiteral("select g_sj1 from jxc_goods limit 1"))) return;
+    createTable(QStringLiteral("jxc_import"));
+    createTable(QStringLiteral("jxc_khtype"));
+    addColumn(QStringLiteral("jxc_khxx"), QStringLiteral("kt_sn"), QStringLiteral("varchar(8) null"));
+    addColumn(QStringLiteral("jxc_khxx"), QStringLiteral("kt_name"), QStringLiteral("varchar(32) null"));
+    execSql(QStringLiteral("update jxc_khxx set kt_sn='1000',kt_name='零级(零售客户)'"));
+    for (const char* c : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
+        addColumn(QStringLiteral("jxc_goods"), QString::fromLatin1(c), QStringLiteral("REAL null"));
+    execSql(QStringLiteral("update jxc_goods set g_sj1=g_sj,g_sj2=g_sj,g_sj3=g_sj,g_sj4=g_sj,g_sj5=g_sj"));
+}
+
+const Step kSteps[] = {
+    {"2013-10-30", step20131030},
+    {"2013-12-08", step20131208},
+    {"2013-12-15", step20131215},
+};
+
+}  // namespace
+
+void upgradeDb() {
+    const QString version = getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
+    for (const Step& s : kSteps) {
+        const QString date = QString::fromLatin1(s.date);
+        if (date <= version) continue;
+        // The version date is written last, in the step's own transaction: a step that fails leaves
+        // the database as it was and runs again at the next login.
+        DbTransaction tx;
+        s.apply();
+        execSql(QStringLiteral("update jxc_xtcs set cs_employdate=:d"), {{QStringLiteral("d"), date}});
+        tx.commit();
+    }
+    // Indexes the ledger walks and the partner balances need; an account set from an older release
+    // may lack them. They change no result.
+    DbTransaction tx;
+    execSql(QStringLiteral("create index if not exists ix_jxc_ysyfk_k_ghskh_k_type_k_rq_id "
+                           "on jxc_ysyfk (k_ghskh, k_type, k_rq, id)"));
+    execSql(QStringLiteral("create index if not exists ix_jxc_goodslist_g_sn_gl_kdrq_id "
+                           "on jxc_goodslist (g_sn, gl_kdrq, id)"));
+    ensureSalesHoldTable();
+    tx.commit();
+}

@@ -1,0 +1,39 @@
+#include "security/dialogkit.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+QValidator* refusedCharsValidator(QObject* parent) {
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^!\"#$%&',?@]*")), parent);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumWidth(90);
+    return b;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength, bool password) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    if (password) {
+        e->setEchoMode(QLineEdit::Password);
+        e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // shown as "*"
+    }
+    return e;
+}
+
+KeyedDialog::KeyedDialog(QWidget* parent) : QDialog(parent) {}
+
+void KeyedDialog::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
+        f5Pressed();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include "security/dialogkit.h"
+
+class QComboBox;
+
+// The login window: account set, operator and password. Opened at start-up and, with FormMode "hb",
+// for an operator change from the main window.
+class TF_Login : public KeyedDialog {
+    Q_OBJECT
+public:
+    explicit TF_Login(QWidget* parent = nullptr);
+
+    QComboBox* comZt;
+    QComboBox* comAdmin;
+    QLineEdit* tpwd;
+    QLabel* lMsg;
+    QPushButton* btnOK;
+    QPushButton* btnCancel;
+
+public Q_SLOTS:
+    void FormActivate();
+    void btnOKClick();
+    void btnCancelClick();
+    void comZtChange();     // another account set picked: its operators
+    void comAdminChange();  // another operator picked: the "初始密码为空" hint
+
+protected:
+    void f5Pressed() override { btnOKClick(); }
+    void keyPressEvent(QKeyEvent* e) override;
+    void reject() override;  // Esc and the close box are "取消"
+
+private:
+    void loadOperators();
+    bool m_changeMode = false;  // opened for an operator change
+    QString m_previousDb;       // the account set in use when an operator change began
+};
+
+// The skin of the operator who just logged in: his jxc_skin row, made with "iMaginary" when missing.
+QString loginSkinName();

@@ -1,0 +1,212 @@
+#include "core/datagrid.h"
+#include "core/xlsxread.h"
+#include "support/fixtures.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+class Grid : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        G.cs_xsws = 2;
+        G.cs_cbjs = 1;
+        execSql("create table t_grid (id INTEGER PRIMARY KEY AUTOINCREMENT, g_sn TEXT, g_name TEXT, "
+                "sl REAL, je REAL, note TEXT)");
+        const QList<QVariantList> rows = {
+            {"00012", "苹果", 2.0, 10.5, "红"},
+            {"20000001", "香蕉", 3.25, 100.0, ""},
+            {"20000002", "梨", -1.0, 1234.567, "退货"},
+        };
+        for (const auto& r : rows)
+            execSql("insert into t_grid (g_sn,g_name,sl,je,note) values (:a,:b,:c,:d,:e)",
+                    {{"a", r[0]}, {"b", r[1]}, {"c", r[2]}, {"d", r[3]}, {"e", r[4]}});
+        q = new DataQuery("ADOConn", &owner);
+        openQuery(q, "select * from t_grid order by id");
+        grid = std::make_unique<DataGrid>();
+        grid->setObjectName("cxGrid1");
+        grid->setQuery(q);
+        grid->setColumns({{"g_sn", "商品编号"},
+                          {"g_name", "商品名称"},
+                          {"sl", "数量", GridFormat::Quantity},
+                          {"je", "总金额", GridFormat::Money},
+                          {"note", "备注"}});
+        grid->setSumColumns({"sl", "je"});
+        grid->resize(800, 400);
+    }
+    void TearDown() override {
+        grid.reset();
+        AppFixture::TearDown();
+    }
+    QString cell(int shownRow, int column) {
+        QAbstractItemModel* m = grid->view()->model();
+        return m->data(m->index(shownRow, column)).toString();
+    }
+
+    QObject owner;
+    DataQuery* q = nullptr;
+    std::unique_ptr<DataGrid> grid;
+};
+
+TEST_F(Grid, ColumnsCaptionsFormatsAndFooter) {
+    EXPECT_EQ(grid->visibleFields(), (QStringList{"g_sn", "g_name", "sl", "je", "note"}));  // id hidden
+    EXPECT_TRUE(grid->isColumnHidden("id"));
+    EXPECT_EQ(grid->captionOf("je"), "总金额");
+    EXPECT_EQ(grid->view()->model()->headerData(q->fieldIndex("je"), Qt::Horizontal).toString(), "总金额");
+    EXPECT_EQ(grid->displayText(2, "je"), "1234.57");
+    EXPECT_EQ(grid->displayText(1, "sl"), "3.3");  // half away from zero on the shown decimals
+    EXPECT_EQ(grid->displayText(0, "g_sn"), "00012");
+    EXPECT_EQ(grid->recordCountText(), "记录数：3");
+    EXPECT_DOUBLE_EQ(grid->columnSum("je"), 1345.067);
+    EXPECT_EQ(grid->footerText("je"), "1345.07");
+    EXPECT_EQ(grid->footerText("sl"), "4.3");
+    EXPECT_EQ(grid->footerText("g_name"), "");
+
+    // The settings' decimals apply when they change.
+    G.cs_xsws = 3;
+    EXPECT_EQ(grid->displayText(2, "je"), "1234.567");
+
+    // Column order on screen follows setColumns, hiding works by field name.
+    grid->setColumnHidden("note", true);
+    EXPECT_EQ(grid->visibleFields(), (QStringList{"g_sn", "g_name", "sl", "je"}));
+
+    // Reopening the query recomputes the footer once.
+    execSql("insert into t_grid (g_sn,g_name,sl,je) values ('9','桃',1,1)");
+    openQuery(q, "select * from t_grid order by id");
+    EXPECT_EQ(grid->recordCountText(), "记录数：4");
+    EXPECT_DOUBLE_EQ(grid->columnSum("je"), 1346.067);
+    EXPECT_EQ(grid->visibleFields(), (QStringList{"g_sn", "g_name", "sl", "je"}));
+}
+
+TEST_F(Grid, QuickFilterNarrowsRowsAndFooter) {
+    struct Case {
+        QString text;
+        int rows;
+        double sum;
+    };
+    const QList<Case> cases = {
+        {"苹", 1, 10.5},          // Chinese text
+        {"2000000", 2, 1334.567}, // part of a code
+        {"1234.57", 1, 1234.567}, // the number as shown, not as stored
+        {"退货", 1, 1234.567},
+        {"nothing", 0, 0},
+        {"", 3, 1345.067},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        grid->setFilterText(c.text);
+        EXPECT_EQ(grid->shownRecordCount(), c.rows);
+        EXPECT_EQ(grid->recordCountText(), QString("记录数：%1").arg(c.rows));
+        EXPECT_NEAR(grid->columnSum("je"), c.sum, 1e-9);
+        EXPECT_EQ(grid->filterEdit()->text(), c.text);
+    }
+    // Hidden columns are not searched.
+    grid->setColumnHidden("note", true);
+    grid->setFilterText("退货");
+    EXPECT_EQ(grid->shownRecordCount(), 0);
+    grid->setColumnHidden("note", false);
+    grid->setFilterText("退货");
+    EXPECT_EQ(grid->shownRecordCount(), 1);
+    EXPECT_EQ(grid->queryRowAt(0), 2);
+
+    // Typing in the filter box filters after a short pause.
+    grid->filterEdit()->setText("香");
+    EXPECT_EQ(grid->filterText(), "退货");  // not yet
+    QTRY_COMPARE(grid->filterText(), QString("香"));
+    EXPECT_EQ(grid->shownRecordCount(), 1);
+    EXPECT_EQ(grid->queryRowAt(0), 1);
+}
+
+TEST_F(Grid, SortingKeepsRowsAddressedAsQueryRows) {
+    grid->sortBy("je", Qt::DescendingOrder);
+    EXPECT_EQ(grid->shownQueryRows(), (QVector<int>{2, 1, 0}));
+    EXPECT_EQ(cell(0, q->fieldIndex("je")), "1234.57");
+    grid->sortBy("sl", Qt::AscendingOrder);  // numbers sort as numbers: -1 < 2 < 3.25
+    EXPECT_EQ(grid->shownQueryRows(), (QVector<int>{2, 0, 1}));
+
+    // Clicking a header sorts too.
+    QHeaderView* h = grid->view()->horizontalHeader();
+    grid->show();
+    const int section = q->fieldIndex("g_name");
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(section) + 5, 5));
+    EXPECT_EQ(h->sortIndicatorSection(), section);
+
+    ASSERT_TRUE(grid->selectRow(1));
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentValue("g_name").toString(), "香蕉");
+    EXPECT_EQ(q->recNo(), 1);  // the query's cursor follows the grid
+    EXPECT_EQ(q->asString("g_sn"), "20000001");
+    EXPECT_FALSE(grid->selectRow(7));
+    grid->setFilterText("苹");
+    EXPECT_FALSE(grid->selectRow(1));  // filtered out
+}
+
+TEST_F(Grid, RedRowsFollowThePredicate) {
+    grid->setCxStyleRed([this](int row) { return q->valueAt(row, "sl").toDouble() < 0; });
+    grid->sortBy("je", Qt::DescendingOrder);  // the red row moves to the top
+    QAbstractItemModel* m = grid->view()->model();
+    EXPECT_EQ(m->data(m->index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(m->data(m->index(1, 1), Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(grid->isRowRed(2));
+    EXPECT_FALSE(grid->isRowRed(0));
+}
+
+TEST_F(Grid, CopyCellAndRowWithTheKeyboard) {
+    grid->show();
+    grid->selectRow(2);
+    grid->view()->setCurrentIndex(grid->view()->model()->index(0, q->fieldIndex("g_name")));
+    grid->view()->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(grid->view(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "苹果");
+    QTest::keyClick(grid->view(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "00012\t苹果\t2.0\t10.50\t红");
+}
+
+TEST_F(Grid, ExportWritesShownRowsWithNumbersAsNumbers) {
+    grid->setFilterText("2000000");
+    grid->sortBy("je", Qt::AscendingOrder);
+    const QString path = home() + "/grid.xlsx";
+    grid->exportXlsx(path);
+    const WorkbookData wb = readXlsxFile(path);
+    ASSERT_EQ(wb.sheets.size(), 1);
+    const auto& rows = wb.sheets[0].rows;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], (QStringList{"商品编号", "商品名称", "数量", "总金额", "备注"}));
+    EXPECT_EQ(rows[1].mid(0, 4), (QStringList{"20000001", "香蕉", "3.25", "100"}));  // full values, not rounded
+    EXPECT_EQ(rows[2], (QStringList{"20000002", "梨", "-1", "1234.567", "退货"}));
+
+    // The button asks for the file and tells the operator.
+    msgs.fileAnswers.enqueue(home() + "/按钮导出");
+    grid->findChild<QPushButton*>("btnGridExport")->click();
+    EXPECT_TRUE(QFileInfo(home() + "/按钮导出.xlsx").isFile());
+    EXPECT_EQ(msgs.lastText(), "导出完成：" + QDir::toNativeSeparators(home() + "/按钮导出.xlsx"));
+    // A folder that does not exist: a message, no file, the program goes on.
+    msgs.fileAnswers.enqueue(home() + "/no/such/dir/x.xlsx");
+    grid->exportToExcel();
+    EXPECT_TRUE(msgs.lastText().startsWith("无法写入文件：")) << msgs.lastText().toStdString();
+}
+
+TEST_F(Grid, LargeListsAreNotCopied) {
+    execSql("create table t_big (id INTEGER PRIMARY KEY, v REAL)");
+    execSql("with recursive n(i) as (select 1 union all select i+1 from n where i<20000) "
+            "insert into t_big (id, v) select i, i*0.5 from n");
+    DataQuery big("ADOConn");
+    openQuery(&big, "select * from t_big");
+    DataGrid g;
+    g.setQuery(&big);
+    g.setSumColumns({"v"});
+    EXPECT_EQ(g.shownRecordCount(), 20000);
+    EXPECT_DOUBLE_EQ(g.columnSum("v"), 0.5 * 20000 * 20001 / 2);
+    // The grid reads the query's own rows: a change in the query shows at once.
+    big.setValueAt(0, 1, 99.0);
+    EXPECT_EQ(g.view()->model()->data(g.view()->model()->index(0, 1)).toString(), "99");
+}
+
+}  // namespace

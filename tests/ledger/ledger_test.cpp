@@ -1,0 +1,306 @@
+#include "core/helpers.h"
+#include "schema/ledger.h"
+#include "schema/upgrade.h"
+#include "support/fixtures.h"
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct Row {
+    QString kc, pjjj, kczje, sqsl, sqje;
+};
+
+}  // namespace
+
+// One goods item with an opening row of 10 at 50 (average 5). Money has 2 decimals (the default setting).
+class Ledger : public AppFixture {
+protected:
+    const QString g = QStringLiteral("20000001");
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc,g_pjjj,g_hyj) values (:g,'苹果',2,10,5,50)", {{"g", g}});
+        book("qc", "", "", 10, 50);
+        execSql("update jxc_goodslist set gl_kc=10,gl_pjjj=5,gl_kczje=50,gl_sqsl=0,gl_sqje=0");
+    }
+
+    // A ledger row as an audit inserts it (running columns still to be computed).
+    qint64 book(const QString& flag, const QString& djh, const QString& date, double qty, double amount,
+                const QString& goods = {}) {
+        execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje) "
+                "values (:f,:d,:r,:g,:s,:z,0,0,0,0,0)",
+                {{"f", flag}, {"d", djh}, {"r", date}, {"g", goods.isEmpty() ? g : goods}, {"s", qty}, {"z", amount}});
+        return value("select max(id) from jxc_goodslist").toLongLong();
+    }
+    Row row(const QString& djh) {
+        openSelect("select gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje from jxc_goodslist where gl_djh=:d and g_sn=:g",
+                   {{"d", djh}, {"g", g}});
+        DataQuery* q = F_DataModule->QuerySelect;
+        Row r;
+        if (!q->isEmpty())
+            r = {numText(q->asFloat("gl_kc")), numText(q->asFloat("gl_pjjj")), numText(q->asFloat("gl_kczje")),
+                 numText(q->asFloat("gl_sqsl")), numText(q->asFloat("gl_sqje"))};
+        q->close();
+        return r;
+    }
+    QString goods() {
+        return numText(value("select g_kc from jxc_goods where g_sn='" + g + "'").toDouble()) + "/" +
+               numText(value("select g_hyj from jxc_goods where g_sn='" + g + "'").toDouble());
+    }
+    void setAverage(double c) { execSql("update jxc_goods set g_pjjj=:c where g_sn=:g", {{"c", c}, {"g", g}}); }
+    void setStock(double q) { execSql("update jxc_goods set g_kc=:q where g_sn=:g", {{"q", q}, {"g", g}}); }
+
+    // Purchase of 10 at 70 on 03-15, audited: the audit moves the average to (10*5+70)/20 = 6.
+    void auditPurchase() {
+        book("cj", "CJ1", "2026-03-15", 10, 70);
+        setAverage(6);
+        setStock(20);
+        recalcGoodsLedger("CJ1", g, "0");
+    }
+    // Sale of 5 on 03-10, dated before that purchase, audited.
+    void auditBackdatedSale() {
+        book("xs", "XS1", "2026-03-10", 5, 45);
+        setStock(15);
+        recalcGoodsLedger("XS1", g, "0");
+    }
+};
+
+#define EXPECT_ROW(r, kc_, pjjj_, kczje_, sqsl_, sqje_) \
+    do {                                                \
+        const Row rr = (r);                             \
+        EXPECT_EQ(rr.kc, kc_);                          \
+        EXPECT_EQ(rr.pjjj, pjjj_);                      \
+        EXPECT_EQ(rr.kczje, kczje_);                    \
+        EXPECT_EQ(rr.sqsl, sqsl_);                      \
+        EXPECT_EQ(rr.sqje, sqje_);                      \
+    } while (0)
+
+TEST_F(Ledger, PurchaseAfterOpeningStock) {
+    auditPurchase();
+    EXPECT_ROW(row("CJ1"), "20", "6", "120", "10", "50");
+    EXPECT_ROW(row(""), "10", "5", "50", "0", "0");
+    EXPECT_EQ(goods(), "20/120");
+}
+
+TEST_F(Ledger, BackdatedSaleRecomputesTheLaterPurchase) {
+    auditPurchase();
+    auditBackdatedSale();
+    // valued at the goods' current average 6; the purchase after it now averages (70 + 30) / 15
+    EXPECT_ROW(row("XS1"), "5", "6", "30", "10", "50");
+    EXPECT_ROW(row("CJ1"), "15", "6.67", "100.05", "5", "30");
+    EXPECT_ROW(row(""), "10", "5", "50", "0", "0");
+    EXPECT_EQ(goods(), "15/100.05");
+}
+
+TEST_F(Ledger, UnauditWithTheDocumentDateRestoresTheLaterRows) {
+    auditPurchase();
+    auditBackdatedSale();
+    setStock(20);
+    execSql("delete from jxc_goodslist where gl_djh='XS1'");
+    recalcGoodsLedger("XS1", g, "1", "2026-03-10");
+    EXPECT_ROW(row("CJ1"), "20", "6", "120", "10", "50");
+    EXPECT_ROW(row(""), "10", "5", "50", "0", "0");
+    EXPECT_EQ(goods(), "20/120");
+}
+
+TEST_F(Ledger, UnauditWithoutDateWalksEveryRowFromZero) {
+    auditPurchase();
+    auditBackdatedSale();
+    setStock(20);
+    execSql("delete from jxc_goodslist where gl_djh='XS1'");
+    recalcGoodsLedger("XS1", g, "1");
+    // from zero stock with the goods' average 6: the opening row is revalued at 6, the purchase then
+    // averages (70 + 60) / 20
+    EXPECT_ROW(row(""), "10", "6", "60", "0", "0");
+    EXPECT_ROW(row("CJ1"), "20", "6.5", "130", "10", "60");
+    EXPECT_EQ(goods(), "20/130");
+}
+
+TEST_F(Ledger, UnauditBeforeTheDeletionLeavesTheDocumentOut) {
+    auditPurchase();
+    // a sale of the same day, audited after the purchase: the last row of the ledger
+    book("xs", "XS2", "2026-03-15", 5, 45);
+    setStock(15);
+    recalcGoodsLedger("XS2", g, "0");
+    EXPECT_ROW(row("XS2"), "15", "6", "90", "20", "120");
+    EXPECT_EQ(goods(), "15/90");
+
+    setStock(20);
+    recalcGoodsLedger("XS2", g, "1");  // the document's row is still there
+    EXPECT_EQ(goods(), "20/120");      // not the stock of the row about to go
+    EXPECT_ROW(row("CJ1"), "20", "6", "120", "10", "50");
+    execSql("delete from jxc_goodslist where gl_djh='XS2'");
+    setStock(999);
+    syncGoodsStockToLedger(g);
+    EXPECT_EQ(goods(), "20/120");
+    execSql("delete from jxc_goodslist where g_sn=:g", {{"g", g}});
+    syncGoodsStockToLedger(g);
+    EXPECT_EQ(goods(), "0/0");
+}
+
+TEST_F(Ledger, SameDayRowsKeepTheBalanceBeforeThem) {
+    auditPurchase();
+    book("cj", "CJ2", "2026-03-15", 5, 40);
+    setAverage(6.4);
+    setStock(25);
+    recalcGoodsLedger("CJ2", g, "0");
+    EXPECT_ROW(row("CJ1"), "20", "6", "120", "10", "50");
+    EXPECT_ROW(row("CJ2"), "25", "6.4", "160", "20", "120");
+    EXPECT_EQ(goods(), "25/160");
+}
+
+TEST_F(Ledger, PurchaseIntoNegativeStockKeepsTheAverage) {
+    setAverage(4);
+    book("xs", "XS1", "2026-03-01", 18, 100);
+    recalcGoodsLedger("XS1", g, "0");
+    EXPECT_ROW(row("XS1"), "-8", "4", "-32", "10", "50");
+    book("cj", "CJ1", "2026-03-02", 5, 50);
+    recalcGoodsLedger("CJ1", g, "0");
+    EXPECT_ROW(row("CJ1"), "-3", "4", "-12", "-8", "-32");
+    book("cj", "CJ2", "2026-03-03", 3, 30);
+    recalcGoodsLedger("CJ2", g, "0");
+    EXPECT_ROW(row("CJ2"), "0", "4", "0", "-3", "-12");
+    EXPECT_EQ(goods(), "0/0");
+}
+
+TEST_F(Ledger, KindsMoveTheRunningQuantity) {
+    struct Case {
+        const char* flag;
+        double qty;
+        const char* kc;
+    } cases[] = {
+        {"sc", 2, "12"}, {"pd", -3, "7"}, {"ct", -4, "6"}, {"st", -1, "9"},
+        {"xt", -2, "12"}, {"lt", -5, "15"}, {"xs", 4, "6"}, {"ly", 1, "9"}, {"qc", 7, "7"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString djh = QStringLiteral("D%1").arg(++n);
+        book(c.flag, djh, "2026-03-15", c.qty, 0);
+        setAverage(5);
+        recalcGoodsLedger(djh, g, "0");
+        EXPECT_EQ(row(djh).kc, c.kc) << c.flag;
+        EXPECT_EQ(row(djh).sqsl, "10") << c.flag;
+        execSql("delete from jxc_goodslist where gl_djh=:d", {{"d", djh}});
+    }
+}
+
+TEST_F(Ledger, RowsBeforeTheDateAndOtherGoodsAreNotTouched) {
+    auditPurchase();
+    book("cj", "CJ9", "2026-03-01", 1, 1, "OTHER");
+    execSql("update jxc_goodslist set gl_note='x', gl_sqje=-1 where gl_djh=''");
+    execSql("update jxc_goodslist set gl_kc=-77 where g_sn='OTHER'");
+    book("xs", "XS3", "2026-03-20", 1, 9);
+    recalcGoodsLedger("XS3", g, "0");
+    EXPECT_EQ(row("").sqje, "-1");
+    EXPECT_EQ(value("select gl_kc from jxc_goodslist where g_sn='OTHER'"), "-77");
+    EXPECT_ROW(row("XS3"), "19", "6", "114", "20", "120");
+}
+
+TEST_F(Ledger, FailureRollsBackTheWholeRecalculation) {
+    auditPurchase();
+    auditBackdatedSale();
+    execSql("create trigger t_fail before update of gl_kc on jxc_goodslist when new.gl_kc=20 "
+            "begin select raise(abort,'boom'); end");
+    book("cj", "CJ3", "2026-03-05", 5, 35);  // lifts the later rows by 5: the purchase row hits 20
+    EXPECT_THROW(recalcGoodsLedger("CJ3", g, "0"), DbError);
+    EXPECT_ROW(row("XS1"), "5", "6", "30", "10", "50");  // unchanged
+    EXPECT_ROW(row("CJ1"), "15", "6.67", "100.05", "5", "30");
+    EXPECT_EQ(goods(), "15/100.05");
+}
+
+// ---- Stock-take guards ------------------------------------------------------------------------
+
+TEST_F(Ledger, AuditGuardMessages) {
+    const QString first = QStringLiteral("还有未审核的库存盘点单，请先审核库存盘点单，\r\n\r\n在库存盘点单未审核之前不能审核任何单据！");
+    const QString second = QStringLiteral("在单据‘CJ26031510001123’之后已做过盘点，\r\n\r\n在盘点日期之前不能审核任何单据！");
+    struct Case {
+        int status;
+        const char* pdDate;
+        QString want;
+    } cases[] = {
+        {0, "2026-03-20", first},
+        {1, "2026-03-20", second},
+        {0, "2026-03-15", "ok"},  // same day: not after the document
+        {1, "2026-03-01", "ok"},
+    };
+    for (const Case& c : cases) {
+        execSql("delete from jxc_kcpd");
+        execSql("insert into jxc_kcpd (gl_djh,pd_rq,pd_status) values ('PD1',:r,:s)", {{"r", c.pdDate}, {"s", c.status}});
+        EXPECT_EQ(checkKcpdBeforeAudit("CJ26031510001123", "2026-03-15"), c.want) << c.pdDate;
+    }
+    execSql("delete from jxc_kcpd");
+    EXPECT_EQ(checkKcpdBeforeAudit("CJ26031510001123", "2026-03-15"), "ok");
+    // an unaudited stock-take wins over an audited one
+    execSql("insert into jxc_kcpd (gl_djh,pd_rq,pd_status) values ('PD1','2026-03-20',1),('PD2','2026-03-25',0)");
+    EXPECT_EQ(checkKcpdBeforeAudit("CJ26031510001123", "2026-03-15"), first);
+}
+
+TEST_F(Ledger, UnauditGuardMessage) {
+    const QString refused = QStringLiteral("在此单据‘CJ1’之后已做过库存盘点单，\r\n\r\n在库存盘点单之前的单据不能取消审核！");
+    auditPurchase();
+    EXPECT_EQ(checkKcpdBeforeUnaudit("CJ1"), "ok");
+    book("pd", "PD0", "2026-03-01", 1, 0);  // booked later but dated before the document
+    EXPECT_EQ(checkKcpdBeforeUnaudit("CJ1"), "ok");
+    book("pd", "PD1", "2026-03-15", 1, 0);  // same day, booked after
+    EXPECT_EQ(checkKcpdBeforeUnaudit("CJ1"), refused);
+    execSql("delete from jxc_goodslist where gl_djh='PD1'");
+    book("pd", "PD2", "2026-04-01", 1, 0, "OTHER");  // any goods
+    EXPECT_EQ(checkKcpdBeforeUnaudit("CJ1"), refused);
+}
+
+// ---- Upgrades -----------------------------------------------------------------------------------
+
+class Upgrade : public AppFixture {
+protected:
+    QString version() { return value("select cs_employdate from jxc_xtcs"); }
+};
+
+TEST_F(Upgrade, NewDatabaseOnlyRecordsTheVersion) {
+    ASSERT_EQ(version(), "");
+    execSql("insert into jxc_nj (nj_year) values ('2025')");
+    execSql("update jxc_skin set a_name='张三'");
+    execSql("update jxc_xtcs set cs_xsjgts=0");
+    upgradeDb();
+    EXPECT_EQ(version(), "2013-12-15");
+    EXPECT_EQ(count("jxc_nj"), 0);  // recreated empty
+    EXPECT_EQ(value("select cs_xsjgts from jxc_xtcs"), "0");
+    EXPECT_EQ(count("jxc_import"), 27);
+}
+
+TEST_F(Upgrade, CurrentDatabaseIsLeftAlone) {
+    execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
+    execSql("insert into jxc_nj (nj_year) values ('2025')");
+    upgradeDb();
+    EXPECT_EQ(count("jxc_nj"), 1);
+    EXPECT_EQ(version(), "2013-12-15");
+}
+
+TEST_F(Upgrade, OldDatabaseGetsTheNewColumns) {
+    execSql("insert into jxc_goods (g_sn,g_name,g_sj) values ('1','x',9.5)");
+    for (const char* c : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
+        execSql(QStringLiteral("alter table jxc_goods drop column ") + c);
+    execSql("alter table jxc_khxx drop column kt_sn");
+    execSql("delete from jxc_import");
+    execSql("update jxc_xtcs set cs_employdate='2013-12-08'");
+    upgradeDb();
+    EXPECT_EQ(version(), "2013-12-15");
+    EXPECT_EQ(value("select g_sj1 || '/' || g_sj5 from jxc_goods where g_sn='1'"), "9.5/9.5");
+    EXPECT_EQ(value("select kt_sn || kt_name from jxc_khxx where kh_sn='100001'"), "1000零级(零售客户)");
+    EXPECT_EQ(count("jxc_import"), 27);
+    EXPECT_EQ(count("jxc_khtype"), 6);
+}
+
+TEST_F(Upgrade, FailedStepIsRetriedAtTheNextLogin) {
+    for (const char* c : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
+        execSql(QStringLiteral("alter table jxc_goods drop column ") + c);
+    execSql("update jxc_xtcs set cs_employdate='2013-12-08'");
+    execSql("create trigger t_fail before update on jxc_khxx begin select raise(abort,'磁盘已满'); end");
+    EXPECT_THROW(upgradeDb(), DbError);
+    EXPECT_EQ(version(), "2013-12-08");  // not advanced
+    EXPECT_THROW(getSqlValue("select g_sj1 from jxc_goods"), DbError);  // the step's columns rolled back
+    execSql("drop trigger t_fail");
+    upgradeDb();
+    EXPECT_EQ(version(), "2013-12-15");
+    EXPECT_NO_THROW(getSqlValue("select g_sj1 from jxc_goods"));
+}

@@ -1,0 +1,305 @@
+#include "support/fixtures.h"
+
+#include "schema/schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSet>
+
+namespace {
+
+QSqlDatabase acc() { return QSqlDatabase::database(QStringLiteral("ADOConn")); }
+
+QStringList allTables() { return accountSetTableNames() + QStringList{kSalesHoldTable}; }
+
+// Every row of a table as text, id included, in id order.
+QStringList dumpTable(const QString& table) {
+    QStringList rows;
+    QSqlQuery q(acc());
+    EXPECT_TRUE(q.exec("select * from " + table + " order by id")) << table.toStdString();
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < q.record().count(); ++i)
+            f << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        rows << table + ": " + f.join('|');
+    }
+    return rows;
+}
+
+QStringList dumpAll() {
+    QStringList all;
+    for (const QString& t : allTables()) all << dumpTable(t);
+    return all;
+}
+
+struct ColumnInfo {
+    QString type;
+    bool notNull = false;
+    QString dflt;
+};
+
+QMap<QString, ColumnInfo> columns(const QString& table) {
+    QMap<QString, ColumnInfo> out;
+    QSqlQuery q(acc());
+    q.exec("pragma table_info(" + table + ")");
+    while (q.next())
+        out.insert(q.value("name").toString(),
+                   {q.value("type").toString(), q.value("notnull").toInt() != 0, q.value("dflt_value").toString()});
+    return out;
+}
+
+QStringList columnNames(const QString& table) {
+    QStringList out;
+    QSqlQuery q(acc());
+    q.exec("pragma table_info(" + table + ")");
+    while (q.next()) out << q.value("name").toString();
+    return out;
+}
+
+class Schema : public AppFixture {};
+
+TEST_F(Schema, FreshAccountSetHasThe44TablesAndTheHoldTable) {
+    const QStringList names = accountSetTableNames();
+    ASSERT_EQ(names.size(), 44);
+    EXPECT_EQ(names.first(), QString("jxc_skin"));
+    EXPECT_EQ(names.last(), QString("jxc_khbj"));
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 44);
+    EXPECT_FALSE(names.contains(kSalesHoldTable));
+    for (const QString& t : names)
+        EXPECT_EQ(count("sqlite_master", "type='table' and name='" + t + "'"), 1) << t.toStdString();
+    // 44 account-set tables plus the sales hold table, nothing else of ours
+    EXPECT_EQ(count("sqlite_master", "type='table' and name like 'jxc%'"), 45);
+    EXPECT_EQ(count("sqlite_master", "type='table' and name='jxc_lsxssptemp'"), 1);
+}
+
+
+TEST_F(Schema, ColumnCountsFollowTheTableDescriptions) {
+    // id included; the hold table mirrors jxc_lsxssp and adds ls_flag
+    const QMap<QString, int> expected{
+        {"jxc_skin", 3},       {"jxc_goodsclass", 6}, {"jxc_goods", 57},      {"jxc_color", 6},
+        {"jxc_dw", 3},         {"jxc_ggxh", 3},       {"jxc_ghsxx", 15},      {"jxc_import", 4},
+        {"jxc_importchk", 5},  {"jxc_importdata", 5}, {"jxc_ghstype", 4},     {"jxc_zone", 4},
+        {"jxc_khxx", 17},      {"jxc_khtype", 4},     {"jxc_admin", 7},       {"jxc_company", 6},
+        {"jxc_goodslist", 36}, {"jxc_jhsp", 10},      {"jxc_jhd", 16},        {"jxc_tempspxf", 15},
+        {"jxc_thd", 15},       {"jxc_thsp", 10},      {"jxc_log", 4},         {"jxc_lsxssp", 18},
+        {"jxc_lsxsd", 19},     {"jxc_xsthsp", 12},    {"jxc_xsthd", 18},      {"jxc_backup", 5},
+        {"jxc_nj", 7},         {"jxc_role", 10},      {"jxc_mryt", 4},        {"jxc_xtcs", 44},
+        {"jxc_dept", 3},       {"jxc_ysyfk", 17},     {"jxc_plxx", 6},        {"jxc_hjxx", 5},
+        {"jxc_scrkd", 17},     {"jxc_scrksp", 11},    {"jxc_bmlyd", 13},      {"jxc_bmlysp", 11},
+        {"jxc_kcpd", 10},      {"jxc_kcpdsp", 6},     {"jxc_jxchz", 11},      {"jxc_khbj", 7},
+        {"jxc_lsxssptemp", 19},
+    };
+    ASSERT_EQ(expected.size(), 45);
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(columnNames(it.key()).size(), it.value()) << it.key().toStdString();
+    // the key first, and the columns the upgrade probes for already there
+    EXPECT_EQ(columnNames("jxc_goods").first(), QString("id"));
+    EXPECT_EQ(columnNames("jxc_goods").at(1), QString("g_sn"));
+    EXPECT_EQ(columnNames("jxc_goods").last(), QString("ghs_sn"));
+    EXPECT_TRUE(columnNames("jxc_lsxssp").contains("t_zp"));
+    EXPECT_TRUE(columnNames("jxc_goodslist").contains("t_zp"));
+    EXPECT_TRUE(columnNames("jxc_skin").contains("a_name"));
+    EXPECT_TRUE(columnNames("jxc_goods").contains("g_sj5"));
+    EXPECT_TRUE(columnNames("jxc_khxx").contains("kt_sn"));
+    for (const char* c : {"g_sn", "ls_dj", "ls_sl", "ls_zje", "ls_dzl", "ls_zhje", "a_name", "ls_flag"})
+        EXPECT_TRUE(columnNames("jxc_lsxssptemp").contains(c)) << c;
+}
+
+TEST_F(Schema, ColumnTypesAreMappedForSqlite) {
+    // money and quantities are REAL, yes/no columns never NULL with 0 as default, no NUMERIC affinity anywhere
+    for (const QString& t : allTables()) {
+        const auto cols = columns(t);
+        EXPECT_EQ(cols.value("id").type, QString("INTEGER")) << t.toStdString();
+        for (auto it = cols.begin(); it != cols.end(); ++it)
+            EXPECT_FALSE(it.value().type.contains("numeric", Qt::CaseInsensitive))
+                << t.toStdString() << "." << it.key().toStdString();
+    }
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"jxc_goods", "g_kc", "REAL"},          {"jxc_goods", "g_pjjj", "REAL"},   {"jxc_goodslist", "gl_sl", "REAL"},
+        {"jxc_ysyfk", "k_ljje", "REAL"},        {"jxc_goods", "g_zdkc", "INTEGER"}, {"jxc_jhd", "j_status", "INTEGER"},
+        {"jxc_goods", "g_sn", "varchar(32)"},   {"jxc_dept", "de_name", "nvarchar(16)"},
+        {"jxc_ghsxx", "ghs_note", "TEXT"},      {"jxc_goodslist", "g_xlh", "TEXT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(columns(c.table).value(c.column).type, QString(c.type)) << c.table << "." << c.column;
+    const Case bits[] = {{"jxc_goods", "g_jy", ""},       {"jxc_goods", "g_iszp", ""},     {"jxc_goods", "g_tssp", ""},
+                         {"jxc_ghsxx", "ghs_forbid", ""}, {"jxc_khxx", "kh_forbid", ""},   {"jxc_xtcs", "cs_kc", ""},
+                         {"jxc_thd", "th_qk", ""},        {"jxc_backup", "back_auto", ""}, {"jxc_importchk", "i_sele", ""}};
+    for (const Case& c : bits) {
+        const ColumnInfo ci = columns(c.table).value(c.column);
+        EXPECT_TRUE(ci.notNull) << c.table << "." << c.column;
+        EXPECT_EQ(ci.dflt, QString("0")) << c.table << "." << c.column;
+    }
+}
+
+TEST_F(Schema, SeedRowCounts) {
+    const QMap<QString, int> seeded{
+        {"jxc_skin", 1},    {"jxc_goodsclass", 2}, {"jxc_goods", 1},   {"jxc_color", 2},   {"jxc_dw", 2},
+        {"jxc_ggxh", 2},    {"jxc_ghsxx", 1},      {"jxc_import", 27}, {"jxc_ghstype", 3}, {"jxc_zone", 3},
+        {"jxc_khxx", 1},    {"jxc_khtype", 6},     {"jxc_admin", 1},   {"jxc_company", 1}, {"jxc_role", 1},
+        {"jxc_mryt", 1},    {"jxc_xtcs", 1},       {"jxc_dept", 4},    {"jxc_hjxx", 1},
+    };
+    for (const QString& t : allTables())
+        EXPECT_EQ(count(t), seeded.value(t, 0)) << t.toStdString();  // every other table starts empty
+}
+
+TEST_F(Schema, SeedRowValues) {
+    struct Case {
+        const char* sql;
+        QString expected;
+    };
+    const QString ones(32, '1');
+    const Case cases[] = {
+        // one operator admin, no password, role 100001 with every right
+        {"select count(*) from jxc_admin where a_name='admin' and a_pwd='' and r_sn='100001' and a_sn='100001'", "1"},
+        {"select r_name from jxc_role where r_sn='100001'", "系统管理员"},
+        {"select cggl||xsgl||kcgl||wlzk||tjgl||rcgl||qtcz from jxc_role", ones.repeated(7)},
+        {"select skin_name||'/'||a_name from jxc_skin order by id limit 1", "iMaginary/admin"},
+        {"select cs_xsws||'/'||cs_cbjs||'/'||cs_activatets||'/'||cs_xsjgts from jxc_xtcs", "2/0/1/0"},
+        {"select cs_xsdj||cs_xgdj||cs_kc||cs_spbh||cs_ct||cs_xt||cs_zjbj||cs_tx||cs_mryt||cs_possk from jxc_xtcs",
+         "1111111111"},
+        {"select cs_cgdj+cs_ysdh+cs_pyjm+cs_ys+cs_huojia+cs_chandi+cs_employ+cs_activate+cs_posrq from jxc_xtcs", "0"},
+        {"select '['||cs_employdate||']['||cs_ts||']' from jxc_xtcs", "[][]"},
+        {"select g_name||'/'||g_jm||'/'||g_jy||'/'||ghs_sn||'/'||gc_cid from jxc_goods where g_sn='00000000'",
+         "优惠商品/YHSP/1/100001/2"},
+        {"select g_bz from jxc_goods where g_sn='00000000'", "在销售或进货有优惠时,平衡商品总额!"},
+        {"select group_concat(gc_name||':'||gc_pid||':'||gc_cid||':'||gc_sn||':'||gc_jm, ';') from "
+         "(select * from jxc_goodsclass order by id)",
+         "所有类别:0:1::SYLB;默认类别:1:2:1000:MRLB"},
+        {"select group_concat(color_sn||color_name||color_jm, ';') from (select * from jxc_color order by id)",
+         "100001红色FXG;100002蓝色MKE B"},
+        {"select group_concat(dw_name, ',') from (select * from jxc_dw order by id)", "台,套"},
+        {"select group_concat(gg_name, ',') from (select * from jxc_ggxh order by id)", "华硕,捷波"},
+        {"select group_concat(i_fieldid||'='||i_fieldname, ',') from (select * from jxc_import order by id limit 3)",
+         "g_sn=商品编号,g_name=商品名称,dw_name=单位"},
+        {"select i_tablename||'.'||i_fieldid||'='||i_fieldname from jxc_import order by id desc limit 1",
+         "jxc_khxx.kh_note=备注"},
+        {"select count(*) from jxc_import where i_tablename='jxc_ghsxx'", "7"},
+        {"select ghs_name||'/'||ghs_default||'/'||ghs_forbid||'/'||ghs_lwje from jxc_ghsxx where ghs_sn='100001'",
+         "普通供货商/1/0/0.0"},
+        {"select group_concat(gt_name, ',') from (select * from jxc_ghstype order by id)", "A级供货商,B级供货商,C级供货商"},
+        {"select group_concat(z_name, ',') from (select * from jxc_zone order by id)", "省会地区,地市区域,其他区域"},
+        {"select kh_name||'/'||kh_default||'/'||kt_sn||'/'||kt_name||'/'||kh_uname||'/'||kh_usn from jxc_khxx",
+         "普通客户/1/1000/零级(零售客户)/默认员工,/100001,"},
+        {"select group_concat(kt_sn||kt_name, ',') from (select * from jxc_khtype order by id)",
+         "1000零级(零售客户),1001一级,1002二级,1003三级,1004四级,1005五级"},
+        {"select c_name||'/'||c_jc from jxc_company", "深圳市Tenlor科技有限公司/Velmar软件"},
+        {"select mr_state||'/'||mr_rq from jxc_mryt", "0/2011-1-1"},
+        {"select group_concat(de_sn||de_name, ',') from (select * from jxc_dept order by id)",
+         "100001生产部,100002设备部,100003工程部,100004其他部门"},
+        {"select hj_sn||hj_name||hj_wz||hj_flag from jxc_hjxx", "100001默认货架默认位置1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(value(c.sql), c.expected) << c.sql;
+    // the six tips one after the other
+    const QString tips = value("select mr_ts from jxc_mryt");
+    EXPECT_TRUE(tips.startsWith("同一个操作员不可以同时在不同的机器上登录，"));
+    EXPECT_TRUE(tips.contains("单据号的重复。商品的自动编号规则："));
+    EXPECT_TRUE(tips.contains("客户,统称为普通客户。系统中默认采用小单位"));
+    EXPECT_TRUE(tips.endsWith("采用加权平均算法! "));
+    EXPECT_EQ(tips.size(), 288);
+    EXPECT_FALSE(value("select c_tele from jxc_company").isEmpty());
+}
+
+TEST_F(Schema, CreatingTwiceGivesIdenticalRows) {
+    const QStringList first = dumpAll();
+    ASSERT_GT(first.size(), 60);
+    // work done in between is replaced, ids start again at 1
+    execSql("insert into jxc_goods (g_sn,g_name) values ('1000001','苹果')");
+    execSql("insert into jxc_goodslist (gl_flag,g_sn,gl_sl) values ('cj','1000001',5)");
+    execSql("insert into jxc_lsxssptemp (g_sn,ls_flag,a_name) values ('1000001','XS','admin')");
+    execSql("update jxc_xtcs set cs_xsws=4");
+    execSql("delete from jxc_dept");
+    createAllTables();
+    EXPECT_EQ(dumpAll(), first);
+    createAllTables();
+    EXPECT_EQ(dumpAll(), first);
+    EXPECT_EQ(value("select min(id)||'-'||max(id) from jxc_import"), QString("1-27"));
+}
+
+TEST_F(Schema, FailedCreationLeavesTheDatabaseAsItWas) {
+    execSql("insert into jxc_goods (g_sn,g_name) values ('1000001','苹果')");
+    // a view where the last table should be makes its drop fail
+    execSql("drop table jxc_khbj");
+    execSql("create view jxc_khbj as select 1 as id");
+    EXPECT_THROW(createAllTables(), DbError);
+    EXPECT_EQ(count("jxc_goods"), 2);
+    EXPECT_EQ(value("select g_name from jxc_goods where g_sn='1000001'"), QString("苹果"));
+    EXPECT_EQ(count("sqlite_master", "type='view' and name='jxc_khbj'"), 1);
+}
+
+TEST_F(Schema, CreateTableReplacesOneTableWithItsSeedRows) {
+    execSql("insert into jxc_dept (de_sn,de_name) values ('100005','销售部')");
+    execSql("insert into jxc_goods (g_sn,g_name) values ('1000001','苹果')");
+    createTable("jxc_dept");
+    EXPECT_EQ(value("select group_concat(de_name, ',') from (select * from jxc_dept order by id)"),
+              QString("生产部,设备部,工程部,其他部门"));
+    EXPECT_EQ(count("jxc_goods"), 2);  // other tables untouched
+    EXPECT_THROW(createTable("jxc_no_such_table"), DbError);
+    // the hold table: recreated empty, and made when an older account set lacks it
+    execSql("insert into jxc_lsxssptemp (g_sn,ls_flag,a_name) values ('1000001','XS','admin')");
+    ensureSalesHoldTable();
+    EXPECT_EQ(count("jxc_lsxssptemp"), 1);
+    execSql("drop table jxc_lsxssptemp");
+    ensureSalesHoldTable();
+    EXPECT_EQ(count("jxc_lsxssptemp"), 0);
+    EXPECT_EQ(columnNames("jxc_lsxssptemp").size(), 19);
+}
+
+TEST_F(Schema, MoneyColumnsDivideAsDecimals) {
+    // integers written into numeric(19,6) columns still divide as decimals
+    execSql("insert into jxc_goodslist (g_sn,gl_zje,gl_sl) values (:g,:a,:q)", {{"g", "1000001"}, {"a", 49}, {"q", 5}});
+    EXPECT_EQ(value("select gl_zje/gl_sl from jxc_goodslist where g_sn='1000001'"), QString("9.8"));
+    execSql("insert into jxc_goods (g_sn,g_hyj,g_kc) values ('1000001',49,5)");
+    QSqlQuery q(acc());
+    ASSERT_TRUE(q.exec("select g_hyj/g_kc, typeof(g_hyj) from jxc_goods where g_sn='1000001'") && q.next());
+    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 9.8);
+    EXPECT_EQ(q.value(1).toString(), QString("real"));
+}
+
+TEST_F(Schema, YesNoColumnsAreZeroUnlessSet) {
+    struct Case {
+        const char* table;
+        const char* column;
+    };
+    const Case cases[] = {{"jxc_goods", "g_jy"},       {"jxc_goods", "g_iszp"},  {"jxc_ghsxx", "ghs_forbid"},
+                          {"jxc_khxx", "kh_forbid"},   {"jxc_khxx", "kh_default"}, {"jxc_thd", "th_qk"},
+                          {"jxc_backup", "back_exit"}, {"jxc_importdata", "id_sele"}};
+    for (const Case& c : cases) {
+        const QString t = c.table, col = c.column;
+        execSql("insert into " + t + " default values");
+        EXPECT_EQ(value("select coalesce(" + col + ",'null') from " + t + " order by id desc limit 1"), QString("0"))
+            << c.table << "." << c.column;
+        // a NULL written into a yes/no column becomes 0, as the books store it
+        execSql("insert into " + t + " (" + col + ") values (null)");
+        EXPECT_EQ(value("select coalesce(" + col + ",'null') from " + t + " order by id desc limit 1"), QString("0"))
+            << c.table << "." << c.column;
+        execSql("update " + t + " set " + col + "=null where id=(select max(id) from " + t + ")");
+        EXPECT_EQ(count(t, col + " is null"), 0) << c.table << "." << c.column;
+    }
+    EXPECT_EQ(count("jxc_goods", "g_jy=0"), count("jxc_goods") - 1);  // the seed goods stays disabled
+    EXPECT_EQ(count("jxc_goods", "g_jy=0 and g_sn='00000000'"), 0);
+}
+
+TEST_F(Schema, DirectoryHoldsTheDefaultAccountSet) {
+    connectZtDb();
+    EXPECT_EQ(getZtSqlValue("select count(*) from jxc_xtzt"), QString("1"));
+    EXPECT_EQ(getZtSqlValue("select id||'/'||zt_sn||'/'||zt_name||'/'||zt_default||'/'||zt_forbid||'/'||zt_dbname||'/['"
+                            "||zt_note||']/['||zt_dbpwd||']' from jxc_xtzt"),
+              QString("1/100001/默认帐套/1/0/jxc.mdb/[]/[]"));
+    EXPECT_EQ(getZtSqlValue("select zt_sn from jxc_xtzt where zt_default<>0"), QString("100001"));
+    // running it again completes nothing and loses no account set
+    QSqlQuery(QSqlDatabase::database("ADOConnZT"))
+        .exec("insert into jxc_xtzt (zt_sn,zt_name,zt_dbname) values ('100002','分公司','jxc_100002.mdb')");
+    createDirectoryTables();
+    EXPECT_EQ(getZtSqlValue("select group_concat(zt_sn||zt_default||zt_forbid, ',') from (select * from jxc_xtzt order by id)"),
+              QString("10000110,10000200"));
+    closeZtDb();
+}
+
+}  // namespace
