@@ -42,7 +42,7 @@ void literalRecalc(const QString& djh, const QString& g, const QString& mode) {
     openQuery(walk, QStringLiteral("select id,gl_kdrq from jxc_goodslist where gl_djh=:d and g_sn=:g"),
               {{"d", djh}, {"g", g}});
     const qint64 D = walk->isEmpty() ? 0 : walk->value("id").toLongLong();
-    const QString R = walk->isEmpty() ? QString() : walk->asString("gl_kdrq");
+    const QString R = walk->isEmpty() ? QStringLiteral("") : walk->asString("gl_kdrq");  // '' (not NULL) without a row
     walk->close();
     qint64 P1 = getSqlValue("select id from jxc_goodslist where gl_kdrq<=:r and id<:d and g_sn=:g order by id desc limit 1",
                             {{"r", R}, {"d", D}, {"g", g}})

@@ -17,7 +17,8 @@ status=0
 for t in "${TARGETS[@]}"; do
   mkdir -p "build-fuzz/corpus/$t" "build-fuzz/artifacts/$t"
   echo "== $t (${SECS}s)"
-  if ! QT_QPA_PLATFORM=offscreen "build-fuzz/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -timeout=20 \
+  if ! LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
+      QT_QPA_PLATFORM=offscreen "build-fuzz/$t" -max_total_time="$SECS" -rss_limit_mb=2048 -timeout=20 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t/" \
       "build-fuzz/corpus/$t" "build-fuzz/seeds/$t" 2>"build-fuzz/$t.log"; then
     echo "!! $t found a problem: see build-fuzz/$t.log and build-fuzz/artifacts/$t/"

@@ -6,7 +6,10 @@
 
 QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date) {
     const QString rowId = id.trimmed().isEmpty() ? QStringLiteral("0") : id.trimmed();
-    QVariantMap p{{QStringLiteral("t"), kind}, {QStringLiteral("p"), partner}, {QStringLiteral("d"), date}};
+    // A missing date compares as the empty text, not as NULL.
+    QVariantMap p{{QStringLiteral("t"), kind},
+                  {QStringLiteral("p"), partner},
+                  {QStringLiteral("d"), date.isNull() ? QStringLiteral("") : date}};
     QString sql = QStringLiteral("select k_ljje from jxc_ysyfk where k_type=:t and k_ghskh=:p and k_rq<=:d ");
     if (rowId != QLatin1String("0")) {
         sql += QStringLiteral("and id<:id ");

@@ -23,13 +23,15 @@ QString numText(double value);
 
 // ---- Codes and document numbers -------------------------------------------------------------
 // Next six-digit serial of a master-data code column: "100001" for an empty table, else the
-// largest code (compared as an integer) + 1. Throws DbError when a stored code is not a number.
+// largest code compared as an integer + 1 ("1000000" follows "999999"). Codes that are not all
+// digits (typed or imported by hand) are no serials and are passed over.
 QString getNewSn(const QString& table, const QString& column);
 // The same on the account-set directory (ADOConnZT).
 QString getNewZtSn(const QString& table, const QString& column);
 // Document number for today: prefix + yymmdd + five-digit serial from 10001 + the clock's milliseconds.
+// The serial follows the largest one of the same prefix and day, compared as an integer.
 QString getNewDjh(const QString& table, const QString& column, const QString& prefix);
-// The same for a given date ("yyyy-MM-dd"). An unreadable date gives today's stem.
+// The same for a given date ("yyyy-MM-dd"). Throws DbError for a text that is no date.
 QString getNewDjhForDate(const QString& table, const QString& column, const QString& prefix, const QString& date);
 QString getNewDjhForDate(const QString& table, const QString& column, const QString& prefix, const QDate& date);
 

@@ -413,7 +413,7 @@ bool parseCellRef(QStringView ref, int& col, int& row) {
         if (r > 100'000'000) return false;
         ++i;
     }
-    if (i != ref.size() || i == digits) return false;
+    if (i != ref.size() || i == digits || r < 1) return false;  // rows count from 1: "A0" is no cell
     col = int(c - 1);
     row = int(r);
     return true;
@@ -540,6 +540,7 @@ WorkbookSheet readSheet(const SheetContext& ctx, const SheetEntry& entry) {
                     }
                 }
                 if (!text.isEmpty()) {
+                    if (rowIndex < 0 || colIndex < 0) fail(file, QStringLiteral("单元格位置无效"));
                     if (sheet.rows.size() <= rowIndex) {
                         ctx.budget.addCells(rowIndex + 1 - sheet.rows.size());
                         sheet.rows.resize(rowIndex + 1);

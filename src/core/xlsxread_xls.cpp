@@ -19,16 +19,21 @@ public:
             throw DbError(QStringLiteral("找不到文件：%1").arg(QDir::toNativeSeparators(path)));
         const QByteArray name = QFile::encodeName(path);
         const int rc = infoOnly ? freexl_open_info(name.constData(), &m_h) : freexl_open(name.constData(), &m_h);
+        // A throw from here on skips the destructor: close first (freexl wants a close after a failed open too).
         if (rc != FREEXL_OK) {
-            if (rc == FREEXL_INSUFFICIENT_MEMORY) fail(path, QStringLiteral("内存不足"));
-            fail(path, QString());
+            close();
+            fail(path, rc == FREEXL_INSUFFICIENT_MEMORY ? QStringLiteral("内存不足") : QString());
         }
         unsigned int info = 0;
-        if (freexl_get_info(m_h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+        if (freexl_get_info(m_h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+            close();
             fail(path, QStringLiteral("工作簿设有密码"));
+        }
     }
-    ~XlsHandle() {
+    ~XlsHandle() { close(); }
+    void close() {
         if (m_h) freexl_close(m_h);
+        m_h = nullptr;
     }
     XlsHandle(const XlsHandle&) = delete;
     XlsHandle& operator=(const XlsHandle&) = delete;

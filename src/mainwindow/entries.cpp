@@ -1,5 +1,11 @@
 #include "mainwindow/entries.h"
 
+#include "accounts/yfkdj.h"
+#include "accounts/yfkfk.h"
+#include "accounts/yfkgl.h"
+#include "accounts/yskdj.h"
+#include "accounts/yskgl.h"
+#include "accounts/ysksk.h"
 #include "accountsets/ztgl.h"
 #include "core/forms.h"
 #include "masterdata/dept.h"
@@ -46,12 +52,12 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("fhcbtj"), QStringLiteral("发货成本统计"), {}},
         {QStringLiteral("xsmltj"), QStringLiteral("销售毛利统计表"), {}},
         // Panel 5: accounts
-        {QStringLiteral("yskdj"), QStringLiteral("应收款登记"), {}},
-        {QStringLiteral("ysksk"), QStringLiteral("收款登记"), {}},
-        {QStringLiteral("yskgl"), QStringLiteral("应收款管理"), {}},
-        {QStringLiteral("yfkdj"), QStringLiteral("应付款登记"), {}},
-        {QStringLiteral("yfkfk"), QStringLiteral("付款登记"), {}},
-        {QStringLiteral("yfkgl"), QStringLiteral("应付款管理"), {}},
+        {QStringLiteral("yskdj"), QStringLiteral("应收款登记"), [] { showForm<TF_Yskdj>(); }},
+        {QStringLiteral("ysksk"), QStringLiteral("收款登记"), [] { showForm<TF_Ysksk>(); }},
+        {QStringLiteral("yskgl"), QStringLiteral("应收款管理"), [] { showForm<TF_Yskgl>(); }},
+        {QStringLiteral("yfkdj"), QStringLiteral("应付款登记"), [] { showForm<TF_Yfkdj>(); }},
+        {QStringLiteral("yfkfk"), QStringLiteral("付款登记"), [] { showForm<TF_Yfkfk>(); }},
+        {QStringLiteral("yfkgl"), QStringLiteral("应付款管理"), [] { showForm<TF_Yfkgl>(); }},
         // Panel 6: other operations
         {QStringLiteral("spxxgl"), QStringLiteral("商品信息管理"), [] { showForm<TF_Spxxgl>(); }},
         {QStringLiteral("ghsgl"), QStringLiteral("供货商信息"), [] { showForm<TF_Ghsgl>(); }},

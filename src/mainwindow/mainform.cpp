@@ -499,10 +499,10 @@ void TF_MainForm::showHelpFile() {
 }
 
 void TF_MainForm::lockScreen() {
-    // The panels stay hidden while the lock is up.
-    pnlPanels->setVisible(false);
+    // Nothing of the work shows while the lock is up.
+    centralWidget()->setVisible(false);
     showForm<TF_Xtsd>();
-    pnlPanels->setVisible(true);
+    centralWidget()->setVisible(true);
 }
 
 void TF_MainForm::terminateWithoutConfirm() {

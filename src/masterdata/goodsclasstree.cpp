@@ -146,9 +146,10 @@ bool GoodsClassTree::locateSelected() {
 void GoodsClassTree::createClass() {
     if (!m_query || !currentItem()) return;
     const int pid = selectedCid();
-    const int cid = getSqlValue(QStringLiteral("select coalesce(max(gc_cid),-1)+1 from jxc_goodsclass")).toInt();
+    int cid = 0;
     try {
         DbTransaction tx;
+        cid = getSqlValue(QStringLiteral("select coalesce(max(gc_cid),-1)+1 from jxc_goodsclass")).toInt();
         m_query->append();
         m_query->setField(QStringLiteral("gc_cid"), cid);
         m_query->setField(QStringLiteral("gc_pid"), pid);

@@ -266,7 +266,9 @@ void TF_Spxxgl::openGoods() {
         params.insert(QStringLiteral("k"), QStringLiteral("%") + likeText(m_filterText) + QStringLiteral("%"));
     }
     sql += QStringLiteral(" order by a.id");
-    openQuery(F_DataModule->query(QStringLiteral("Q_Goods")), sql, params);
+    DataQuery* q = F_DataModule->query(QStringLiteral("Q_Goods"));
+    openQuery(q, sql, params);
+    if (!q->isEmpty()) cxGridView->selectRow(0);  // a focused row, as the buttons act on it
 }
 
 QString TF_Spxxgl::filterDescription() const {

@@ -85,6 +85,8 @@ DataGrid* grid(QWidget* parent, const char* name, const char* queryName, const Q
     g->setColumns(cols);
     g->setSumColumns(sums);
     g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The rows keep the order of the statement until the operator sorts by a column.
+    g->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     return g;
 }
 
@@ -666,7 +668,6 @@ void TF_Cgjh::resetForNew() {
     tdate1->setDate(QDate(today.year(), today.month(), 1));
     tdate2->setDate(today);
     G.PassDocKind.clear();
-    tsfje->setText(QStringLiteral("0"));
     G.PassCaller = QStringLiteral("cgjh");
     cxPageControl1->setCurrentIndex(0);
 
@@ -692,7 +693,8 @@ void TF_Cgjh::resetForNew() {
 
     jsn->setText(getNewDjh(QStringLiteral("jxc_jhd"), QStringLiteral("gl_djh"), QStringLiteral("CJ")));
     openGridViewData(number());
-    tyfje->setText(QStringLiteral("0"));
+    tyfje->setText(moneyEditText(0));
+    tsfje->setText(moneyEditText(0));
     if (newDocumentHasLines()) {
         setLineButtons();
         updateBottomJe();

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,7 @@ DataGrid* goodsGrid(QWidget* parent, const char* name, const char* queryName) {
                    {"color_name", "颜色", GridFormat::Text, 60}, {"g_jj", "参考进价", GridFormat::Money, 80},
                    {"kc_sl", "库存数", GridFormat::Quantity, 70}});
     g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    g->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     return g;
 }
 
@@ -153,9 +155,10 @@ TF_Cgjh_Add::TF_Cgjh_Add(QWidget* parent) : QDialog(parent) {
     cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));
     cxGrid1View->setQuickFilterVisible(false);
     cxGrid1View->setQuery(F_DataModule->query(QStringLiteral("Q_Tempspxf")));
-    cxGrid1View->setColumns({{"g_name", "商品名称", GridFormat::Text, 120}, {"dw_name", "单位", GridFormat::Text, 40},
-                             {"ts_dj", "进价", GridFormat::Money, 70}, {"ts_sl", "数量", GridFormat::Quantity, 60},
-                             {"ts_zje", "总金额", GridFormat::Money, 80}, {"t_ph", "备注", GridFormat::Text, 80}});
+    cxGrid1View->setColumns({{"g_name", "商品名称", GridFormat::Text, 100}, {"dw_name", "单位", GridFormat::Text, 36},
+                             {"ts_dj", "进价", GridFormat::Money, 56}, {"ts_sl", "数量", GridFormat::Quantity, 48},
+                             {"ts_zje", "总金额", GridFormat::Money, 64}, {"t_ph", "备注", GridFormat::Text, 60}});
+    cxGrid1View->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     cxGrid1View->setSumColumns({QStringLiteral("ts_sl"), QStringLiteral("ts_zje")});
     cxGrid1View->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     rv->addWidget(cxGrid1View, 1);

@@ -14,6 +14,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +110,7 @@ TF_Cgjh_Sele::TF_Cgjh_Sele(QWidget* parent) : QDialog(parent) {
                           {"jh_sl", "数量", GridFormat::Quantity, 80},
                           {"jh_zje", "总金额", GridFormat::Money, 100}});
     cxGridLs->setSumColumns({QStringLiteral("jh_sl")});
+    cxGridLs->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     v->addWidget(cxGridLs, 1);
 
     auto* b = new QHBoxLayout;

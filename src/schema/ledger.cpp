@@ -143,7 +143,7 @@ void syncGoodsStockToLedger(const QString& gSn) {
 
 QString checkKcpdBeforeAudit(const QString& djh, const QString& date) {
     const QString crlf = QStringLiteral("\r\n");
-    const QVariantMap p{{QStringLiteral("d"), date}};
+    const QVariantMap p{{QStringLiteral("d"), date.isNull() ? QStringLiteral("") : date}};
     if (!getSqlValue(QStringLiteral("select 1 from jxc_kcpd where pd_status=0 and pd_rq>:d limit 1"), p).isEmpty())
         return QStringLiteral("还有未审核的库存盘点单，请先审核库存盘点单，") + crlf + crlf +
                QStringLiteral("在库存盘点单未审核之前不能审核任何单据！");
@@ -158,12 +158,15 @@ QString checkKcpdBeforeUnaudit(const QString& djh) {
     DataQuery* q = F_DataModule->QueryTmp;
     openQuery(q, QStringLiteral("select id,gl_kdrq from jxc_goodslist where gl_djh=:djh order by id desc limit 1"),
               {{QStringLiteral("djh"), djh}});
-    const qint64 lastId = q->isEmpty() ? 0 : q->value(QStringLiteral("id")).toLongLong();
-    const QString date = q->isEmpty() ? QString() : q->asString(QStringLiteral("gl_kdrq"));
+    const bool booked = !q->isEmpty();
+    const qint64 lastId = booked ? q->value(QStringLiteral("id")).toLongLong() : 0;
+    const QString date = booked ? q->asString(QStringLiteral("gl_kdrq")) : QString();
     q->close();
+    // A document without ledger rows moved no stock: no stock-take can depend on it.
+    if (!booked) return QStringLiteral("ok");
     const QString later = getSqlValue(
         QStringLiteral("select id from jxc_goodslist where gl_flag='pd' and gl_kdrq>=:r and id>:i limit 1"),
-        {{QStringLiteral("r"), date}, {QStringLiteral("i"), lastId}});
+        {{QStringLiteral("r"), date.isNull() ? QStringLiteral("") : date}, {QStringLiteral("i"), lastId}});
     if (!later.isEmpty())
         return QStringLiteral("在此单据‘") + djh + QStringLiteral("’之后已做过库存盘点单，") + crlf + crlf +
                QStringLiteral("在库存盘点单之前的单据不能取消审核！");

@@ -106,6 +106,7 @@ TF_Admin::TF_Admin(QWidget* parent) : KeyedDialog(parent) {
             [this](const QPoint& pos) { popMenu->exec(cxGrid1->view()->viewport()->mapToGlobal(pos)); });
 
     connect(btnSearch, &QPushButton::clicked, this, &TF_Admin::btnSearchClick);
+    connect(tkey, &QLineEdit::returnPressed, this, &TF_Admin::btnSearchClick);
     connect(btnAdd, &QPushButton::clicked, this, &TF_Admin::btnAddClick);
     connect(btnModi, &QPushButton::clicked, this, &TF_Admin::btnModiClick);
     connect(btnDel, &QPushButton::clicked, this, &TF_Admin::btnDelClick);

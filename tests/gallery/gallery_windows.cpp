@@ -1,8 +1,19 @@
 #include "gallery/gallery_windows.h"
 
+#include "support/account_samples.h"
 #include "support/goods_samples.h"
 #include "support/operators.h"
 
+#include "accounts/yfkdj.h"
+#include "accounts/yfkdj_sele.h"
+#include "accounts/yfkfk.h"
+#include "accounts/yfkfk_sele.h"
+#include "accounts/yfkgl.h"
+#include "accounts/yskdj.h"
+#include "accounts/yskdj_sele.h"
+#include "accounts/yskgl.h"
+#include "accounts/ysksk.h"
+#include "accounts/ysksk_sele.h"
 #include "accountsets/ztgl.h"
 #include "accountsets/ztgl_add.h"
 #include "accountsets/ztgl_backup.h"
@@ -87,7 +98,6 @@ const QList<GalleryWindow>& galleryWindows() {
              auto* w = new TF_MainForm;
              setMainForm(w);
              w->FormActivate();
-             w->showPanel(6);
              return static_cast<QWidget*>(w);
          },
          true},
@@ -162,6 +172,16 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Hjxx_Add"), [] { return shown<TF_Hjxx_Add>(); }},
         {QStringLiteral("TF_Dept"), [] { return shown<TF_Dept>(); }},
         {QStringLiteral("TF_Dept_Sele"), [] { G.FormMode = QStringLiteral("add"); return shown<TF_Dept_Sele>(); }},
+        {QStringLiteral("TF_Yskgl"), [] { sampleAccounts(); return shown<TF_Yskgl>(); }},
+        {QStringLiteral("TF_Yskdj"), [] { sampleAccounts(); return shown<TF_Yskdj>(); }},
+        {QStringLiteral("TF_Yskdj_Sele"), [] { sampleAccounts(); G.FormMode = QStringLiteral("add"); G.PassKhSn = sampleCustomerSn(); return shown<TF_Yskdj_Sele>(); }},
+        {QStringLiteral("TF_Ysksk"), [] { sampleAccounts(); auto* w = form<TF_Ysksk>(); activateForm(w); w->partnerEdit->setText(QStringLiteral("华")); w->partnerEditChange(); return static_cast<QWidget*>(w); }},
+        {QStringLiteral("TF_Ysksk_Sele"), [] { sampleAccounts(); activateForm(form<TF_Ysksk>()); G.FormMode = QStringLiteral("modi"); return shown<TF_Ysksk_Sele>(); }},
+        {QStringLiteral("TF_Yfkgl"), [] { sampleAccounts(); auto* w = form<TF_Yfkgl>(); activateForm(w); w->rHzbClick(); return static_cast<QWidget*>(w); }},
+        {QStringLiteral("TF_Yfkdj"), [] { sampleAccounts(); return shown<TF_Yfkdj>(); }},
+        {QStringLiteral("TF_Yfkdj_Sele"), [] { sampleAccounts(); G.FormMode = QStringLiteral("add"); G.PassGhsSn = sampleSupplierSn(); return shown<TF_Yfkdj_Sele>(); }},
+        {QStringLiteral("TF_Yfkfk"), [] { sampleAccounts(); return shown<TF_Yfkfk>(); }},
+        {QStringLiteral("TF_Yfkfk_Sele"), [] { sampleAccounts(); activateForm(form<TF_Yfkfk>()); G.FormMode = QStringLiteral("modi"); return shown<TF_Yfkfk_Sele>(); }},
     };
     return windows;
 }

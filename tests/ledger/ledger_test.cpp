@@ -247,6 +247,7 @@ TEST_F(Ledger, UnauditGuardMessage) {
     execSql("delete from jxc_goodslist where gl_djh='PD1'");
     book("pd", "PD2", "2026-04-01", 1, 0, "OTHER");  // any goods
     EXPECT_EQ(checkKcpdBeforeUnaudit("CJ1"), refused);
+    EXPECT_EQ(checkKcpdBeforeUnaudit("CJ404"), "ok");  // no ledger rows: it moved no stock
 }
 
 // ---- Upgrades -----------------------------------------------------------------------------------

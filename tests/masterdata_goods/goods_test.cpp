@@ -287,10 +287,15 @@ TEST_F(GoodsTest, GoodsWithBusinessCannotBeDeleted) {
     selectGoods(w, b);
     w->btnDele2Click();
     EXPECT_EQ(count("jxc_goods", "g_sn='" + b + "'"), 1);
+    QDir(home()).mkpath("picture");
+    QFile pic(home() + "/picture/" + b + ".jpg");
+    ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
+    pic.close();
     selectGoods(w, b);
     w->btnDele2Click();
     EXPECT_EQ(msgs.texts(), (QStringList{"您确定要删除该商品信息吗！", "您确定要删除该商品信息吗！"}));
     EXPECT_EQ(count("jxc_goods", "g_sn='" + b + "'"), 0);
+    EXPECT_FALSE(pic.exists());  // it would show up on a later goods item given the same code
     EXPECT_EQ(count("jxc_goodslist", "g_sn='" + b + "'"), 0);
     EXPECT_EQ(w->cxGridView->shownRecordCount(), 1);
 }

@@ -281,6 +281,33 @@ TEST_F(MainWindow, OperatorChangeReplacesTheSessionsOperator) {
     EXPECT_EQ(G.LoginAccepted, QString("1"));
 }
 
+TEST_F(MainWindow, StartSessionShowsTheWindowOnlyAfterALogin) {
+    G.CurrentAdmin.clear();
+    G.LoggedIn.clear();
+    const int logs = count("jxc_log");
+    onDialog = [&](QDialog* d) {
+        qobject_cast<TF_Login*>(d)->btnCancelClick();
+        return d->result();
+    };
+    main->startSession();  // the first login cancelled: the program ends without asking
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_EQ(count("jxc_log"), logs);
+
+    auto second = std::make_unique<TF_MainForm>();
+    setMainForm(second.get());
+    onDialog = [&](QDialog* d) {
+        qobject_cast<TF_Login*>(d)->btnOKClick();
+        return d->result();
+    };
+    second->startSession();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(G.CurrentAdmin, QString("admin"));
+    EXPECT_EQ(value("select log_note from jxc_log order by id desc limit 1"), QString("登录系统"));
+    EXPECT_TRUE(second->windowTitle().endsWith("] 2014V2"));
+    second->hide();
+}
+
 TEST_F(MainWindow, ActivationSetsCaptionAndHelpPane) {
     execSql("update jxc_company set c_jc='测试商行'");
     main->FormActivate();

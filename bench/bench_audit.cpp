@@ -1,0 +1,171 @@
+// The cost of auditing and un-auditing a backdated 20-line purchase receipt on a large account set,
+// through the document engine (the same call the purchase window makes), against the bare insert of
+// the rows that audit writes: one stock-ledger row per line and the supplier's account row, in one
+// committed transaction. Every iteration measures its own baseline, so the ratio holds on a busy machine.
+//
+// JXC_BENCH_SCALE=0.05 runs on a small set (quick check); the default is the full set.
+#include "core/appglobals.h"
+#include "core/datamodule.h"
+#include "core/docengine.h"
+#include "core/helpers.h"
+#include "core/sqlrun.h"
+#include "gen_accountset.h"
+#include "schema/upgrade.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+BenchSetInfo g_set;
+std::unique_ptr<QTemporaryDir> g_home;
+std::unique_ptr<TF_DataModule> g_dm;
+std::mt19937 g_rng(11);
+int g_serial = 0;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+struct Receipt {
+    QString djh, date, supplier;
+    QStringList goods;
+};
+
+// A saved (unaudited) receipt dated `daysBack` days before the set's last document, its lines spread
+// over the goods as the set spreads them (a share on the few busy goods with long ledgers).
+Receipt saveReceipt(int daysBack, int lines) {
+    Receipt r;
+    r.date = dateText(QDate::fromString(g_set.lastDate, QStringLiteral("yyyy-MM-dd")).addDays(-daysBack));
+    r.djh = QStringLiteral("CJ") + r.date.mid(2, 2) + r.date.mid(5, 2) + r.date.mid(8, 2) +
+            QString::number(80000 + (++g_serial % 9999)) + QStringLiteral("000");
+    r.supplier = g_set.suppliers.at(std::uniform_int_distribution<int>(0, int(g_set.suppliers.size()) - 1)(g_rng));
+    std::uniform_real_distribution<double> u(0, 1);
+    while (r.goods.size() < lines) {
+        const QStringList& from = (u(g_rng) < 0.2 || g_set.normalGoods.isEmpty()) ? g_set.hotGoods : g_set.normalGoods;
+        const QString g = from.at(std::uniform_int_distribution<int>(0, int(from.size()) - 1)(g_rng));
+        if (!r.goods.contains(g)) r.goods << g;
+    }
+    DbTransaction tx;
+    execSql(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,j_status,"
+                           "j_checker,j_chkrq,j_yhje,j_th,j_jsfs) values (:n,:s,'',:d,:t,0,'','',:a,0,'','',0,0,1)"),
+            {{"n", r.djh}, {"s", r.supplier}, {"d", r.date}, {"t", 70.0 * lines}, {"a", G.CurrentAdmin}});
+    for (const QString& g : r.goods)
+        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) "
+                               "values (:n,7,10,70,:g,:a,'')"),
+                {{"n", r.djh}, {"g", g}, {"a", G.CurrentAdmin}});
+    tx.commit();
+    return r;
+}
+
+void dropReceipt(const Receipt& r) {
+    DbTransaction tx;
+    execSql(QStringLiteral("delete from jxc_jhsp where gl_djh=:n"), {{"n", r.djh}});
+    execSql(QStringLiteral("delete from jxc_jhd where gl_djh=:n"), {{"n", r.djh}});
+    tx.commit();
+}
+
+// The rows the audit writes, inserted as they are and nothing else, committed; then removed again.
+double timeBareInsert(const Receipt& r) {
+    SqlRun run;
+    const auto t0 = Clock::now();
+    {
+        DbTransaction tx;
+        SqlStmt ins = run.prepare(
+            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,"
+            "ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,"
+            "gl_chkrq,gl_sqsl,gl_sqje,t_ph) values ('cj',?,?,?,'商品','SP','个',7,10,70,0,'admin',?,'供货商','','',10,'',0,"
+            "'',0,0,0,'admin',?,0,0,'')");
+        for (const QString& g : r.goods) {
+            ins.bind(r.djh, r.date, g, r.supplier, r.date);
+            ins.exec();
+        }
+        SqlStmt acc = run.prepare(
+            "insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
+            "k_note,u_sn,a_name,k_ghskh) values (?,?,'',1400,0,0,0,0,1,'ghs','CJ','采购进货单','','','admin',?)");
+        acc.bind(r.djh, r.date, r.supplier);
+        acc.exec();
+        tx.commit();
+    }
+    const auto t1 = Clock::now();
+    DbTransaction tx;
+    execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), {{"n", r.djh}});
+    execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), {{"n", r.djh}});
+    tx.commit();
+    return seconds(t0, t1);
+}
+
+double timeAudit(const Receipt& r) {
+    const auto t0 = Clock::now();
+    const DocResult res = auditDocument(DocKindId::Cgjh, r.djh);
+    const auto t1 = Clock::now();
+    if (!res.ok) std::fprintf(stderr, "audit refused: %s\n", qPrintable(res.message));
+    return seconds(t0, t1);
+}
+
+double timeUnaudit(const Receipt& r) {
+    const auto t0 = Clock::now();
+    const DocResult res = unauditDocument(DocKindId::Cgjh, r.djh);
+    const auto t1 = Clock::now();
+    if (!res.ok) std::fprintf(stderr, "un-audit refused: %s\n", qPrintable(res.message));
+    return seconds(t0, t1);
+}
+
+// Args: days back, lines.
+void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
+    const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    double bare = 0, audit = 0, unaudit = 0;
+    for (auto _ : state) {
+        const Receipt r = saveReceipt(daysBack, lines);
+        bare += timeBareInsert(r);
+        const double a = timeAudit(r);
+        audit += a;
+        unaudit += timeUnaudit(r);
+        dropReceipt(r);
+        state.SetIterationTime(a);
+    }
+    const double n = double(state.iterations());
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["audit_ms"] = 1000 * audit / n;
+    state.counters["unaudit_ms"] = 1000 * unaudit / n;
+    state.counters["audit/bare"] = audit / bare;
+    state.counters["unaudit/bare"] = unaudit / bare;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PurchaseAudit_vs_BareInsert)
+    ->ArgNames({"days_back", "lines"})
+    ->Args({0, 20})
+    ->Args({30, 20})
+    ->Args({365, 20})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const double scale = qEnvironmentVariable("JXC_BENCH_SCALE", "1").toDouble();
+    g_set = ensureBenchAccountSet(BenchSetSpec().scaled(scale));
+    g_home = std::make_unique<QTemporaryDir>();
+    copyBenchAccountSet(g_set, g_home->path());
+    G.programDir = g_home->path();
+    g_dm = std::make_unique<TF_DataModule>(g_home->path());
+    connectDb(QStringLiteral("jxc.mdb"));
+    G.CurrentAdmin = QStringLiteral("admin");
+    G.CurrentRoleSn = QStringLiteral("100001");
+    loadSystemParams();
+    upgradeDb();  // as a login does
+    std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(g_set.path), qPrintable(g_set.lastDate));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_dm.reset();
+    return 0;
+}

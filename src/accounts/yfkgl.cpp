@@ -1,0 +1,5 @@
+#include "accounts/yfkgl.h"
+
+TF_Yfkgl::TF_Yfkgl(QWidget* parent) : AccountReportForm(AccountSide::supplier(), parent) {
+    setObjectName(QStringLiteral("F_Yfkgl"));
+}

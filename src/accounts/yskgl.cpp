@@ -1,0 +1,5 @@
+#include "accounts/yskgl.h"
+
+TF_Yskgl::TF_Yskgl(QWidget* parent) : AccountReportForm(AccountSide::customer(), parent) {
+    setObjectName(QStringLiteral("F_Yskgl"));
+}
