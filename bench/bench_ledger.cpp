@@ -202,7 +202,7 @@ double timeAudit(const Doc& d, bool commit, bool literal) {
 
 // Un-audit of a backdated sale: the rows go, the goods are recalculated. The set-based form starts at
 // the document's date; the old walk, called after the deletion, starts from the first row of the goods.
-double timeUnaudit(const Doc& d, bool literal) {
+double timeUnaudit(const Doc& d, bool literal, bool commit) {
     {
         DbTransaction tx;
         SqlRun run;
@@ -217,9 +217,16 @@ double timeUnaudit(const Doc& d, bool literal) {
         deleteRows(d);
         for (const QString& g : d.goods) literal ? literalRecalc(d.djh, g, "1") : recalcGoodsLedger(d.djh, g, "1", d.date);
         literal ? literalUpdateLjje(d.customer, "kh", d.date) : updateLjje(d.customer, "kh", d.date);
-        tx.commit();
+        if (commit) tx.commit();
     }
     const auto t1 = Clock::now();
+    if (!commit) {  // rolled back: un-audit for real, so every iteration meets the same set
+        DbTransaction tx;
+        deleteRows(d);
+        for (const QString& g : d.goods) recalcGoodsLedger(d.djh, g, "1", d.date);
+        updateLjje(d.customer, "kh", d.date);
+        tx.commit();
+    }
     return seconds(t0, t1);
 }
 
@@ -243,12 +250,13 @@ void BM_BackdatedAudit_vs_BareInsert(benchmark::State& state) {
 
 void BM_BackdatedAudit_vs_RowByRow(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    const bool commit = state.range(2) != 0;
     double setBased = 0, literal = 0;
     for (auto _ : state) {
         const Doc d = makeDoc(daysBack, lines);
-        const double a = timeAudit(d, true, false);
+        const double a = timeAudit(d, commit, false);
         setBased += a;
-        literal += timeAudit(d, true, true);
+        literal += timeAudit(d, commit, true);
         state.SetIterationTime(a);
     }
     const double n = double(state.iterations());
@@ -259,12 +267,13 @@ void BM_BackdatedAudit_vs_RowByRow(benchmark::State& state) {
 
 void BM_BackdatedUnaudit_vs_RowByRow(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    const bool commit = state.range(2) != 0;
     double setBased = 0, literal = 0;
     for (auto _ : state) {
         const Doc d = makeDoc(daysBack, lines);
-        const double a = timeUnaudit(d, false);
+        const double a = timeUnaudit(d, false, commit);
         setBased += a;
-        literal += timeUnaudit(d, true);
+        literal += timeUnaudit(d, true, commit);
         state.SetIterationTime(a);
     }
     const double n = double(state.iterations());
@@ -284,15 +293,19 @@ BENCHMARK(BM_BackdatedAudit_vs_BareInsert)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackdatedAudit_vs_RowByRow)
-    ->ArgNames({"days_back", "lines"})
-    ->Args({30, 5})
-    ->Args({365, 5})
+    ->ArgNames({"days_back", "lines", "commit"})
+    ->Args({30, 5, 1})
+    ->Args({365, 5, 1})
+    ->Args({30, 5, 0})
+    ->Args({365, 5, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackdatedUnaudit_vs_RowByRow)
-    ->ArgNames({"days_back", "lines"})
-    ->Args({30, 5})
-    ->Args({365, 5})
+    ->ArgNames({"days_back", "lines", "commit"})
+    ->Args({30, 5, 1})
+    ->Args({365, 5, 1})
+    ->Args({30, 5, 0})
+    ->Args({365, 5, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
