@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 SECS=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(fuzz_xlsx fuzz_xlsx_xml fuzz_xls fuzz_workbook)
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(fuzz_xlsx fuzz_xlsx_xml fuzz_xls fuzz_xls_reply fuzz_workbook)
 
 CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j1

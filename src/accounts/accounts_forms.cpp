@@ -52,7 +52,8 @@ DataGrid* makeGrid(QWidget* parent, const QString& name, const QString& queryNam
     auto* g = new DataGrid(parent);
     g->setObjectName(name);
     g->setQuickFilterVisible(false);
-    g->setModel(F_DataModule->source(queryName));
+    // A model of its own: the windows of both sides show the same shared queries under other captions.
+    g->setQuery(F_DataModule->query(queryName));
     g->setColumns(cols);
     g->setSumColumns(sums);
     return g;

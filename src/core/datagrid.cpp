@@ -65,7 +65,8 @@ class GridProxyModel : public QSortFilterProxyModel {
 public:
     explicit GridProxyModel(DataGrid* grid) : QSortFilterProxyModel(grid), m_grid(grid) {
         setSortRole(Qt::EditRole);
-        setDynamicSortFilter(false);
+        // Keeps the chosen sort when the query is opened again (and re-places an edited row).
+        setDynamicSortFilter(true);
     }
 
     void setQuickFilter(const QString& text, const QList<QPair<int, GridFormat>>& columns) {
@@ -600,12 +601,9 @@ void DataGrid::exportXlsx(const QString& path) const {
     }
     QVector<int> cols;
     for (const QString& f : fields) cols << (q ? q->fieldIndex(f) : -1);
-    const int n = m_proxy->rowCount();
-    sheet.rowCount = n;
-    sheet.cell = [&](int r, int c) -> QVariant {
-        const int src = m_proxy->mapToSource(m_proxy->index(r, 0)).row();
-        return q ? q->valueAt(src, cols[c]) : QVariant();
-    };
+    const QVector<int> rows = shownQueryRows();
+    sheet.rowCount = int(rows.size());
+    sheet.cell = [&](int r, int c) -> QVariant { return q ? q->valueAt(rows[r], cols[c]) : QVariant(); };
     writeXlsxSheet(path, sheet);
 }
 

@@ -6,12 +6,6 @@
 #include "schema/ledger.h"
 
 #include <cmath>
-#include <chrono>
-#include <cstdio>
-static double T_[8];
-static auto now_(){return std::chrono::steady_clock::now();}
-static double sec_(std::chrono::steady_clock::time_point a){return std::chrono::duration<double>(now_()-a).count();}
-struct TP_{ ~TP_(){ std::fprintf(stderr,"hdr %.1f ljje %.1f ins %.1f goods %.1f recalc %.1f log %.1f commit %.1f\n",T_[0]*1000,T_[1]*1000,T_[2]*1000,T_[3]*1000,T_[4]*1000,T_[5]*1000,T_[6]*1000);} } tp_;
 
 namespace {
 
@@ -571,7 +565,6 @@ DocHeader readHeader(DocKindId kind, const QString& djh) {
 
 DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& options) {
     const DocKind& k = docKind(kind);
-    auto t = now_();
     DbTransaction tx;
     DocHeader h = readHeader(kind, djh);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
@@ -623,7 +616,6 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     if (options.balanceAtAudit && settle == 0 && roundStored(paid - payable) != 0)
         addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, payable, paid);
 
-    T_[0]+=sec_(t); t=now_();
     // The partner's account.
     if (!k.accountType.isEmpty()) {
         double balance = num(getLjje(h.partner, k.accountType, QStringLiteral("0"), h.date));
@@ -646,7 +638,6 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         updateLjje(h.partner, k.accountType, h.date);
     }
 
-    T_[1]+=sec_(t); t=now_();
     // One ledger row per line; a line the insert cannot book stops the audit.
     const int lines = getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=:n").arg(k.lineTable),
                                   {{QStringLiteral("n"), djh}})
@@ -667,22 +658,15 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         return DocResult::refused(QStringLiteral("单据‘%1’的商品明细与商品信息不一致，不能审核！").arg(djh));
     }
 
-    T_[2]+=sec_(t); t=now_();
     // Goods, then the running balances of their ledger.
     const QList<LineValues> rows = documentLines(k, djh, k.auditSkipsBalancing);
     for (const LineValues& l : rows) {
-        auto t2=now_();
         applyAuditRule(k, l, h);
-        T_[3]+=sec_(t2); t2=now_();
         recalcGoodsLedger(djh, l.goods, QStringLiteral("0"));
-        T_[4]+=sec_(t2);
         afterAuditLine(k, l, h);
     }
-    t=now_();
     writeLog(k.auditLog.arg(djh).arg(rows.size()));
-    T_[5]+=sec_(t); t=now_();
     tx.commit();
-    T_[6]+=sec_(t);
     return {};
 }
 
@@ -762,19 +746,21 @@ DocResult deleteDocument(DocKindId kind, const QString& djh) {
     return {};
 }
 
-bool deleteLine(DocKindId kind, const QString& djh, qint64 lineId) {
+DocResult deleteLine(DocKindId kind, const QString& djh, qint64 lineId, bool* headerGone) {
     const DocKind& k = docKind(kind);
+    if (headerGone) *headerGone = false;
     DbTransaction tx;
+    const DocHeader h = readHeader(kind, djh);
+    if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     execSql(QStringLiteral("delete from %1 where id=:id and gl_djh=:n").arg(k.lineTable),
             {{QStringLiteral("id"), lineId}, {QStringLiteral("n"), djh}});
-    bool headerGone = false;
-    if (lineCount(kind, djh) == 0) {
+    if (h.exists() && lineCount(kind, djh) == 0) {
         execSql(QStringLiteral("delete from %1 where %2 and %3=0").arg(k.headTable, headWhere(k), k.colStatus),
                 {{QStringLiteral("n"), djh}});
-        headerGone = changedRows() > 0;
+        if (headerGone) *headerGone = changedRows() > 0;
     }
     tx.commit();
-    return headerGone;
+    return {};
 }
 
 void deleteUnsavedLines(DocKindId kind, const QString& djh, const QString& operatorName) {

@@ -128,9 +128,9 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
 
 // Deletes an unaudited document (header and lines). Refused when it is audited or gone.
 DocResult deleteDocument(DocKindId kind, const QString& djh);
-// Deletes one line of an unaudited document; when it was the last, the header goes too.
-// Returns true when the header was deleted.
-bool deleteLine(DocKindId kind, const QString& djh, qint64 lineId);
+// Deletes one line of an unsaved or unaudited document; when it was the last of a saved one, the
+// header goes too (`headerGone`). Refused when the document was audited meanwhile.
+DocResult deleteLine(DocKindId kind, const QString& djh, qint64 lineId, bool* headerGone = nullptr);
 // Unsaved lines of the operator under a new number (closing without saving).
 void deleteUnsavedLines(DocKindId kind, const QString& djh, const QString& operatorName);
 // Moves the lines of one number to another (the document date changed before saving).

@@ -35,8 +35,11 @@ WorkbookData readXlsxFile(const QString& path, const WorkbookLimits& limits = {}
 WorkbookData readXlsxBuffer(const QByteArray& data, const QString& displayName, const WorkbookLimits& limits = {});
 QStringList xlsxSheetNames(const QString& path);
 
+// .xls files are parsed by freexl in a child process (freexl is not safe on damaged files).
 WorkbookData readXlsFile(const QString& path, const WorkbookLimits& limits = {});
 QStringList xlsSheetNames(const QString& path);
+// The child's reply decoded: the workbook, or the child's DbError thrown again (the fuzz target's entry).
+WorkbookData decodeXlsReply(const QByteArray& reply, const QString& displayName, const WorkbookLimits& limits = {});
 
 // Whatever the file's extension says, decides by its first bytes.
 enum class WorkbookKind { Unknown, Xls, Xlsx };

@@ -1,11 +1,35 @@
 // The .xls (Excel 97-2003) reader over freexl.
+//
+// freexl corrupts memory on some damaged files (found by fuzzing: a stack buffer underflow in its text
+// conversion while opening). A workbook chosen by the operator is untrusted input, so freexl runs in a
+// child process: the child parses and sends the cells back through a pipe; a child that crashes, runs
+// out of memory or time gives the "not a valid workbook" message and the program goes on.
 #include "core/dberror.h"
 #include "core/xlsxread.h"
 
+#include <QDataStream>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <freexl.h>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <functional>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JXC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JXC_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -70,10 +94,7 @@ QString cellText(const FreeXL_CellValue& v) {
     }
 }
 
-}  // namespace
-
-WorkbookData readXlsFile(const QString& path, const WorkbookLimits& limits) {
-    if (QFileInfo(path).size() > limits.maxFileBytes) fail(path, QStringLiteral("文件过大"));
+WorkbookData readXlsDirect(const QString& path, const WorkbookLimits& limits) {
     XlsHandle h(path, false);
     WorkbookData wb;
     const QStringList names = h.sheetNames(path);
@@ -112,7 +133,176 @@ WorkbookData readXlsFile(const QString& path, const WorkbookLimits& limits) {
     return wb;
 }
 
+// ---------------------------------------------------------------------------
+// The child process and what it sends back: a status byte, then either the message of a DbError or
+// the workbook (sheet count; per sheet its name, row count, and per row its cells as UTF-8).
+
+constexpr int kChildSeconds = 120;
+
+QByteArray encodeWorkbook(const WorkbookData& wb) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << quint8(0) << quint32(wb.sheets.size());
+    for (const WorkbookSheet& sh : wb.sheets) {
+        s << sh.name.toUtf8() << quint32(sh.rows.size());
+        for (const QStringList& row : sh.rows) {
+            s << quint32(row.size());
+            for (const QString& c : row) s << (c.isNull() ? QByteArray() : c.toUtf8());
+        }
+    }
+    return out;
+}
+
+QByteArray encodeError(const QString& message) {
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << quint8(1) << message.toUtf8();
+    return out;
+}
+
+}  // namespace
+
+// Reads what the child sent; anything inconsistent is a damaged file.
+WorkbookData decodeXlsReply(const QByteArray& data, const QString& path, const WorkbookLimits& limits) {
+    QDataStream s(data);
+    quint8 status = 0;
+    s >> status;
+    if (status == 1) {
+        QByteArray msg;
+        s >> msg;
+        if (s.status() != QDataStream::Ok) fail(path, QString());
+        throw DbError(QString::fromUtf8(msg));
+    }
+    if (status != 0) fail(path, QString());
+    quint32 sheets = 0;
+    s >> sheets;
+    if (s.status() != QDataStream::Ok || sheets > 65535) fail(path, QString());
+    WorkbookData wb;
+    qint64 cells = 0;
+    for (quint32 i = 0; i < sheets; ++i) {
+        WorkbookSheet sh;
+        QByteArray name;
+        quint32 rows = 0;
+        s >> name >> rows;
+        if (s.status() != QDataStream::Ok || rows > quint32(limits.maxRows)) fail(path, QString());
+        sh.name = QString::fromUtf8(name);
+        sh.rows.reserve(int(rows));
+        for (quint32 r = 0; r < rows; ++r) {
+            quint32 n = 0;
+            s >> n;
+            if (s.status() != QDataStream::Ok || n > quint32(limits.maxColumns)) fail(path, QString());
+            cells += n + 1;
+            if (cells > limits.maxCells) fail(path, QStringLiteral("单元格过多"));
+            QStringList row;
+            row.reserve(int(n));
+            for (quint32 c = 0; c < n; ++c) {
+                QByteArray v;
+                s >> v;
+                if (s.status() != QDataStream::Ok) fail(path, QString());
+                row << (v.isNull() ? QString() : QString::fromUtf8(v));
+            }
+            sh.rows << row;
+        }
+        wb.sheets << sh;
+    }
+    return wb;
+}
+
+namespace {
+
+void writeAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += n;
+    }
+}
+
+// Runs `work` in a child process and gives back the bytes it produced.
+QByteArray runIsolated(const QString& path, qint64 maxBytes, const std::function<QByteArray()>& work) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return work();  // no pipe: read in this process
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return work();
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        rlimit cpu{kChildSeconds, kChildSeconds};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+#ifndef JXC_ASAN
+        rlimit mem{rlim_t(4) << 30, rlim_t(4) << 30};  // address space; a sanitizer build needs far more
+        ::setrlimit(RLIMIT_AS, &mem);
+#endif
+        QByteArray out;
+        try {
+            out = work();
+        } catch (const DbError& e) {
+            out = encodeError(e.message());
+        } catch (...) {
+            out = encodeError(notAWorkbookMessage(path));
+        }
+        writeAll(fds[1], out);
+        ::_exit(0);  // no destructors, no exit handlers: the parent's state is not ours to close
+    }
+    ::close(fds[1]);
+    QByteArray data;
+    bool tooMuch = false, timedOut = false;
+    QElapsedTimer clock;
+    clock.start();
+    char buf[64 * 1024];
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const qint64 left = qint64(kChildSeconds) * 1000 - clock.elapsed();
+        if (left <= 0) { timedOut = true; break; }
+        const int r = ::poll(&p, 1, int(std::min<qint64>(left, 1000)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) break;
+        if (r == 0) continue;
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data.append(buf, int(n));
+        if (data.size() > maxBytes) { tooMuch = true; break; }
+    }
+    ::close(fds[0]);
+    if (timedOut || tooMuch) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (timedOut) fail(path, QStringLiteral("读取超时"));
+    if (tooMuch) fail(path, QStringLiteral("文字内容过多"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || data.isEmpty()) fail(path, QStringLiteral("文件已损坏"));
+    return data;
+}
+
+void checkFile(const QString& path, const WorkbookLimits& limits) {
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) throw DbError(QStringLiteral("找不到文件：%1").arg(QDir::toNativeSeparators(path)));
+    if (fi.size() > limits.maxFileBytes) fail(path, QStringLiteral("文件过大"));
+}
+
+}  // namespace
+
+WorkbookData readXlsFile(const QString& path, const WorkbookLimits& limits) {
+    checkFile(path, limits);
+    const QByteArray data = runIsolated(path, limits.maxTextBytes * 2 + limits.maxCells * 8 + (1 << 20),
+                                        [&] { return encodeWorkbook(readXlsDirect(path, limits)); });
+    return decodeXlsReply(data, path, limits);
+}
+
 QStringList xlsSheetNames(const QString& path) {
-    XlsHandle h(path, true);
-    return h.sheetNames(path);
+    checkFile(path, WorkbookLimits{});
+    const QByteArray data = runIsolated(path, 64 << 20, [&] {
+        XlsHandle h(path, true);
+        WorkbookData wb;
+        for (const QString& n : h.sheetNames(path)) wb.sheets.append(WorkbookSheet{n, {}});
+        return encodeWorkbook(wb);
+    });
+    QStringList out;
+    for (const WorkbookSheet& s : decodeXlsReply(data, path, WorkbookLimits{}).sheets) out << s.name;
+    return out;
 }

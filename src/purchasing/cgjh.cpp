@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleValidator>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -232,8 +233,12 @@ void TF_Cgjh::buildEntryTab() {
     tyfje->setFixedWidth(110);
     bottom->addWidget(tyfje);
     bottom->addWidget(new QLabel(QStringLiteral("实付金额："), t));
-    tsfje = edit(t, "tsfje");
+    tsfje = edit(t, "tsfje", 16);
     tsfje->setAlignment(Qt::AlignRight);
+    auto* paidValidator = new QDoubleValidator(-999999999999.0, 999999999999.0, 6, tsfje);
+    paidValidator->setNotation(QDoubleValidator::StandardNotation);
+    paidValidator->setLocale(QLocale::c());
+    tsfje->setValidator(paidValidator);
     tsfje->setFixedWidth(110);
     bottom->addWidget(tsfje);
     comJsfs = new QComboBox(t);
@@ -926,7 +931,8 @@ void TF_Cgjh::btnDelClick() {
     if (!newDocumentHasLines()) return;
     if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
     DataQuery* q = Q("Q_Jhsp");
-    execSql(QStringLiteral("delete from jxc_jhsp where id=:id"), {{QStringLiteral("id"), q->value(QStringLiteral("id"))}});
+    const DocResult r = deleteLine(DocKindId::Cgjh, number(), q->value(QStringLiteral("id")).toLongLong());
+    if (!r.ok) msgInfo(r.message);
     openGridViewData(number());
     setLineButtons();
     updateBottomJe();
@@ -1113,8 +1119,10 @@ void TF_Cgjh::btnDeleClick() {
     const QString djh = selectedPendingNumber();
     if (djh.isEmpty() || !s->isOpen() || s->isEmpty()) return;
     if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
-    const bool headerGone = deleteLine(DocKindId::Cgjh, djh, s->value(QStringLiteral("id")).toLongLong());
-    if (headerGone) {
+    bool headerGone = false;
+    const DocResult r = deleteLine(DocKindId::Cgjh, djh, s->value(QStringLiteral("id")).toLongLong(), &headerGone);
+    if (!r.ok) msgInfo(r.message);
+    if (headerGone || !r.ok) {
         queryPending();
     } else {
         updateCheckShdjYfje();
@@ -1317,18 +1325,6 @@ bool TF_Cgjh::unCheck(const QString& djh) {
     return r.ok;
 }
 
-void TF_Cgjh::reopenAfterUnCheck() {
-    switch (currentView()) {
-    case View::Djb: {
-        openQuery(Q("Q_GhsDJ"), Q("Q_GhsDJ")->sql(), {});
-        queryAudited();
-        break;
-    }
-    case View::Hzb: queryAudited(); break;
-    case View::Mxb: queryAudited(); break;
-    }
-}
-
 void TF_Cgjh::btn_UnChkClick() {
     if (currentView() != View::Djb) {
         msgInfo(QStringLiteral("批量取消只能在单据表进行！\r\n\r\n（如需取消审核某个单据，请按右键！）"));
@@ -1412,11 +1408,6 @@ void TF_Cgjh::btnGhs2OKClick() {
 
 void TF_Cgjh::btnGhs2ExitClick() { RzPanel_Ghs2->hide(); }
 
-void TF_Cgjh::hideGhsPanels() {
-    RzPanelGhs->hide();
-    RzPanel_Ghs2->hide();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Keys
 
@@ -1482,7 +1473,7 @@ QString receiptLayout(bool cost) {
     html += QStringLiteral("<table class=\"blk\" width=\"100%\"><tr><td rowspan=\"3\" width=\"6%\" align=\"center\">购货<br>单位</td>"
                            "<td width=\"12%\">单位名称</td><td>{{comName}}</td></tr><tr><td>联系地址</td><td>{{comAddress}}</td></tr>"
                            "<tr><td>联系电话</td><td>{{comTele}}</td></tr></table>");
-    html += QStringLiteral("<table class=\"grid\" width=\"100%\"><tr>") + lineHead + QStringLiteral("</tr><tr data-band=\"detail\">") +
+    html += QStringLiteral("<table class=\"grid\" width=\"100%\"><thead><tr>") + lineHead + QStringLiteral("</tr></thead><tr data-band=\"detail\">") +
             lineBand + QStringLiteral("</tr><tr>") + sumRow + QStringLiteral("</tr></table>");
     html += QStringLiteral("<table class=\"blk\" width=\"100%\"><tr><td rowspan=\"2\" width=\"6%\" align=\"center\">销货<br>单位</td>"
                            "<td width=\"12%\">供货商名称</td><td>{{ghsName}}</td><td width=\"12%\">联系人</td><td>{{ghsLxr}}</td></tr>"
@@ -1503,13 +1494,6 @@ Report receiptReport(bool cost) {
     return r;
 }
 
-// The values a printed document shows beside the templates' variables: the number and the operator.
-void setLineVariables(Report& r, const QString& djh) {
-    DataQuery* p = F_DataModule->query(QStringLiteral("Q_GoodsPrin"));
-    r.setVariable(QStringLiteral("gl_djh"), djh);
-    r.setVariable(QStringLiteral("a_name"), p->isEmpty() ? QString() : p->valueAt(0, QStringLiteral("a_name")).toString());
-}
-
 }  // namespace
 
 void TF_Cgjh::setPrinPara(Report& r) {
@@ -1524,7 +1508,6 @@ void TF_Cgjh::setPrinPara(Report& r) {
     v.insert(QStringLiteral("yf"), moneyWords(editNumber(tyfje)));
     v.insert(QStringLiteral("sf"), moneyWords(editNumber(tsfje)));
     setReportVariables(r, v);
-    setLineVariables(r, number());
 }
 
 void TF_Cgjh::printDj(bool direct) {
@@ -1546,7 +1529,6 @@ void TF_Cgjh::btnPrin_XClick() { printDj(false); }
 void TF_Cgjh::setPrinPara3(Report& r, const QString& djh) {
     r.clearVariables();
     setReportVariables(r, savedDocumentVariables(DocKindId::Cgjh, djh));
-    setLineVariables(r, djh);
 }
 
 void TF_Cgjh::printGoodsDetail(const QString& djh) {

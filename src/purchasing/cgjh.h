@@ -233,12 +233,10 @@ private:
     void setLineButtons();
     int openChild(QDialog* w);
     bool newDocumentHasLines() const;
-    void hideGhsPanels();
     void applyColumnRules();
     QString selectedPendingNumber() const;
     QString viewNumber() const;  // the number of the selected row of the visible query view
     DataGrid* viewGrid() const;
-    void reopenAfterUnCheck();
     bool save();
     bool m_inChild = false;
     bool m_dateFilling = false;

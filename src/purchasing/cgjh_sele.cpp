@@ -268,6 +268,8 @@ void TF_Cgjh_Sele::btnOKClick() {
             execSql(QStringLiteral("update jxc_jhsp set jh_dj=:dj,jh_sl=:sl,jh_zje=:zje,t_ph=:ph where id=:id") +
                         stillOpen,
                     p2);
+            if (getSqlValue(QStringLiteral("select changes()")).toInt() == 0)
+                msgInfo(QStringLiteral("单据已经审核或该商品已被删除，不能修改！"));
             const int row = src->recNo();
             src->open();
             if (row >= 0 && row < src->recordCount()) src->setRecNo(row);

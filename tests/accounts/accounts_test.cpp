@@ -184,7 +184,7 @@ TEST_F(Accounts, RegistrationAndReceiptKeepTheRunningBalance) {
     EXPECT_EQ(list->recordCount(), 2);
     EXPECT_EQ(list->asString("gl_djh"), ys);  // the new row is the current one
     EXPECT_EQ(grid(dj)->footerText("k_yfje"), "800.00");
-    dj->done(QDialog::Rejected);
+    click(dj, "btn_Exit");
 
     auto* sk = open<TF_Ysksk>();
     EXPECT_EQ(sk->windowTitle(), "收款登记");
@@ -283,7 +283,7 @@ TEST_F(Accounts, PayableAndPaymentMirrorTheReceivables) {
     EXPECT_EQ(rowField(yf, "k_fkfs"), "应付款");
     EXPECT_EQ(rowField(yf, "k_ljje"), "1000");
     EXPECT_EQ(ghsLwje(sn), "1000");
-    dj->done(QDialog::Rejected);
+    click(dj, "btn_Exit");
 
     auto* fk = open<TF_Yfkfk>();
     EXPECT_EQ(fk->windowTitle(), "付款登记");
@@ -303,12 +303,12 @@ TEST_F(Accounts, PayableAndPaymentMirrorTheReceivables) {
     // The supplier list shows the balance as 我方应付金额 when it opens.
     auto* list = open<TF_Ghsgl>();
     EXPECT_EQ(num("select ghs_lwje2 from jxc_ghsxx where ghs_sn=:s", {{"s", sn}}), "600");
-    list->done(QDialog::Rejected);
+    click(list, "btn_Exit");
 
     click(fk, "btn_Dele");
     EXPECT_EQ(msgs.lastText(), "您确定要删除该付款信息吗！");
     EXPECT_EQ(ghsLwje(sn), "1000");
-    fk->done(QDialog::Rejected);
+    click(fk, "btn_Exit");
 
     dj = open<TF_Yfkdj>();
     selectNumber(dj, yf);
@@ -482,7 +482,7 @@ TEST_F(Accounts, PrintsCarryThePeriodAndTheTotals) {
     for (const char* text : {"应付款汇总表", "供货商编号", "应付金额", "已付金额", "期末应付", "金额合计：", "2000.00",
                              "500.00", "1500.00"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
-    w->done(QDialog::Rejected);
+    click(w, "btn_Exit");
 
     auto* fk = open<TF_Yfkfk>();
     click(fk, "btn_Prin");
@@ -508,6 +508,7 @@ TEST_F(Accounts, PickerKeys) {
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisibleTo(w));
     EXPECT_TRUE(F_DataModule->query("Q_Yskdj")->isOpen());  // the window stayed open
+    edit->setText("华美");
     Q_EMIT edit->textEdited("华美");
     EXPECT_EQ(F_DataModule->query("Q_Khxx")->recordCount(), 1);
     QTest::keyClick(w, Qt::Key_F5);

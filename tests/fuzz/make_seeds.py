@@ -48,7 +48,7 @@ def write_zip(path, compression):
         z.writestr("xl/worksheets/sheet2.xml", sheet2)
 
 
-for t in ("fuzz_xlsx", "fuzz_xlsx_xml", "fuzz_xls", "fuzz_workbook"):
+for t in ("fuzz_xlsx", "fuzz_xlsx_xml", "fuzz_xls", "fuzz_xls_reply", "fuzz_workbook"):
     os.makedirs(os.path.join(out, t), exist_ok=True)
 
 write_zip(os.path.join(out, "fuzz_xlsx", "stored.xlsx"), zipfile.ZIP_STORED)
@@ -60,3 +60,22 @@ with open(os.path.join(out, "fuzz_xlsx_xml", "parts"), "wb") as f:
 xls = os.path.join(root, "tests", "layers", "data", "goods.xls")
 shutil.copy(xls, os.path.join(out, "fuzz_xls", "goods.xls"))
 shutil.copy(xls, os.path.join(out, "fuzz_workbook", "goods.xls"))
+
+
+# The reply of the .xls reading process (big-endian counts; byte strings with a length, 0xFFFFFFFF null).
+import struct
+
+
+def bstr(b):
+    return struct.pack(">I", 0xFFFFFFFF) if b is None else struct.pack(">I", len(b)) + b
+
+
+reply = struct.pack(">BI", 0, 2)
+reply += bstr("商品".encode()) + struct.pack(">I", 2)
+reply += struct.pack(">I", 3) + bstr("编号".encode()) + bstr(None) + bstr(b"x")
+reply += struct.pack(">I", 1) + bstr(b"20000001")
+reply += bstr(b"Sheet2") + struct.pack(">I", 0)
+with open(os.path.join(out, "fuzz_xls_reply", "ok"), "wb") as f:
+    f.write(reply)
+with open(os.path.join(out, "fuzz_xls_reply", "error"), "wb") as f:
+    f.write(struct.pack(">B", 1) + bstr("文件不是有效的Excel工作簿：x".encode()))

@@ -129,6 +129,12 @@ TEST_F(Grid, SortingKeepsRowsAddressedAsQueryRows) {
     EXPECT_EQ(cell(0, q->fieldIndex("je")), "1234.57");
     grid->sortBy("sl", Qt::AscendingOrder);  // numbers sort as numbers: -1 < 2 < 3.25
     EXPECT_EQ(grid->shownQueryRows(), (QVector<int>{2, 0, 1}));
+    // Opening the query again keeps the sort the operator chose.
+    execSql("insert into t_grid (g_sn,g_name,sl,je) values ('9','桃',0,1)");
+    openQuery(q, "select * from t_grid order by id");
+    EXPECT_EQ(grid->shownQueryRows(), (QVector<int>{2, 3, 0, 1}));
+    execSql("delete from t_grid where g_sn='9'");
+    openQuery(q, "select * from t_grid order by id");
 
     // Clicking a header sorts too.
     QHeaderView* h = grid->view()->horizontalHeader();

@@ -126,6 +126,9 @@ TEST_F(Workbooks, XlsFixtureLoadsAsTablesPerSheet) {
     EXPECT_EQ(q->recordCount(), 0);
     EXPECT_EQ(q->fieldNames(), QStringList{"F1"});
 
+    // The connection lists its tables in workbook order: the first is the first sheet.
+    EXPECT_EQ(QSqlDatabase::database("XLSConn").tables(), (QStringList{"商品$", "Sheet2$", "重复$", "空表$"}));
+
     // Every column is text: a code compares as text.
     EXPECT_EQ(q->connectionName(), "XLSConn");
     openQuery(q, "select count(*) as n from [商品$] where 商品编号=:c", {{"c", "20000001"}});
@@ -252,6 +255,52 @@ TEST_F(Workbooks, BadFilesGiveAClearMessageAndNoTables) {
         EXPECT_TRUE(e.message().startsWith("找不到文件：")) << e.message().toStdString();
     }
     EXPECT_THROW(workbookSheetNames(tmp("text.xls")), DbError);
+}
+
+// freexl corrupts its own memory on this file (found by fuzzing); it is read in a child process, so the
+// program gets the message and goes on.
+TEST_F(Workbooks, XlsThatBreaksTheLibraryIsContained) {
+    const QString bad = layersFixture("freexl_crash.xls");
+    ASSERT_FALSE(bad.isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        try {
+            connectXls(bad);
+            closeXls();  // a build of the library that survives the file may read something
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith("文件不是有效的Excel工作簿：")) << e.message().toStdString();
+        }
+        EXPECT_FALSE(QSqlDatabase::contains("XLSConn"));
+    }
+    // The reader still works afterwards.
+    DataQuery* q = excel(layersFixture("goods.xls"), "select * from [商品$]");
+    EXPECT_EQ(q->recordCount(), 3);
+    closeXls();
+}
+
+TEST(XlsReply, DamagedRepliesAreRefused) {
+    // What a child process whose memory was corrupted might send.
+    const QList<QByteArray> bad = {
+        QByteArray(),
+        QByteArray("\x07", 1),
+        QByteArray::fromHex("00FFFFFFFF"),                  // four billion sheets
+        QByteArray::fromHex("0000000001000000024142"),      // a sheet name cut short
+        QByteArray::fromHex("000000000100000000FFFFFFF0"),  // too many rows
+    };
+    for (const QByteArray& b : bad) {
+        EXPECT_THROW(decodeXlsReply(b, "x.xls"), DbError) << b.toHex().toStdString();
+    }
+    // A reply with an error message passes the message on.
+    QByteArray err;
+    {
+        QDataStream s(&err, QIODevice::WriteOnly);
+        s << quint8(1) << QString("工作簿设有密码").toUtf8();
+    }
+    try {
+        decodeXlsReply(err, "x.xls");
+        ADD_FAILURE();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "工作簿设有密码");
+    }
 }
 
 TEST_F(Workbooks, LimitsStopOversizedWorkbooks) {

@@ -209,6 +209,25 @@ TEST_F(Ledger, FailureRollsBackTheWholeRecalculation) {
     EXPECT_EQ(goods(), "15/100.05");
 }
 
+TEST_F(Ledger, KeptStatementsFollowTheConnection) {
+    auditPurchase();
+    connectDb("jxc.mdb");  // the connection closes and opens again: statements kept for the old one go
+    auditBackdatedSale();
+    EXPECT_ROW(row("CJ1"), "15", "6.67", "100.05", "5", "30");
+    const QString copy = home() + "/data/copy.mdb";
+    connectDb("copy.mdb");  // another file: its own statements
+    execSql("create table jxc_goodslist (id integer primary key, g_sn, gl_djh, gl_kdrq, gl_sl, gl_zje, gl_flag, "
+            "gl_sqsl, gl_sqje, gl_pjjj, gl_kc, gl_kczje)");
+    execSql("create table jxc_goods (id integer primary key, g_sn, g_pjjj, g_kc, g_hyj)");
+    execSql("create table jxc_xtcs (id integer primary key, cs_xsws)");
+    execSql("insert into jxc_goods (g_sn,g_pjjj) values (:g,2)", {{"g", g}});
+    execSql("insert into jxc_goodslist (g_sn,gl_djh,gl_kdrq,gl_sl,gl_zje,gl_flag) values (:g,'CJ9','2026-03-01',4,8,'cj')",
+            {{"g", g}});
+    recalcGoodsLedger("CJ9", g, "0");
+    EXPECT_EQ(goods(), "4/8");
+    EXPECT_TRUE(QFile::exists(copy));
+}
+
 // ---- Stock-take guards ------------------------------------------------------------------------
 
 TEST_F(Ledger, AuditGuardMessages) {
