@@ -300,12 +300,14 @@ BENCHMARK(BM_BackdatedAudit_vs_RowByRow)
     ->Args({365, 5, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The old walk of an un-audit takes about a second per document here: a fixed number of rounds.
 BENCHMARK(BM_BackdatedUnaudit_vs_RowByRow)
     ->ArgNames({"days_back", "lines", "commit"})
     ->Args({30, 5, 1})
     ->Args({365, 5, 1})
     ->Args({30, 5, 0})
     ->Args({365, 5, 0})
+    ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -322,6 +324,9 @@ int main(int argc, char** argv) {
     G.CurrentAdmin = "admin";
     loadSystemParams();
     upgradeDb();  // as a login does
+    // Extra connection pragmas to try ("cache_size=-65536;mmap_size=268435456"), to see what they buy.
+    for (const QString& p : qEnvironmentVariable("JXC_BENCH_PRAGMAS").split(';', Qt::SkipEmptyParts))
+        getSqlValue("pragma " + p);
     std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(g_set.path), qPrintable(g_set.lastDate));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -147,6 +147,7 @@ AccountWindow::AccountWindow(const AccountSide& side, QWidget* parent) : QDialog
     PopupMenu_Date = makePeriodMenu(this, [this](int i) { guarded([this, i] { setPeriod(i); }); });
     btnMenu->setMenu(PopupMenu_Date);
     btnMenu->setPopupMode(QToolButton::InstantPopup);
+    btnMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
     m_filter->addWidget(btnMenu);
     m_filter->addSpacing(10);
     m_filter->addWidget(new QLabel(side.filterLabel, bar));
@@ -235,6 +236,7 @@ void AccountWindow::resetFilter() {
     m_chosenSn.clear();
     m_chosenName.clear();
     openPartnerPicker(Q(m_side.partnerQuery), m_side, QString());
+    partnerEdit->setFocus();
 }
 
 void AccountWindow::closePartners() {
@@ -290,6 +292,10 @@ void AccountWindow::showPicker(const QString& text) {
 }
 
 void AccountWindow::placePicker() {
+    if (!isVisible()) {  // the field's place before the first show
+        layout()->activate();
+        m_filter->activate();
+    }
     const QPoint at = partnerEdit->mapTo(this, QPoint(0, partnerEdit->height() + 2));
     const int w = qMin(660, width() - 12);
     const int h = qMin(320, height() - at.y() - 8);
@@ -362,6 +368,7 @@ bool AccountWindow::eventFilter(QObject* watched, QEvent* event) {
 
 AccountReportForm::AccountReportForm(const AccountSide& side, QWidget* parent) : AccountWindow(side, parent) {
     setWindowTitle(side.reportCaption);
+    resize(1120, 640);
     btn_Prin = addToolButton(QStringLiteral("打印"), QStringLiteral("btn_Prin"), QStyle::SP_FileIcon);
     btn_Export = addToolButton(QStringLiteral("导出"), QStringLiteral("btn_Export"), QStyle::SP_DialogSaveButton);
     btn_Exit = addToolButton(QStringLiteral("退出"), QStringLiteral("btn_Exit"), QStyle::SP_DialogCloseButton);

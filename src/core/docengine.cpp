@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "core/report.h"
 #include "schema/ledger.h"
 
 #include <cmath>
@@ -569,13 +570,13 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     DocHeader h = readHeader(kind, djh);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
-    if (k.stockTakeGuard) {
-        const QString r = checkKcpdBeforeAudit(djh, h.date);
-        if (r != QLatin1String("ok")) return DocResult::refused(r);
-    }
     if (k.goodsRule == GoodsRule::Requisition) {
         const QString shortage = requisitionShortage(k, djh);
         if (!shortage.isEmpty()) return DocResult::refused(shortage);
+    }
+    if (k.stockTakeGuard) {
+        const QString r = checkKcpdBeforeAudit(djh, h.date);
+        if (r != QLatin1String("ok")) return DocResult::refused(r);
     }
 
     const double payable = h.payable;
@@ -873,4 +874,36 @@ QVariantMap savedDocumentVariables(DocKindId kind, const QString& djh) {
     const QVariantMap pv = partnerVariables(k.partner, h.partner);
     for (auto it = pv.begin(); it != pv.end(); ++it) v.insert(it.key(), it.value());
     return v;
+}
+
+void openPrintLines(DocKindId kind, const QString& djh) {
+    const DocKind& k = docKind(kind);
+    openQuery(F_DataModule->query(QStringLiteral("Q_GoodsPrin")),
+              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sptm from %1 a,jxc_goods b "
+                             "where a.g_sn=b.g_sn and a.g_sn<>'' and a.gl_djh=:n order by a.id")
+                  .arg(k.lineTable),
+              {{QStringLiteral("n"), djh}});
+}
+
+Report documentReport(DocKindId kind, const QString& baseName, const QString& defaultLayout) {
+    const DocKind& k = docKind(kind);
+    Report r(baseName);
+    r.setDefaultLayout(defaultLayout);
+    if (!k.colPrice.isEmpty()) r.setFieldFormat(k.colPrice, GridFormat::Money);
+    if (!k.colAmount.isEmpty()) r.setFieldFormat(k.colAmount, GridFormat::Money);
+    if (!k.colQty.isEmpty()) r.setFieldFormat(k.colQty, GridFormat::Quantity);
+    r.setDataSet(F_DataModule->query(QStringLiteral("Q_GoodsPrin")));
+    return r;
+}
+
+void printSavedDocument(DocKindId kind, const QString& djh, const QString& baseName, const QString& defaultLayout,
+                        bool direct, QWidget* parent) {
+    openPrintLines(kind, djh);
+    Report r = documentReport(kind, baseName, defaultLayout);
+    r.clearVariables();
+    const QVariantMap v = savedDocumentVariables(kind, djh);
+    for (auto it = v.begin(); it != v.end(); ++it) r.setVariable(it.key(), it.value().toString());
+    if (direct) r.print(parent);
+    else r.preview(parent);
+    F_DataModule->query(QStringLiteral("Q_GoodsPrin"))->close();
 }

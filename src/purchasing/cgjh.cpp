@@ -309,7 +309,7 @@ void TF_Cgjh::buildEntryTab() {
         const bool rows = newDocumentHasLines();
         menuLinesModi->setEnabled(rows);
         menuLinesDel->setEnabled(rows);
-        menuBarcode->setText(RzPanel_Tm->isVisible() ? QStringLiteral("隐藏条码输入面板(&Z)")
+        menuBarcode->setText(!RzPanel_Tm->isHidden() ? QStringLiteral("隐藏条码输入面板(&Z)")
                                                      : QStringLiteral("显示条码输入面板(&Z)"));
         menuLines->popup(cxGridView->view()->viewport()->mapToGlobal(p));
     });
@@ -802,7 +802,7 @@ void TF_Cgjh::btnSeleGhsClick() {
 }
 
 void TF_Cgjh::tkeyChange() {
-    if (RzPanelGhs->isVisible()) ghsFilter(tkey->text());
+    if (!RzPanelGhs->isHidden()) ghsFilter(tkey->text());
 }
 
 void TF_Cgjh::btnGhsOKClick() {
@@ -875,8 +875,8 @@ void TF_Cgjh::tSptmKeyPress() {
 }
 
 void TF_Cgjh::toggleBarcodePanel() {
-    RzPanel_Tm->setVisible(!RzPanel_Tm->isVisible());
-    if (RzPanel_Tm->isVisible()) {
+    RzPanel_Tm->setVisible(RzPanel_Tm->isHidden());
+    if (!RzPanel_Tm->isHidden()) {
         RzPanel_Tm->raise();
         tSptm->setFocus();
     }
@@ -1422,17 +1422,17 @@ bool TF_Cgjh::handleKey(int key) {
             else handled = false;
             break;
         case Qt::Key_F5:
-            if (RzPanelGhs->isVisible()) btnGhsOKClick();
-            else if (RzPanel_Ghs2->isVisible()) btnGhs2OKClick();
+            if (!RzPanelGhs->isHidden()) btnGhsOKClick();
+            else if (!RzPanel_Ghs2->isHidden()) btnGhs2OKClick();
             else btnOKClick();
             break;
         case Qt::Key_F9:
-            if (RzPanelGhs->isVisible()) btnGhsModiClick();
+            if (!RzPanelGhs->isHidden()) btnGhsModiClick();
             else btnAddNewClick();
             break;
         case Qt::Key_Escape:
-            if (RzPanelGhs->isVisible()) RzPanelGhs->hide();
-            else if (RzPanel_Ghs2->isVisible()) RzPanel_Ghs2->hide();
+            if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();
+            else if (!RzPanel_Ghs2->isHidden()) RzPanel_Ghs2->hide();
             else btnCancelClick();
             break;
         default: handled = false;
@@ -1485,13 +1485,7 @@ QString receiptLayout(bool cost) {
 }
 
 Report receiptReport(bool cost) {
-    Report r(cost ? QStringLiteral("cgjh") : QStringLiteral("cgjh2"));
-    r.setDefaultLayout(receiptLayout(cost));
-    r.setFieldFormat(QStringLiteral("jh_dj"), GridFormat::Money);
-    r.setFieldFormat(QStringLiteral("jh_zje"), GridFormat::Money);
-    r.setFieldFormat(QStringLiteral("jh_sl"), GridFormat::Quantity);
-    r.setDataSet(F_DataModule->query(QStringLiteral("Q_GoodsPrin")));
-    return r;
+    return documentReport(DocKindId::Cgjh, cost ? QStringLiteral("cgjh") : QStringLiteral("cgjh2"), receiptLayout(cost));
 }
 
 }  // namespace
@@ -1532,14 +1526,9 @@ void TF_Cgjh::setPrinPara3(Report& r, const QString& djh) {
 }
 
 void TF_Cgjh::printGoodsDetail(const QString& djh) {
-    openQuery(Q("Q_GoodsPrin"),
-              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sptm from jxc_jhsp a,jxc_goods b "
-                             "where a.g_sn=b.g_sn and a.g_sn<>'' and a.gl_djh=:n order by a.id"),
-              {{QStringLiteral("n"), djh}});
-    Report r = receiptReport(costRight());
-    setPrinPara3(r, djh);
-    outputReport(r, false, this);
-    Q("Q_GoodsPrin")->close();
+    const bool cost = costRight();
+    printSavedDocument(DocKindId::Cgjh, djh, cost ? QStringLiteral("cgjh") : QStringLiteral("cgjh2"), receiptLayout(cost),
+                       false, this);
 }
 
 void TF_Cgjh::btn_PrinClick() {

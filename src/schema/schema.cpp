@@ -71,7 +71,7 @@ const TableDef kTables[] = {
     {"jxc_khtype",
      "kt_sn varchar(8), kt_name varchar(32), kt_default bit"},
     {"jxc_admin",
-     "a_sn varchar(8), a_name varchar(32), r_sn varchar(8), a_zreoje numeric(19,6), a_pwd varchar(32), "
+     "a_sn varchar(8), a_name varchar(32), r_sn varchar(8), a_zreoje numeric(19,6), a_pwd varchar(128), "
      "a_fdmc varchar(64)"},
     {"jxc_company",
      "c_sn varchar(8), c_name varchar(32), c_jc varchar(32), c_tele varchar(32), "

@@ -327,3 +327,48 @@ TEST_F(Entry, PrintsTheReceipt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys the window sees before its controls, and the period menu's dates.
+TEST_F(Entry, KeysAndPeriods) {
+    TF_Cgjh* w = openWindow();
+    QStringList opened;
+    childDriver = [&](QDialog* d) { opened << d->metaObject()->className(); };
+
+    w->btnSeleGhsClick();
+    ASSERT_TRUE(w->RzPanelGhs->isVisibleTo(w));
+    w->handleKey(Qt::Key_Escape);  // hides the supplier panel, the window stays
+    EXPECT_FALSE(w->RzPanelGhs->isVisibleTo(w));
+    EXPECT_TRUE(tmsgs.shown.isEmpty());
+
+    w->handleKey(Qt::Key_F2);  // tab 1: 老商品添加
+    w->handleKey(Qt::Key_F9);  // 新商品添加
+    EXPECT_EQ(opened, QStringList({"TF_Cgjh_Add", "TF_Cgjh_Goods_Add"}));
+    w->handleKey(Qt::Key_F5);  // 保存
+    EXPECT_EQ(tmsgs.lastText(), "单据中没有业务发生，不能保存！");
+
+    w->cxPageControl1->setCurrentIndex(2);
+    opened.clear();
+    EXPECT_FALSE(w->handleKey(Qt::Key_F2));  // nothing on the query tab
+    EXPECT_TRUE(opened.isEmpty());
+
+    struct Case {
+        int item;
+        QDate from, to;
+    };
+    const Case cases[] = {
+        {0, QDate(2026, 3, 15), QDate(2026, 3, 15)}, {1, QDate(2026, 3, 14), QDate(2026, 3, 14)},
+        {2, QDate(2026, 3, 13), QDate(2026, 3, 13)}, {3, QDate(2026, 3, 8), QDate(2026, 3, 15)},
+        {4, QDate(2026, 2, 1), QDate(2026, 3, 15)},  {5, QDate(2026, 3, 1), QDate(2026, 3, 15)},
+        {6, QDate(2026, 2, 1), QDate(2026, 2, 28)},  {7, QDate(2010, 1, 1), QDate(2026, 3, 15)},
+    };
+    for (const Case& c : cases) {
+        w->setPeriod(c.item);
+        EXPECT_EQ(w->tdate1->date(), c.from) << c.item;
+        EXPECT_EQ(w->tdate2->date(), c.to) << c.item;
+    }
+    EXPECT_EQ(w->PopupMenu_Date->actions().at(6)->text(), "上月(&Z)");
+}
+
+}  // namespace

@@ -53,6 +53,8 @@ void sampleAccounts() {
                                QStringLiteral("0574-87651234"), QStringLiteral("宁波市江东区中山路8号"));
     const QString s2 = partner(PartnerSide::supplier(), QStringLiteral("永昌电器厂"), QStringLiteral("陈工"),
                                QStringLiteral("0579-85550000"), QStringLiteral("义乌市工业园区12号"));
+    // The accounts opened on the first of the month.
+    execSql(QStringLiteral("update jxc_ysyfk set k_rq=:d where k_djtxt='期初金额'"), {{QStringLiteral("d"), month + "01"}});
     entry(kh, kh.registration, c1, month + "02", 1200, QStringLiteral("二月货款"));
     entry(kh, kh.registration, c2, month + "05", 860.5, QString());
     entry(kh, kh.payment, c1, month + "08", 500, QStringLiteral("现金"));
