@@ -70,9 +70,12 @@ public:
     }
 
     void setQuickFilter(const QString& text, const QList<QPair<int, GridFormat>>& columns) {
+        // A reset, not invalidateFilter(): that one reports each removed stretch of rows to the view
+        // separately, which costs seconds on a long list filtered down to scattered rows.
+        beginResetModel();
         m_text = text.trimmed();
         m_filterColumns = columns;
-        invalidateFilter();
+        endResetModel();
     }
     QString quickFilter() const { return m_text; }
 
@@ -475,7 +478,9 @@ void DataGrid::setFilterText(const QString& text) {
         for (int c = 0; c < m_model->columnCount(); ++c)
             if (!m_view->isColumnHidden(c)) cols.append({c, columnFormat(m_model->fieldName(c))});
     }
+    const int current = currentRow();
     m_proxy->setQuickFilter(text, cols);
+    if (current >= 0) selectRow(current);  // kept when it still passes
     if (m_filter->text() != text) {
         const QSignalBlocker b(m_filter);
         m_filter->setText(text);

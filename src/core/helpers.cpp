@@ -547,8 +547,7 @@ namespace {
 
 bool decimalsOk(int d) { return d >= 0 && d <= 6; }
 
-QString decimalsPart(int d, QChar lead = QLatin1Char('0')) {
-    Q_UNUSED(lead);
+QString decimalsPart(int d) {
     return d == 0 ? QString() : QStringLiteral(".") + QString(d, QLatin1Char('0'));
 }
 

@@ -329,7 +329,7 @@ struct Budget {
     qint64 textBytes = 0;
     qint64 cells = 0;
     void addText(const QString& s) {
-        textBytes += qint64(s.size()) * 2;
+        textBytes += qint64(s.size()) * 2 + 32;  // the text and what holding a string costs
         if (textBytes > limits.maxTextBytes) fail(file, QStringLiteral("文字内容过多"));
     }
     void addCells(qint64 n) {

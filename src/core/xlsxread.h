@@ -25,7 +25,7 @@ struct WorkbookLimits {
     int maxColumns = 16384;
     qint64 maxCells = 10'000'000;             // cells held, gaps inside a row included
     qint64 maxPartBytes = 1024LL * 1024 * 1024;  // uncompressed size of one part of an .xlsx
-    qint64 maxTextBytes = 512LL * 1024 * 1024;   // all text held
+    qint64 maxTextBytes = 384LL * 1024 * 1024;   // all text held (with a small cost per string)
     qint64 maxFileBytes = 512LL * 1024 * 1024;   // the workbook file itself
 };
 

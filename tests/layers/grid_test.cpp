@@ -135,6 +135,10 @@ TEST_F(Grid, SortingKeepsRowsAddressedAsQueryRows) {
     EXPECT_EQ(grid->shownQueryRows(), (QVector<int>{2, 3, 0, 1}));
     execSql("delete from t_grid where g_sn='9'");
     openQuery(q, "select * from t_grid order by id");
+    // The quick filter keeps the sort too.
+    grid->setFilterText("2000000");
+    EXPECT_EQ(grid->shownQueryRows(), (QVector<int>{2, 1}));
+    grid->setFilterText("");
 
     // Clicking a header sorts too.
     QHeaderView* h = grid->view()->horizontalHeader();
@@ -149,7 +153,10 @@ TEST_F(Grid, SortingKeepsRowsAddressedAsQueryRows) {
     EXPECT_EQ(q->recNo(), 1);  // the query's cursor follows the grid
     EXPECT_EQ(q->asString("g_sn"), "20000001");
     EXPECT_FALSE(grid->selectRow(7));
+    grid->setFilterText("香");
+    EXPECT_EQ(grid->currentRow(), 1);  // the current row stays while it passes the filter
     grid->setFilterText("苹");
+    EXPECT_EQ(grid->currentRow(), -1);
     EXPECT_FALSE(grid->selectRow(1));  // filtered out
 }
 
