@@ -125,6 +125,7 @@ QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QStr
     if (isFile) {
         q.exec(QStringLiteral("pragma journal_mode=WAL"));
         q.exec(QStringLiteral("pragma synchronous=FULL"));
+        q.exec(QStringLiteral("pragma cache_size=-65536"));  // 64 MiB: long ledgers are walked from a date on
     }
     registerFunctions(db);
     return db;

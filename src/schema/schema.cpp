@@ -231,7 +231,7 @@ const IndexDef kIndexes[] = {
     {"jxc_kcpd", "pd_rq"},
     {"jxc_kcpdsp", "gl_djh"},
     {"jxc_tempspxf", "a_name"},
-    {"jxc_ysyfk", "k_ghskh, k_type, id"},
+    {"jxc_ysyfk", "k_ghskh, k_type, k_rq, id"},
     {"jxc_ysyfk", "gl_djh"},
     {"jxc_plxx", "g_sn"},
     {"jxc_khbj", "kh_sn, g_sn"},
