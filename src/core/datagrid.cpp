@@ -281,16 +281,28 @@ DataGrid::~DataGrid() = default;
 // The proxy asks field names through header data with Qt::UserRole; DataQueryModel answers only
 // DisplayRole, so the grid keeps the link itself.
 namespace {
+// Per grid: the field names for the header, and this grid's own captions, so that two grids over one
+// shared model can caption the same field differently without writing into the model.
 class NamedSourceModel : public QIdentityProxyModel {
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    NamedSourceModel(const QList<GridColumn>* columns, QObject* parent)
+        : QIdentityProxyModel(parent), m_columns(columns) {}
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (o == Qt::Horizontal && role == Qt::UserRole) {
+        if (o == Qt::Horizontal && (role == Qt::UserRole || role == Qt::DisplayRole)) {
             auto* m = qobject_cast<DataQueryModel*>(sourceModel());
-            return m ? m->fieldName(section) : QString();
+            const QString field = m ? m->fieldName(section) : QString();
+            if (role == Qt::UserRole) return field;
+            for (const GridColumn& c : *m_columns)
+                if (c.field.compare(field, Qt::CaseInsensitive) == 0 && !c.caption.isEmpty()) return c.caption;
         }
         return QIdentityProxyModel::headerData(section, o, role);
     }
+    void captionsChanged() {
+        if (columnCount() > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+
+private:
+    const QList<GridColumn>* m_columns;
 };
 }  // namespace
 
@@ -306,7 +318,7 @@ void DataGrid::setModel(DataQueryModel* model) {
     m_model = model;
     QAbstractItemModel* old = m_proxy->sourceModel();
     if (model) {
-        auto* named = new NamedSourceModel(this);
+        auto* named = new NamedSourceModel(&m_columns, this);
         named->setSourceModel(model);
         m_proxy->setSourceModel(named);
         m_resetConn = connect(model, &QAbstractItemModel::modelReset, this, [this] { onModelReset(); });
@@ -337,7 +349,7 @@ void DataGrid::applyColumns() {
     if (!m_model) return;
     QHeaderView* h = m_view->horizontalHeader();
     const int n = m_model->columnCount();
-    for (const GridColumn& c : m_columns) m_model->setCaption(c.field, c.caption);
+    if (auto* named = dynamic_cast<NamedSourceModel*>(m_proxy->sourceModel())) named->captionsChanged();
     // Visual order: the listed columns first, in their order; the rest after them.
     int visual = 0;
     for (const GridColumn& c : m_columns) {
@@ -415,7 +427,11 @@ QStringList DataGrid::visibleFields() const {
     return out;
 }
 
-QString DataGrid::captionOf(const QString& field) const { return m_model ? m_model->caption(field) : field; }
+QString DataGrid::captionOf(const QString& field) const {
+    for (const GridColumn& c : m_columns)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0 && !c.caption.isEmpty()) return c.caption;
+    return m_model ? m_model->caption(field) : field;
+}
 
 void DataGrid::setSumColumns(const QStringList& fields) {
     m_sumFields = fields;
