@@ -315,7 +315,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const double scale = qEnvironmentVariable("JXC_BENCH_SCALE", "1").toDouble();
-    g_set = ensureBenchAccountSet(BenchSetSpec().scaled(scale));
+    g_set = ensureBenchAccountSet(BenchSetShape().scaled(scale));
     g_home = std::make_unique<QTemporaryDir>();
     copyBenchAccountSet(g_set, g_home->path());
     G.programDir = g_home->path();

@@ -50,7 +50,7 @@ void execNative(sqlite3* db, const char* sql) {
     }
 }
 
-void generate(const BenchSetSpec& spec, const QString& path, BenchSetInfo& info) {
+void generate(const BenchSetShape& shape, const QString& path, BenchSetInfo& info) {
     const QString conn = QStringLiteral("BENCHGEN");
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-wal"));
@@ -78,20 +78,20 @@ void generate(const BenchSetSpec& spec, const QString& path, BenchSetInfo& info)
         for (const QString& n : names) execNative(db, (QStringLiteral("drop index ") + n).toUtf8().constData());
     }
 
-    std::mt19937 rng(spec.seed);
+    std::mt19937 rng(shape.seed);
     auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
     auto money = [](double x) { return roundHalfAway(x, 2); };
 
     execNative(db, "begin");
     // Goods and partners.
-    std::vector<GoodsState> goods(spec.goods);
+    std::vector<GoodsState> goods(shape.goods);
     {
         SqlStmt ins = run.prepare(QStringLiteral(
             "insert into jxc_goods (g_sn,g_name,g_jm,g_jj,g_sj,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5,g_kc,g_pjjj,g_hyj,"
             "gc_cid,gc_sn,ghs_sn,dw_name,g_dzll,g_zdkc,g_cgpl,g_xspl) "
             "values (?,?,?,?,?,?,?,?,?,?,0,0,0,2,'1000','100001','个',1,0,0,0)"));
-        for (int i = 0; i < spec.goods; ++i) {
+        for (int i = 0; i < shape.goods; ++i) {
             goods[i].price = money(1 + (rng() % 20000) / 100.0);
             const double sale = money(goods[i].price * 1.3);
             ins.bind(goodsSn(i), QStringLiteral("商品%1").arg(i + 1), QStringLiteral("SP%1").arg(i + 1), goods[i].price,
@@ -100,14 +100,14 @@ void generate(const BenchSetSpec& spec, const QString& path, BenchSetInfo& info)
         }
         SqlStmt sup = run.prepare(QStringLiteral(
             "insert into jxc_ghsxx (ghs_sn,ghs_name,ghs_jm,ghs_lwje,ghs_default,ghs_forbid) values (?,?,?,0,0,0)"));
-        for (int i = 0; i < spec.suppliers; ++i) {
+        for (int i = 0; i < shape.suppliers; ++i) {
             sup.bind(supplierSn(i), QStringLiteral("供货商%1").arg(i + 1), QStringLiteral("GHS%1").arg(i + 1));
             sup.exec();
         }
         SqlStmt cus = run.prepare(QStringLiteral(
             "insert into jxc_khxx (kh_sn,kh_name,kh_jm,kh_lwje,kh_default,kh_forbid,kt_sn,kt_name) "
             "values (?,?,?,0,0,0,'1000','零级(零售客户)')"));
-        for (int i = 0; i < spec.customers; ++i) {
+        for (int i = 0; i < shape.customers; ++i) {
             cus.bind(customerSn(i), QStringLiteral("客户%1").arg(i + 1), QStringLiteral("KH%1").arg(i + 1));
             cus.exec();
         }
@@ -119,7 +119,7 @@ void generate(const BenchSetSpec& spec, const QString& path, BenchSetInfo& info)
         "gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_note,gl_dqkc,"
         "t_ph,t_zp) values (?,?,?,?,?,?,'个',?,?,?,?,?,?,?,?,?,?,?,'admin',?,?,?,'',?,0,'','')"));
     // Opening stock: one row per goods item, dated ''.
-    for (int i = 0; i < spec.goods; ++i) {
+    for (int i = 0; i < shape.goods; ++i) {
         GoodsState& s = goods[i];
         const double qty = uniform(0, 200);
         s.c = s.price;
@@ -146,32 +146,32 @@ void generate(const BenchSetSpec& spec, const QString& path, BenchSetInfo& info)
         "insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
         "k_note,a_name,k_ghskh) values (?,?,'',?,?,0,0,?,?,?,?,?,'','admin',?)"));
 
-    std::vector<Partner> sups(spec.suppliers), cuss(spec.customers);
-    const int days = spec.years * 365;
+    std::vector<Partner> sups(shape.suppliers), cuss(shape.customers);
+    const int days = shape.years * 365;
     int rows = 0;
     int lastDay = 0;
     auto pickGoods = [&]() {
-        if (spec.hotGoods > 0 && chance(spec.hotGoodsShare)) return uniform(0, std::min(spec.hotGoods, spec.goods) - 1);
-        return uniform(std::min(spec.hotGoods, spec.goods - 1), spec.goods - 1);
+        if (shape.hotGoods > 0 && chance(shape.hotGoodsShare)) return uniform(0, std::min(shape.hotGoods, shape.goods) - 1);
+        return uniform(std::min(shape.hotGoods, shape.goods - 1), shape.goods - 1);
     };
     auto pickCustomer = [&]() {
-        if (spec.hotCustomers > 0 && chance(spec.hotCustomerShare)) return uniform(0, spec.hotCustomers - 1);
-        return uniform(std::min(spec.hotCustomers, spec.customers - 1), spec.customers - 1);
+        if (shape.hotCustomers > 0 && chance(shape.hotCustomerShare)) return uniform(0, shape.hotCustomers - 1);
+        return uniform(std::min(shape.hotCustomers, shape.customers - 1), shape.customers - 1);
     };
-    for (int day = 0; day < days && rows < spec.ledgerRows; ++day) {
+    for (int day = 0; day < days && rows < shape.ledgerRows; ++day) {
         const QDate d = kFirstDay.addDays(day);
         const QString date = dateText(d);
         const QString yymmdd = d.toString(QStringLiteral("yyMMdd"));
         int serialCj = 10001, serialXs = 10001;
         // the rows spread evenly over the days
-        const int target = int(qint64(spec.ledgerRows) * (day + 1) / days);
+        const int target = int(qint64(shape.ledgerRows) * (day + 1) / days);
         while (rows < target) {
             const bool purchase = chance(0.4);
-            const int nLines = std::min(uniform(1, 9), spec.ledgerRows - rows);
+            const int nLines = std::min(uniform(1, 9), shape.ledgerRows - rows);
             const QString djh = (purchase ? QStringLiteral("CJ") : QStringLiteral("XS")) + yymmdd +
                                 QString::number(purchase ? serialCj++ : serialXs++) +
                                 QStringLiteral("%1").arg(uniform(0, 999), 3, 10, QLatin1Char('0'));
-            const int partner = purchase ? uniform(0, spec.suppliers - 1) : pickCustomer();
+            const int partner = purchase ? uniform(0, shape.suppliers - 1) : pickCustomer();
             const QString partnerSn = purchase ? supplierSn(partner) : customerSn(partner);
             const QString partnerName =
                 purchase ? QStringLiteral("供货商%1").arg(partner + 1) : QStringLiteral("客户%1").arg(partner + 1);
@@ -243,17 +243,17 @@ void generate(const BenchSetSpec& spec, const QString& path, BenchSetInfo& info)
     // Goods and partner balances as the last rows leave them.
     {
         SqlStmt g = run.prepare(QStringLiteral("update jxc_goods set g_kc=?,g_pjjj=?,g_hyj=? where g_sn=?"));
-        for (int i = 0; i < spec.goods; ++i) {
+        for (int i = 0; i < shape.goods; ++i) {
             g.bind(goods[i].q, goods[i].c, goods[i].v, goodsSn(i));
             g.exec();
         }
         SqlStmt s = run.prepare(QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"));
-        for (int i = 0; i < spec.suppliers; ++i) {
+        for (int i = 0; i < shape.suppliers; ++i) {
             s.bind(sups[i].balance, supplierSn(i));
             s.exec();
         }
         SqlStmt c = run.prepare(QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?"));
-        for (int i = 0; i < spec.customers; ++i) {
+        for (int i = 0; i < shape.customers; ++i) {
             c.bind(cuss[i].balance, customerSn(i));
             c.exec();
         }
@@ -272,8 +272,8 @@ void generate(const BenchSetSpec& spec, const QString& path, BenchSetInfo& info)
 
 }  // namespace
 
-BenchSetSpec BenchSetSpec::scaled(double factor) const {
-    BenchSetSpec s = *this;
+BenchSetShape BenchSetShape::scaled(double factor) const {
+    BenchSetShape s = *this;
     if (factor >= 1.0 || factor <= 0.0) return s;
     s.goods = std::max(50, int(goods * factor));
     s.ledgerRows = std::max(2000, int(ledgerRows * factor));
@@ -284,7 +284,7 @@ BenchSetSpec BenchSetSpec::scaled(double factor) const {
     return s;
 }
 
-QString BenchSetSpec::key() const {
+QString BenchSetShape::key() const {
     return QStringLiteral("set-v2-g%1-r%2-y%3-s%4-c%5-h%6-%7-k%8-%9-seed%10")
         .arg(goods)
         .arg(ledgerRows)
@@ -298,16 +298,16 @@ QString BenchSetSpec::key() const {
         .arg(seed);
 }
 
-BenchSetInfo ensureBenchAccountSet(const BenchSetSpec& spec) {
+BenchSetInfo ensureBenchAccountSet(const BenchSetShape& shape) {
     BenchSetInfo info;
     const QString dir = QStringLiteral(JXC_BENCH_DATA_DIR);
     QDir().mkpath(dir);
-    info.path = QDir(dir).filePath(spec.key() + QStringLiteral(".mdb"));
+    info.path = QDir(dir).filePath(shape.key() + QStringLiteral(".mdb"));
     const QString infoPath = info.path + QStringLiteral(".lastdate");
     if (!QFileInfo::exists(info.path) || !QFileInfo::exists(infoPath)) {
         std::fprintf(stderr, "Generating the benchmark account set %s\n", qPrintable(info.path));
         const QString tmp = info.path + QStringLiteral(".part");
-        generate(spec, tmp, info);
+        generate(shape, tmp, info);
         QFile::remove(info.path);
         if (!QFile::rename(tmp, info.path)) throw DbError(QStringLiteral("无法保存 %1").arg(info.path));
         QFile f(infoPath);
@@ -316,10 +316,10 @@ BenchSetInfo ensureBenchAccountSet(const BenchSetSpec& spec) {
         QFile f(infoPath);
         if (f.open(QIODevice::ReadOnly)) info.lastDate = QString::fromUtf8(f.readAll()).trimmed();
     }
-    for (int i = 0; i < spec.goods; ++i) (i < spec.hotGoods ? info.hotGoods : info.normalGoods) << goodsSn(i);
-    for (int i = 0; i < spec.customers; ++i)
-        (i < spec.hotCustomers ? info.hotCustomers : info.normalCustomers) << customerSn(i);
-    for (int i = 0; i < spec.suppliers; ++i) info.suppliers << supplierSn(i);
+    for (int i = 0; i < shape.goods; ++i) (i < shape.hotGoods ? info.hotGoods : info.normalGoods) << goodsSn(i);
+    for (int i = 0; i < shape.customers; ++i)
+        (i < shape.hotCustomers ? info.hotCustomers : info.normalCustomers) << customerSn(i);
+    for (int i = 0; i < shape.suppliers; ++i) info.suppliers << supplierSn(i);
     return info;
 }
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-struct BenchSetSpec {
+struct BenchSetShape {
     int goods = 20000;
     int ledgerRows = 1000000;  // stock-ledger rows besides the opening rows
     int years = 5;             // the documents run from 2021-01-01 over this many years
@@ -17,8 +17,8 @@ struct BenchSetSpec {
     double hotCustomerShare = 0.3;
     unsigned seed = 20260315;
 
-    // The spec scaled down (tests of the benchmark itself); 1.0 keeps it.
-    BenchSetSpec scaled(double factor) const;
+    // The shape scaled down (tests of the benchmark itself); 1.0 keeps it.
+    BenchSetShape scaled(double factor) const;
     QString key() const;  // names the cached file
 };
 
@@ -32,7 +32,7 @@ struct BenchSetInfo {
 };
 
 // The cached account set of this shape, generated first when missing (prints progress to stderr).
-BenchSetInfo ensureBenchAccountSet(const BenchSetSpec& spec);
+BenchSetInfo ensureBenchAccountSet(const BenchSetShape& shape);
 
 // Copies the cached file to dir/data/jxc.mdb (a working copy the benchmark may change).
 void copyBenchAccountSet(const BenchSetInfo& info, const QString& programDir);

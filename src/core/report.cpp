@@ -60,16 +60,16 @@ bool isNumberVariant(const QVariant& v) {
 }
 
 // "money", "qty", "int", "text", or a number of decimals.
-struct FormatSpec {
+struct FormatShape {
     bool given = false;
     bool text = false;
     GridFormat grid = GridFormat::Auto;
     int decimals = -1;
 };
 
-FormatSpec parseSpec(const QString& spec) {
-    FormatSpec f;
-    const QString s = spec.trimmed().toLower();
+FormatShape parseFormatShape(const QString& shape) {
+    FormatShape f;
+    const QString s = shape.trimmed().toLower();
     if (s.isEmpty()) return f;
     f.given = true;
     if (s == QLatin1String("money")) f.grid = GridFormat::Money;
@@ -94,14 +94,14 @@ QString fixedText(double v, int decimals) {
     return QString::number(r, 'f', decimals);
 }
 
-QString formatValue(const QVariant& v, const FormatSpec& spec, GridFormat fallback) {
+QString formatValue(const QVariant& v, const FormatShape& shape, GridFormat fallback) {
     if (v.isNull()) return QString();
-    if (spec.text) return v.toString();
-    GridFormat g = spec.given ? spec.grid : fallback;
-    if (spec.given && spec.decimals >= 0) {
+    if (shape.text) return v.toString();
+    GridFormat g = shape.given ? shape.grid : fallback;
+    if (shape.given && shape.decimals >= 0) {
         bool ok = false;
         const double d = v.toDouble(&ok);
-        return ok ? fixedText(d, spec.decimals) : v.toString();
+        return ok ? fixedText(d, shape.decimals) : v.toString();
     }
     if (g == GridFormat::Text) return v.toString();
     if (g == GridFormat::Auto) {
@@ -191,24 +191,24 @@ private:
     }
 
     QString resolve(const QString& name, const QString& specText, int row, int serial) {
-        const FormatSpec spec = parseSpec(specText);
+        const FormatShape shape = parseFormatShape(specText);
         const QString lower = name.toLower();
         if (lower.startsWith(QLatin1String("sum:"))) {
             const QString field = name.mid(4).trimmed();
-            return formatValue(sumOf(field), spec, fieldFormat(field) == GridFormat::Text ? GridFormat::Auto
+            return formatValue(sumOf(field), shape, fieldFormat(field) == GridFormat::Text ? GridFormat::Auto
                                                                                            : fieldFormat(field));
         }
         if (m_fill.data && row >= 0 && serial > 0 && m_fill.data->fieldIndex(name) >= 0)
-            return formatValue(m_fill.data->valueAt(row, name), spec, fieldFormat(name));
+            return formatValue(m_fill.data->valueAt(row, name), shape, fieldFormat(name));
         if (name == QStringLiteral("序号")) return serial > 0 ? QString::number(serial) : QString();
         auto v = m_vars.find(lower);
-        if (v != m_vars.end()) return spec.given ? formatValue(*v, spec, GridFormat::Auto) : *v;
+        if (v != m_vars.end()) return shape.given ? formatValue(*v, shape, GridFormat::Auto) : *v;
         if (lower == QLatin1String("count") || name == QStringLiteral("记录数")) return QString::number(rowCount());
         if (name == QStringLiteral("打印时间")) return nowText();
         if (name == QStringLiteral("打印日期")) return todayText();
         // A field outside the band: the first row's value (a document number in the heading, say).
         if (m_fill.data && row >= 0 && m_fill.data->fieldIndex(name) >= 0)
-            return formatValue(m_fill.data->valueAt(row, name), spec, fieldFormat(name));
+            return formatValue(m_fill.data->valueAt(row, name), shape, fieldFormat(name));
         return QString();
     }
 

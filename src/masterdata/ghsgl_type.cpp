@@ -5,8 +5,8 @@
 #include "masterdata/ghsgl_modi.h"
 
 namespace {
-PartnerDictSpec typeSpec() {
-    PartnerDictSpec s;
+PartnerDictShape typeSpec() {
+    PartnerDictShape s;
     s.tabCaption = QStringLiteral("供货商类型设置");
     s.table = QStringLiteral("jxc_ghstype");
     s.queryName = QStringLiteral("Q_GhsType");

@@ -16,13 +16,13 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-PartnerDictForm::PartnerDictForm(const PartnerDictSpec& spec, QWidget* parent) : QDialog(parent), m_spec(spec) {
+PartnerDictForm::PartnerDictForm(const PartnerDictShape& shape, QWidget* parent) : QDialog(parent), m_shape(shape) {
     setWindowTitle(QStringLiteral("基本资料设置"));
     auto* main = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
     auto* page = new QWidget(tabs);
-    tabs->addTab(page, spec.tabCaption);
+    tabs->addTab(page, shape.tabCaption);
     main->addWidget(tabs);
 
     auto* pageLayout = new QVBoxLayout(page);
@@ -30,10 +30,10 @@ PartnerDictForm::PartnerDictForm(const PartnerDictSpec& spec, QWidget* parent) :
     m_grid->setObjectName(QStringLiteral("cxGrid1"));
     m_grid->setQuickFilterVisible(false);
     m_grid->setFooterVisible(false);
-    m_grid->setModel(F_DataModule->source(spec.queryName));
-    m_grid->setColumns({{spec.snCol, QStringLiteral("编号"), GridFormat::Text, 80},
-                        {spec.nameCol, spec.nameCaption, GridFormat::Text, 180},
-                        {spec.defaultCol, QStringLiteral("默认选择"), GridFormat::Check, 70}});
+    m_grid->setModel(F_DataModule->source(shape.queryName));
+    m_grid->setColumns({{shape.snCol, QStringLiteral("编号"), GridFormat::Text, 80},
+                        {shape.nameCol, shape.nameCaption, GridFormat::Text, 180},
+                        {shape.defaultCol, QStringLiteral("默认选择"), GridFormat::Check, 70}});
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int) { btnModiClick(); });
     pageLayout->addWidget(m_grid, 1);
 
@@ -41,7 +41,7 @@ PartnerDictForm::PartnerDictForm(const PartnerDictSpec& spec, QWidget* parent) :
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto* panel = new QHBoxLayout(pnlEdit);
     panel->setContentsMargins(0, 0, 0, 0);
-    panel->addWidget(new QLabel(spec.editLabel, pnlEdit));
+    panel->addWidget(new QLabel(shape.editLabel, pnlEdit));
     tname = new QLineEdit(pnlEdit);
     tname->setObjectName(QStringLiteral("tname"));
     tname->setMaxLength(32);
@@ -85,7 +85,7 @@ PartnerDictForm::PartnerDictForm(const PartnerDictSpec& spec, QWidget* parent) :
     resize(460, 420);
 }
 
-DataQuery* PartnerDictForm::rows() const { return F_DataModule->query(m_spec.queryName); }
+DataQuery* PartnerDictForm::rows() const { return F_DataModule->query(m_shape.queryName); }
 
 QString PartnerDictForm::currentValue(const QString& field) const {
     DataQuery* q = rows();
@@ -97,13 +97,13 @@ bool PartnerDictForm::selectSn(const QString& sn) {
     DataQuery* q = rows();
     if (sn.isEmpty() || !q || !q->isOpen()) return false;
     for (int r = 0; r < q->recordCount(); ++r)
-        if (q->valueAt(r, m_spec.snCol).toString() == sn) return m_grid->selectRow(r);
+        if (q->valueAt(r, m_shape.snCol).toString() == sn) return m_grid->selectRow(r);
     return false;
 }
 
 void PartnerDictForm::reload(const QString& selectSnValue) {
-    const QString keep = selectSnValue.isEmpty() ? currentValue(m_spec.snCol) : selectSnValue;
-    openQuery(rows(), QStringLiteral("select * from %1 order by id").arg(m_spec.table));
+    const QString keep = selectSnValue.isEmpty() ? currentValue(m_shape.snCol) : selectSnValue;
+    openQuery(rows(), QStringLiteral("select * from %1 order by id").arg(m_shape.table));
     if (!selectSn(keep) && !rows()->isEmpty()) m_grid->selectRow(0);
 }
 
@@ -129,11 +129,11 @@ void PartnerDictForm::btnAddClick() {
 }
 
 void PartnerDictForm::btnModiClick() {
-    if (currentValue(m_spec.snCol).isEmpty()) return;
+    if (currentValue(m_shape.snCol).isEmpty()) return;
     m_mode = QStringLiteral("Modi");
-    m_editSn = currentValue(m_spec.snCol);
-    tname->setText(currentValue(m_spec.nameCol));
-    chkDefault->setChecked(currentValue(m_spec.defaultCol).toInt() != 0);
+    m_editSn = currentValue(m_shape.snCol);
+    tname->setText(currentValue(m_shape.nameCol));
+    chkDefault->setChecked(currentValue(m_shape.defaultCol).toInt() != 0);
     showPanel(true);
 }
 
@@ -142,25 +142,25 @@ void PartnerDictForm::btnOKClick() {
         if (m_mode.isEmpty()) return;
         const QString name = tname->text().trimmed();
         if (name.isEmpty()) {
-            msgInfo(m_spec.msgNameEmpty);
+            msgInfo(m_shape.msgNameEmpty);
             return;
         }
         const QVariantMap p{{"name", safeSqlText(name)}, {"isdefault", chkDefault->isChecked() ? 1 : 0}};
         DbTransaction t;
-        if (chkDefault->isChecked()) execSql(QStringLiteral("update %1 set %2=0").arg(m_spec.table, m_spec.defaultCol));
+        if (chkDefault->isChecked()) execSql(QStringLiteral("update %1 set %2=0").arg(m_shape.table, m_shape.defaultCol));
         QString sn = m_editSn;
         if (m_mode == QLatin1String("Modi")) {
             QVariantMap q = p;
             q.insert("sn", sn);
             execSql(QStringLiteral("update %1 set %2=:name,%3=:isdefault where %4=:sn")
-                        .arg(m_spec.table, m_spec.nameCol, m_spec.defaultCol, m_spec.snCol),
+                        .arg(m_shape.table, m_shape.nameCol, m_shape.defaultCol, m_shape.snCol),
                     q);
         } else {
-            sn = getNewSn(m_spec.table, m_spec.snCol);
+            sn = getNewSn(m_shape.table, m_shape.snCol);
             QVariantMap q = p;
             q.insert("sn", sn);
             execSql(QStringLiteral("insert into %1 (%2,%3,%4) values (:sn,:name,:isdefault)")
-                        .arg(m_spec.table, m_spec.snCol, m_spec.nameCol, m_spec.defaultCol),
+                        .arg(m_shape.table, m_shape.snCol, m_shape.nameCol, m_shape.defaultCol),
                     q);
         }
         t.commit();
@@ -173,22 +173,22 @@ void PartnerDictForm::btnCancelClick() { showPanel(false); }
 
 void PartnerDictForm::btnDeleClick() {
     guarded([&] {
-        const QString sn = currentValue(m_spec.snCol);
+        const QString sn = currentValue(m_shape.snCol);
         if (sn.isEmpty()) return;
-        const QString name = currentValue(m_spec.nameCol);
-        if (!getSqlValue(m_spec.inUseSql, {{"name", name}}).isEmpty()) {
-            msgInfo(m_spec.msgInUse);
+        const QString name = currentValue(m_shape.nameCol);
+        if (!getSqlValue(m_shape.inUseSql, {{"name", name}}).isEmpty()) {
+            msgInfo(m_shape.msgInUse);
             return;
         }
-        if (!msgConfirm(m_spec.msgConfirmDelete)) return;
-        execSql(QStringLiteral("delete from %1 where %2=:sn").arg(m_spec.table, m_spec.snCol), {{"sn", sn}});
+        if (!msgConfirm(m_shape.msgConfirmDelete)) return;
+        execSql(QStringLiteral("delete from %1 where %2=:sn").arg(m_shape.table, m_shape.snCol), {{"sn", sn}});
         reload();
     });
 }
 
 void PartnerDictForm::btnExitClick() {
     guarded([&] {
-        const QString name = currentValue(m_spec.nameCol);
+        const QString name = currentValue(m_shape.nameCol);
         if (!G.GoodsAddCaller.isEmpty()) refillCaller(G.GoodsAddCaller, name);
     });
     accept();

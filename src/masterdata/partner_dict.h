@@ -13,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-struct PartnerDictSpec {
+struct PartnerDictShape {
     QString tabCaption;   // "供货商类型设置" / "所属地区设置"
     QString table;        // jxc_ghstype / jxc_zone
     QString queryName;    // Q_GhsType / Q_Zone
@@ -27,7 +27,7 @@ struct PartnerDictSpec {
 class PartnerDictForm : public QDialog {
     Q_OBJECT
 public:
-    PartnerDictForm(const PartnerDictSpec& spec, QWidget* parent);
+    PartnerDictForm(const PartnerDictShape& shape, QWidget* parent);
     DataQuery* rows() const;
     DataGrid* grid() const { return m_grid; }
     QString mode() const { return m_mode; }  // "Add", "Modi" or "" while the panel is hidden
@@ -52,7 +52,7 @@ private:
     void showPanel(bool on);
     QString currentValue(const QString& field) const;
 
-    PartnerDictSpec m_spec;
+    PartnerDictShape m_shape;
     DataGrid* m_grid = nullptr;
     QWidget* pnlEdit = nullptr;
     QLineEdit* tname = nullptr;

@@ -7,8 +7,8 @@
 #include "masterdata/khgl_modi.h"
 
 namespace {
-PartnerDictSpec zoneSpec() {
-    PartnerDictSpec s;
+PartnerDictShape zoneSpec() {
+    PartnerDictShape s;
     s.tabCaption = QStringLiteral("所属地区设置");
     s.table = QStringLiteral("jxc_zone");
     s.queryName = QStringLiteral("Q_Zone");
