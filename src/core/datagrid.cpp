@@ -285,24 +285,26 @@ namespace {
 // shared model can caption the same field differently without writing into the model.
 class NamedSourceModel : public QIdentityProxyModel {
 public:
-    NamedSourceModel(const QList<GridColumn>* columns, QObject* parent)
-        : QIdentityProxyModel(parent), m_columns(columns) {}
+    using QIdentityProxyModel::QIdentityProxyModel;
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
         if (o == Qt::Horizontal && (role == Qt::UserRole || role == Qt::DisplayRole)) {
             auto* m = qobject_cast<DataQueryModel*>(sourceModel());
             const QString field = m ? m->fieldName(section) : QString();
             if (role == Qt::UserRole) return field;
-            for (const GridColumn& c : *m_columns)
-                if (c.field.compare(field, Qt::CaseInsensitive) == 0 && !c.caption.isEmpty()) return c.caption;
+            const auto it = m_captions.constFind(field.toLower());
+            if (it != m_captions.constEnd()) return it.value();
         }
         return QIdentityProxyModel::headerData(section, o, role);
     }
-    void captionsChanged() {
+    // A copy, so the header can still ask while the grid is being destroyed.
+    void setCaptions(const QHash<QString, QString>& captions) {
+        if (captions == m_captions) return;
+        m_captions = captions;
         if (columnCount() > 0) Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
 
 private:
-    const QList<GridColumn>* m_columns;
+    QHash<QString, QString> m_captions;  // lower-case field -> caption
 };
 }  // namespace
 
@@ -318,7 +320,7 @@ void DataGrid::setModel(DataQueryModel* model) {
     m_model = model;
     QAbstractItemModel* old = m_proxy->sourceModel();
     if (model) {
-        auto* named = new NamedSourceModel(&m_columns, this);
+        auto* named = new NamedSourceModel(this);
         named->setSourceModel(model);
         m_proxy->setSourceModel(named);
         m_resetConn = connect(model, &QAbstractItemModel::modelReset, this, [this] { onModelReset(); });
@@ -349,7 +351,12 @@ void DataGrid::applyColumns() {
     if (!m_model) return;
     QHeaderView* h = m_view->horizontalHeader();
     const int n = m_model->columnCount();
-    if (auto* named = dynamic_cast<NamedSourceModel*>(m_proxy->sourceModel())) named->captionsChanged();
+    if (auto* named = dynamic_cast<NamedSourceModel*>(m_proxy->sourceModel())) {
+        QHash<QString, QString> captions;
+        for (const GridColumn& c : m_columns)
+            if (!c.caption.isEmpty()) captions.insert(c.field.toLower(), c.caption);
+        named->setCaptions(captions);
+    }
     // Visual order: the listed columns first, in their order; the rest after them.
     int visual = 0;
     for (const GridColumn& c : m_columns) {

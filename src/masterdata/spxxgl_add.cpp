@@ -71,9 +71,8 @@ void TF_Spxxgl_Add::setGoodsSN() {
     RzPanel_Class->hide();
 }
 
-bool TF_Spxxgl_Add::saveValue() {
+bool TF_Spxxgl_Add::checkNewGoods() {
     const QString code = g_sn->text().trimmed();
-    const QString name = g_name->text().trimmed();
     if (gc_name->text().isEmpty()) {
         msgInfo(QStringLiteral("类别名称必须填写！"));
         return false;
@@ -82,7 +81,7 @@ bool TF_Spxxgl_Add::saveValue() {
         msgInfo(QStringLiteral("商品编号必须填写！"));
         return false;
     }
-    if (name.isEmpty()) {
+    if (g_name->text().trimmed().isEmpty()) {
         msgInfo(QStringLiteral("商品名称必须填写！"));
         return false;
     }
@@ -97,10 +96,13 @@ bool TF_Spxxgl_Add::saveValue() {
         msgInfo(QStringLiteral("商品编号已经存在，请重新输入！"));
         return false;
     }
+    return true;
+}
 
+GoodsRecord TF_Spxxgl_Add::recordFromForm() const {
     GoodsRecord r;
-    r.sn = code;
-    r.name = name;
+    r.sn = g_sn->text().trimmed();
+    r.name = g_name->text().trimmed();
     r.gcCid = m_gcCid;
     r.gcSn = m_gcSn;
     r.ggName = gg_name->text().trimmed();
@@ -115,15 +117,21 @@ bool TF_Spxxgl_Add::saveValue() {
     if (r.jj == 0 && average != 0) r.jj = average;  // the purchase price defaults to the average cost
     r.pjjj = average != 0 ? roundHalfAway(average, G.cs_xsws) : r.jj;
     r.sj = g_sj->value();
+    r.kc = g_kc->value();
+    r.hyj = tcbze->value();
+    r.tssp = chkTssp->isChecked();
+    r.iszp = chkZp->isChecked();
+    return r;
+}
+
+bool TF_Spxxgl_Add::saveValue() {
+    if (!checkNewGoods()) return false;
+    GoodsRecord r = recordFromForm();
     r.sj1 = g_sj1->value();
     r.sj2 = g_sj2->value();
     r.sj3 = g_sj3->value();
     r.sj4 = g_sj4->value();
     r.sj5 = g_sj5->value();
-    r.kc = g_kc->value();
-    r.hyj = tcbze->value();
-    r.tssp = chkTssp->isChecked();
-    r.iszp = chkZp->isChecked();
 
     NewGoodsOptions options;
     options.provisionalSn = G.PassResult.isEmpty() ? QStringLiteral("-1") : G.PassResult;

@@ -1,5 +1,6 @@
 #pragma once
 #include "masterdata/goodsdialog.h"
+#include "masterdata/goodsops.h"
 
 // Adds goods ("增加商品"); stays open after each save, ready for the next item of the same class.
 class TF_Spxxgl_Add : public GoodsDialogBase {
@@ -15,4 +16,9 @@ public Q_SLOTS:
 
 protected:
     QString callerName() const override { return QStringLiteral("spxxgl_add"); }
+    // The checks every new goods item passes (class, code, name, unsafe or duplicate code); false after
+    // the refusal was shown.
+    bool checkNewGoods();
+    // The goods record as the form shows it; the wholesale prices are left to the caller.
+    GoodsRecord recordFromForm() const;
 };

@@ -32,52 +32,9 @@ void TF_Cgjh_Goods_Add::FormActivate() {
 }
 
 bool TF_Cgjh_Goods_Add::saveValue() {
-    const QString code = g_sn->text().trimmed();
-    const QString name = g_name->text().trimmed();
-    if (gc_name->text().isEmpty()) {
-        msgInfo(QStringLiteral("类别名称必须填写！"));
-        return false;
-    }
-    if (code.isEmpty()) {
-        msgInfo(QStringLiteral("商品编号必须填写！"));
-        return false;
-    }
-    if (name.isEmpty()) {
-        msgInfo(QStringLiteral("商品名称必须填写！"));
-        return false;
-    }
-    const QString problem = goodsCodeProblem(code);
-    if (!problem.isEmpty()) {
-        msgInfo(problem);
-        return false;
-    }
-    if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=:sn collate nocase"),
-                     {{QStringLiteral("sn"), code}})
-             .isEmpty()) {
-        msgInfo(QStringLiteral("商品编号已经存在，请重新输入！"));
-        return false;
-    }
-    GoodsRecord r;
-    r.sn = code;
-    r.name = name;
-    r.gcCid = m_gcCid;
-    r.gcSn = m_gcSn;
-    r.ggName = gg_name->text().trimmed();
-    r.dwName = comboValue(ComDw);
-    r.colorName = comboValue(comColor);
-    r.hjName = comboValue(comHjxx);
-    r.sccs = g_sccs->text().trimmed();
-    r.bz = g_bz->text().trimmed();
-    r.zdkc = g_zdkc->value();
-    const double average = g_pjjj->value();
-    r.jj = g_jj->value();
-    if (r.jj == 0 && average != 0) r.jj = average;
-    r.pjjj = average != 0 ? roundHalfAway(average, G.cs_xsws) : r.jj;
-    r.sj = g_sj->value();
-    r.kc = g_kc->value();
-    r.hyj = tcbze->value();
-    r.tssp = chkTssp->isChecked();
-    r.iszp = chkZp->isChecked();
+    if (!checkNewGoods()) return false;
+    const GoodsRecord r = recordFromForm();
+    const QString code = r.sn;
 
     NewGoodsOptions options;
     options.withWholesale = false;
