@@ -301,8 +301,8 @@ TEST_F(Entry, PrintsTheReceipt) {
     EXPECT_EQ(r.variable("ghsLxr"), "王五");
     EXPECT_EQ(r.variable("comName"), G.setting("c_name"));
     const QString html = r.renderHtml();
-    for (const char* text : {"采购入库单", "冰箱", "G1", "100.50", "壹佰元伍角", "收货人：", djh.toUtf8().constData()})
-        EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
+    for (const QString& text : QStringList{"采购入库单", "冰箱", "G1", "100.50", "壹佰元伍角", "收货人：", djh})
+        EXPECT_TRUE(html.contains(text)) << text.toStdString();
     EXPECT_FALSE(F_DataModule->query("Q_GoodsPrin")->isOpen());
 
     // A new document previews through the same layout with the window's values.
