@@ -40,8 +40,9 @@ struct Receipt {
 };
 
 // A saved (unaudited) receipt dated `daysBack` days before the set's last document, its lines spread
-// over the goods as the set spreads them (a share on the few busy goods with long ledgers).
-Receipt saveReceipt(int daysBack, int lines) {
+// over the goods as the set spreads them (a share on the few busy goods with long ledgers), or with
+// `busy` false over the ordinary goods only.
+Receipt saveReceipt(int daysBack, int lines, bool busy) {
     Receipt r;
     r.date = dateText(QDate::fromString(g_set.lastDate, QStringLiteral("yyyy-MM-dd")).addDays(-daysBack));
     r.djh = QStringLiteral("CJ") + r.date.mid(2, 2) + r.date.mid(5, 2) + r.date.mid(8, 2) +
@@ -49,7 +50,7 @@ Receipt saveReceipt(int daysBack, int lines) {
     r.supplier = g_set.suppliers.at(std::uniform_int_distribution<int>(0, int(g_set.suppliers.size()) - 1)(g_rng));
     std::uniform_real_distribution<double> u(0, 1);
     while (r.goods.size() < lines) {
-        const QStringList& from = (u(g_rng) < 0.2 || g_set.normalGoods.isEmpty()) ? g_set.hotGoods : g_set.normalGoods;
+        const QStringList& from = ((busy && u(g_rng) < 0.2) || g_set.normalGoods.isEmpty()) ? g_set.hotGoods : g_set.normalGoods;
         const QString g = from.at(std::uniform_int_distribution<int>(0, int(from.size()) - 1)(g_rng));
         if (!r.goods.contains(g)) r.goods << g;
     }
@@ -118,12 +119,13 @@ double timeUnaudit(const Receipt& r) {
     return seconds(t0, t1);
 }
 
-// Args: days back, lines.
+// Args: days back, lines, busy (1: goods as the set spreads them; 0: ordinary goods only).
 void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    const bool busy = state.range(2) != 0;
     double bare = 0, audit = 0, unaudit = 0;
     for (auto _ : state) {
-        const Receipt r = saveReceipt(daysBack, lines);
+        const Receipt r = saveReceipt(daysBack, lines, busy);
         bare += timeBareInsert(r);
         const double a = timeAudit(r);
         audit += a;
@@ -142,10 +144,12 @@ void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PurchaseAudit_vs_BareInsert)
-    ->ArgNames({"days_back", "lines"})
-    ->Args({0, 20})
-    ->Args({30, 20})
-    ->Args({365, 20})
+    ->ArgNames({"days_back", "lines", "busy"})
+    ->Args({0, 20, 1})
+    ->Args({30, 20, 1})
+    ->Args({365, 20, 1})
+    ->Args({30, 20, 0})
+    ->Args({365, 20, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

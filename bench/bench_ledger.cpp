@@ -117,7 +117,9 @@ struct Doc {
     std::vector<double> qty, amount;
 };
 
-Doc makeDoc(int daysBack, int lines) {
+// `busy`: lines and customer drawn as the set spreads them (a share on the few busy goods and customers);
+// otherwise only from the ordinary ones.
+Doc makeDoc(int daysBack, int lines, bool busy = true) {
     Doc d;
     d.date = dateText(QDate::fromString(g_set.lastDate, "yyyy-MM-dd").addDays(-daysBack));
     d.djh = QStringLiteral("XS%1%2").arg(d.date.mid(2, 2) + d.date.mid(5, 2) + d.date.mid(8, 2)).arg(90000 + (++g_docSerial % 9999)) + "000";
@@ -127,9 +129,9 @@ Doc makeDoc(int daysBack, int lines) {
         const QStringList& from = (u(g_rng) < share || normal.isEmpty()) ? hot : normal;
         return from.at(std::uniform_int_distribution<int>(0, int(from.size()) - 1)(g_rng));
     };
-    d.customer = pick(g_set.hotCustomers, g_set.normalCustomers, 0.3);
+    d.customer = pick(g_set.hotCustomers, g_set.normalCustomers, busy ? 0.3 : 0.0);
     while (d.goods.size() < lines) {
-        const QString g = pick(g_set.hotGoods, g_set.normalGoods, 0.2);
+        const QString g = pick(g_set.hotGoods, g_set.normalGoods, busy ? 0.2 : 0.0);
         if (d.goods.contains(g)) continue;
         d.goods << g;
         d.qty.push_back(3);
@@ -200,6 +202,40 @@ double timeAudit(const Doc& d, bool commit, bool literal) {
     return seconds(t0, t1);
 }
 
+// The least that any recalculation storing running balances per row must do: the document's rows,
+// then each later ledger row of its goods and each later account row of its customer rewritten, one
+// statement per goods and one for the customer (the balances shifted by the document's own movement).
+double timeLeastWrite(const Doc& d, bool commit) {
+    SqlRun run;
+    auto shift = [&](double sign) {
+        SqlStmt goods = run.prepare(
+            "update jxc_goodslist set gl_sqsl=gl_sqsl+?1,gl_kc=gl_kc+?1,gl_sqje=gl_sqje+?2,gl_kczje=gl_kczje+?2 "
+            "where g_sn=?3 and gl_kdrq>?4");
+        for (int i = 0; i < d.goods.size(); ++i) {
+            goods.bind(-sign * d.qty[i], -sign * d.amount[i], d.goods.at(i), d.date);
+            goods.exec();
+        }
+        SqlStmt account = run.prepare("update jxc_ysyfk set k_ljje=k_ljje+?1 where k_ghskh=?2 and k_type='kh' and k_rq>?3");
+        account.bind(sign * 117, d.customer, d.date);
+        account.exec();
+    };
+    const auto t0 = Clock::now();
+    {
+        DbTransaction tx;
+        insertRows(run, d);
+        shift(1);
+        if (commit) tx.commit();
+    }
+    const auto t1 = Clock::now();
+    if (commit) {
+        DbTransaction tx;
+        shift(-1);
+        deleteRows(d);
+        tx.commit();
+    }
+    return seconds(t0, t1);
+}
+
 // Un-audit of a backdated sale: the rows go, the goods are recalculated. The set-based form starts at
 // the document's date; the old walk, called after the deletion, starts from the first row of the goods.
 double timeUnaudit(const Doc& d, bool literal, bool commit) {
@@ -230,38 +266,31 @@ double timeUnaudit(const Doc& d, bool literal, bool commit) {
     return seconds(t0, t1);
 }
 
-// Args: days back, lines, commit (1) or roll back (0, the work alone without the disk flush).
-void BM_BackdatedAudit_vs_BareInsert(benchmark::State& state) {
+// One backdated sale measured four ways in each iteration: the bare insert of its rows, the least write
+// (above), the set-based recalculation and the row-by-row walk.
+// Args: days back, lines, commit (1) or roll back (0: the work alone, without the disk flush),
+// busy (1: goods and customer as the set spreads them; 0: ordinary ones only).
+void BM_BackdatedAudit(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
-    const bool commit = state.range(2) != 0;
-    double bare = 0, audit = 0;
+    const bool commit = state.range(2) != 0, busy = state.range(3) != 0;
+    double bare = 0, least = 0, setBased = 0, literal = 0;
     for (auto _ : state) {
-        const Doc d = makeDoc(daysBack, lines);
+        const Doc d = makeDoc(daysBack, lines, busy);
         bare += timeBareInsert(d, commit);
-        const double a = timeAudit(d, commit, false);
-        audit += a;
-        state.SetIterationTime(a);
-    }
-    const double n = double(state.iterations());
-    state.counters["bare_ms"] = 1000 * bare / n;
-    state.counters["audit_ms"] = 1000 * audit / n;
-    state.counters["audit/bare"] = audit / bare;
-}
-
-void BM_BackdatedAudit_vs_RowByRow(benchmark::State& state) {
-    const int daysBack = int(state.range(0)), lines = int(state.range(1));
-    const bool commit = state.range(2) != 0;
-    double setBased = 0, literal = 0;
-    for (auto _ : state) {
-        const Doc d = makeDoc(daysBack, lines);
+        least += timeLeastWrite(d, commit);
         const double a = timeAudit(d, commit, false);
         setBased += a;
         literal += timeAudit(d, commit, true);
         state.SetIterationTime(a);
     }
     const double n = double(state.iterations());
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["least_ms"] = 1000 * least / n;
     state.counters["setbased_ms"] = 1000 * setBased / n;
     state.counters["rowbyrow_ms"] = 1000 * literal / n;
+    state.counters["least/bare"] = least / bare;
+    state.counters["setbased/bare"] = setBased / bare;
+    state.counters["rowbyrow/least"] = literal / least;
     state.counters["rowbyrow/setbased"] = literal / setBased;
 }
 
@@ -284,20 +313,16 @@ void BM_BackdatedUnaudit_vs_RowByRow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BackdatedAudit_vs_BareInsert)
-    ->ArgNames({"days_back", "lines", "commit"})
-    ->Args({30, 5, 1})
-    ->Args({365, 5, 1})
-    ->Args({30, 5, 0})
-    ->Args({365, 5, 0})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BackdatedAudit_vs_RowByRow)
-    ->ArgNames({"days_back", "lines", "commit"})
-    ->Args({30, 5, 1})
-    ->Args({365, 5, 1})
-    ->Args({30, 5, 0})
-    ->Args({365, 5, 0})
+BENCHMARK(BM_BackdatedAudit)
+    ->ArgNames({"days_back", "lines", "commit", "busy"})
+    ->Args({30, 5, 1, 1})
+    ->Args({365, 5, 1, 1})
+    ->Args({30, 5, 0, 1})
+    ->Args({365, 5, 0, 1})
+    ->Args({30, 5, 1, 0})
+    ->Args({365, 5, 1, 0})
+    ->Args({30, 5, 0, 0})
+    ->Args({365, 5, 0, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // The old walk of an un-audit takes about a second per document here: a fixed number of rounds.

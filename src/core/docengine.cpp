@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/report.h"
 #include "schema/ledger.h"
+#include "schema/schema.h"
 
 #include <cmath>
 
@@ -307,8 +308,8 @@ GoodsState goodsState(const QString& g) {
 // Average price of the goods' purchases, purchase returns and opening stock in the ledger, at two
 // decimals after adding 0.0005; 0 when their net quantity is not positive.
 double purchaseHistoryAverage(const QString& g) {
-    LocalQuery q(QStringLiteral("select sum(gl_sl) as sl,sum(gl_zje) as zje from jxc_goodslist "
-                                "where (gl_flag='cj' or gl_flag='ct' or gl_flag='qc') and g_sn=:g"),
+    LocalQuery q(QStringLiteral("select sum(gl_sl) as sl,sum(gl_zje) as zje from jxc_goodslist where g_sn=:g and ") +
+                     QString::fromUtf8(kPurchaseHistoryWhere),
                  {{QStringLiteral("g"), g}});
     const double sl = roundStored(q->asFloat(QStringLiteral("sl")));
     const double zje = roundStored(q->asFloat(QStringLiteral("zje")));

@@ -201,6 +201,8 @@ const TableDef kHoldTable = {
 struct IndexDef {
     const char* table;
     const char* columns;
+    const char* name = nullptr;   // given with a partial index; otherwise made from the columns
+    const char* where = nullptr;  // a partial index: only the rows this condition holds for
 };
 const IndexDef kIndexes[] = {
     {"jxc_goods", "g_sn"},
@@ -211,6 +213,9 @@ const IndexDef kIndexes[] = {
     {"jxc_goodslist", "g_sn, id"},
     {"jxc_goodslist", "gl_djh"},
     {"jxc_goodslist", "gl_flag, gl_kdrq"},
+    // the purchase history of one goods (its average cost after a purchase is un-audited), read from the
+    // index alone; partial, so that no other ledger query is planned over it
+    {"jxc_goodslist", "g_sn, gl_flag, gl_sl, gl_zje", kPurchaseHistoryIndex, kPurchaseHistoryWhere},
     {"jxc_jhd", "gl_djh"},
     {"jxc_jhsp", "gl_djh"},
     {"jxc_jhsp", "g_sn"},
@@ -417,11 +422,18 @@ const TableDef* findTable(const QString& name) {
 void createIndexes(Runner& x, const TableDef& t) {
     for (const IndexDef& ix : kIndexes) {
         if (qstrcmp(ix.table, t.name) != 0) continue;
-        QString cols = QString::fromUtf8(ix.columns);
-        QString suffix = cols;
-        suffix.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('_'));
-        x.exec(QStringLiteral("create index if not exists ix_%1_%2 on %1 (%3)")
-                   .arg(QString::fromUtf8(ix.table), suffix, cols));
+        const QString cols = QString::fromUtf8(ix.columns);
+        QString name;
+        if (ix.name) {
+            name = QString::fromUtf8(ix.name);
+        } else {
+            QString suffix = cols;
+            suffix.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('_'));
+            name = QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(ix.table), suffix);
+        }
+        QString sql = QStringLiteral("create index if not exists %1 on %2 (%3)").arg(name, QString::fromUtf8(ix.table), cols);
+        if (ix.where) sql += QStringLiteral(" where ") + QString::fromUtf8(ix.where);
+        x.exec(sql);
     }
 }
 

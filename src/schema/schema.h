@@ -16,6 +16,11 @@ void createDirectoryTables(const QString& connectionName = QStringLiteral("ADOCo
 QStringList accountSetTableNames();
 
 // The lines a sale puts on hold, one set per operator; created with the account set.
+// The partial index over the ledger's purchase rows. A query that reads the purchase history repeats the
+// condition word for word, or the planner cannot use the index.
+inline constexpr const char* kPurchaseHistoryIndex = "ix_jxc_goodslist_purchases";
+inline constexpr const char* kPurchaseHistoryWhere = "gl_flag in ('cj','ct','qc')";
+
 inline const QString kSalesHoldTable = QStringLiteral("jxc_lsxssptemp");
 
 // Drops and recreates one table (one of the 44 or the hold table) with its seed rows and indexes,

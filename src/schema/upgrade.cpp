@@ -97,6 +97,8 @@ void upgradeDb() {
                            "on jxc_ysyfk (k_ghskh, k_type, k_rq, id)"));
     execSql(QStringLiteral("create index if not exists ix_jxc_goodslist_g_sn_gl_kdrq_id "
                            "on jxc_goodslist (g_sn, gl_kdrq, id)"));
+    execSql(QStringLiteral("create index if not exists %1 on jxc_goodslist (g_sn, gl_flag, gl_sl, gl_zje) where %2")
+                .arg(QString::fromUtf8(kPurchaseHistoryIndex), QString::fromUtf8(kPurchaseHistoryWhere)));
     ensureSalesHoldTable();
     tx.commit();
 }

@@ -1,7 +1,11 @@
 #include "core/helpers.h"
 #include "schema/ledger.h"
+#include "schema/schema.h"
 #include "schema/upgrade.h"
 #include "support/fixtures.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -323,4 +327,30 @@ TEST_F(Upgrade, FailedStepIsRetriedAtTheNextLogin) {
     upgradeDb();
     EXPECT_EQ(version(), "2013-12-15");
     EXPECT_NO_THROW(getSqlValue("select g_sj1 from jxc_goods"));
+}
+
+// An account set made before the ledger indexes existed gets them at login, and the purchase history
+// (the average cost after an un-audit) is read from its partial index alone, not from the table.
+TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
+    execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
+    for (const QString& ix : {QStringLiteral("ix_jxc_goodslist_g_sn_gl_kdrq_id"), QString::fromUtf8(kPurchaseHistoryIndex)})
+        execSql("drop index " + ix);
+    upgradeDb();
+    const QString names = value("select group_concat(name) from sqlite_master where type='index' and tbl_name='jxc_goodslist'");
+    EXPECT_TRUE(names.contains("ix_jxc_goodslist_g_sn_gl_kdrq_id")) << names.toStdString();
+    EXPECT_TRUE(names.contains(kPurchaseHistoryIndex)) << names.toStdString();
+
+    const auto plan = [](const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
+        EXPECT_TRUE(q.exec("explain query plan " + sql)) << sql.toStdString();
+        QStringList steps;
+        while (q.next()) steps << q.value(QStringLiteral("detail")).toString();
+        return steps.join(QStringLiteral(" / "));
+    };
+    const QString history = plan(QStringLiteral("select sum(gl_sl),sum(gl_zje) from jxc_goodslist where g_sn='1' and ") +
+                                 QString::fromUtf8(kPurchaseHistoryWhere));
+    EXPECT_TRUE(history.contains(QStringLiteral("COVERING INDEX ") + kPurchaseHistoryIndex)) << history.toStdString();
+    // The walk and the last-row lookup keep their own index.
+    const QString last = plan("select gl_kc from jxc_goodslist where g_sn='1' order by gl_kdrq desc,id desc limit 1");
+    EXPECT_TRUE(last.contains("ix_jxc_goodslist_g_sn_gl_kdrq_id")) << last.toStdString();
 }
