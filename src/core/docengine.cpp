@@ -108,7 +108,9 @@ DocKind makeKind(DocKindId id) {
         k.settleRewritesHeader = true;
         k.goodsRule = GoodsRule::Sale;
         k.auditSkipsBalancing = true;
-        k.recalcBeforeDelete = true;
+        // A gift and a sold line of one goods give two ledger rows; a walk that skips only the first
+        // would leave the other in the later rows. The rows go first, the walk starts at the date.
+        k.recalcBeforeDelete = false;
         k.pendingIncludesBalancing = true;
         k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");
@@ -190,6 +192,7 @@ DocKind makeKind(DocKindId id) {
         const bool out = id == DocKindId::Bmly;
         k.name = out ? QStringLiteral("部门领用单") : QStringLiteral("部门退回单");
         k.prefix = out ? QStringLiteral("LY") : QStringLiteral("LT");
+        k.headByPrefix = true;
         k.glFlag = out ? QStringLiteral("ly") : QStringLiteral("lt");
         k.headTable = QStringLiteral("jxc_bmlyd");
         k.lineTable = QStringLiteral("jxc_bmlysp");
@@ -243,7 +246,7 @@ DocKind makeKind(DocKindId id) {
         k.basketValues = QStringLiteral("ts_sl,ts_dj,g_sn,a_name");
         k.auditLog = QStringLiteral("库存盘点单通过%1审核，共%2个商品");
         k.unauditLog = QStringLiteral("取消审核库存盘点单：%1");
-        k.saveLog = QStringLiteral("增加未审核库存盘点单%1，共%2种商品");
+        k.saveLog = QStringLiteral("增加库存盘点单%1，共%2种商品");
         break;
     }
     return k;
@@ -264,11 +267,13 @@ double num(const QString& text) { return text.trimmed().isEmpty() ? 0.0 : text.t
 
 int changedRows() { return getSqlValue(QStringLiteral("select changes()")).toInt(); }
 
-// "where gl_djh=:n" plus the header flag of the kinds that share a table.
+// "where gl_djh=:n" plus what tells apart the kinds that share a table.
 QString headWhere(const DocKind& k, const QString& alias = {}) {
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     QString w = a + QStringLiteral("gl_djh=:n");
     if (!k.headFlagCol.isEmpty()) w += QStringLiteral(" and %1%2=%3").arg(a, k.headFlagCol).arg(k.headFlag);
+    // A number of the other kind is no document of this one: booking it would move stock backwards.
+    if (k.headByPrefix) w += QStringLiteral(" and substr(%1gl_djh,1,%2)='%3'").arg(a).arg(k.prefix.size()).arg(k.prefix);
     return w;
 }
 
@@ -329,6 +334,7 @@ struct LineValues {
     QString goods;
     double qty = 0, amount = 0, price = 0, bookQty = 0;
     int flag = 1;
+    bool gift = false;  // a sales line marked "(赠品)"
 };
 
 void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
@@ -398,7 +404,8 @@ void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
 
 // What runs after the ledger was recomputed for a line (the sale's quoted price).
 void afterAuditLine(const DocKind& k, const LineValues& l, const DocHeader& h) {
-    if (k.goodsRule != GoodsRule::Sale) return;
+    // A gift's price of 0 is no trading price: it would make the goods free in the next sale.
+    if (k.goodsRule != GoodsRule::Sale || l.gift) return;
     const QVariantMap p{{QStringLiteral("kh"), h.partner},
                         {QStringLiteral("g"), l.goods},
                         {QStringLiteral("dj"), l.price},
@@ -509,6 +516,7 @@ QList<LineValues> documentLines(const DocKind& k, const QString& djh, bool skipB
         if (!k.colAmount.isEmpty()) l.amount = q->asFloat(k.colAmount);
         if (!k.colPrice.isEmpty()) l.price = q->asFloat(k.colPrice);
         if (k.goodsRule == GoodsRule::StockTake) l.bookQty = q->asFloat(QStringLiteral("kc_sl"));
+        if (k.goodsRule == GoodsRule::Sale) l.gift = !q->asString(QStringLiteral("t_zp")).trimmed().isEmpty();
         if (!k.lineFlagCol.isEmpty() && q->hasField(k.lineFlagCol) && !q->isNull(k.lineFlagCol))
             l.flag = q->asInt(k.lineFlagCol);
         else
@@ -615,8 +623,13 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
             p);
     if (changedRows() != 1) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
 
-    if (options.balanceAtAudit && settle == 0 && roundStored(paid - payable) != 0)
-        addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, payable, paid);
+    // A document saved under this settlement carries its balancing line already: balance only what
+    // the lines still lack, so that they add up to the paid amount once.
+    if (options.balanceAtAudit && settle == 0) {
+        const double lines = lineTotal(kind, djh, true);
+        if (roundStored(paid - lines) != 0)
+            addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, lines, paid);
+    }
 
     // The partner's account.
     if (!k.accountType.isEmpty()) {

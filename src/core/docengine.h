@@ -39,6 +39,7 @@ struct DocKind {
     QString colPayable, colPaid, colDiscount, colSettle;
     QString headFlagCol;  // jxc_scrkd.sc_flag tells the two production kinds apart
     int headFlag = 0;
+    bool headByPrefix = false;  // the kinds sharing jxc_bmlyd have no flag there: the number prefix tells
 
     // Line columns.
     QString colPrice, colQty, colAmount;
@@ -99,7 +100,7 @@ struct AuditOptions {
     std::optional<QString> note;     // stored as given (the caller escapes it)
     QString accountText;             // k_djtxt instead of the kind's
     bool copyHandler = false;        // the header's u_sn into the partner ledger row
-    bool balanceAtAudit = false;     // settlement 0 with paid ≠ payable: addZeroLine inside the audit
+    bool balanceAtAudit = false;     // settlement 0: the lines balanced to the paid amount (addZeroLine)
     bool resetDiscount = false;      // the discount column set to 0 before the settlement rule
 };
 

@@ -40,12 +40,11 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     SqlSavepoint savepoint(run.handle());
 
     // One read for the start of the walk:
-    // - the document's first row for this goods: where the walk starts (R) and, in an un-audit before
-    //   the deletion, the row the walk leaves out (D); without one, R is the given date or "";
+    // - the document's first row for this goods: where the walk starts (R); without one, R is the
+    //   given date or "";
     // - the seeds: the running stock and value of the last row before R in ledger order, and the
     //   goods' current average cost;
     // - the money decimals of the account set.
-    qint64 docId = 0;
     QString startDate;
     double q = 0.0, v = 0.0, c = 0.0;
     int decimals = 2;
@@ -60,7 +59,6 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
             " (select cs_xsws from jxc_xtcs order by id limit 1) from start"));
         s->bind(djh, gSn, unaudit ? fromDate : QString());
         if (s->next()) {
-            docId = s->int64(0);
             startDate = s->text(1);
             q = s->real(2);
             v = s->real(3);
@@ -70,7 +68,9 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     }
 
     // One read of the rows from R on (index g_sn, gl_kdrq, id); each row's new running values follow
-    // from the previous row's, and only rows whose stored values differ are written.
+    // from the previous row's, and only rows whose stored values differ are written. An un-audit before
+    // the deletion leaves out every row of the document, not only the first: a goods item may occur on
+    // several of its lines (a gift line, an imported count), and all of those rows are about to go.
     struct Change {
         qint64 id;
         double sqsl, sqje, pjjj, kc, kczje;
@@ -80,8 +80,8 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     {
         SqlCachedStmt s = run.cached(QStringLiteral(
             "select id,gl_sl,gl_zje,gl_flag,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist "
-            "where g_sn=? and gl_kdrq>=? and id<>? order by gl_kdrq,id"));
-        s->bind(gSn, startDate, unaudit ? docId : qint64(0));
+            "where g_sn=? and gl_kdrq>=? and (?=0 or gl_djh is not ?) order by gl_kdrq,id"));
+        s->bind(gSn, startDate, unaudit ? 1 : 0, djh);
         while (s->next()) {
             walked = true;
             const double qty = s->real(1);

@@ -5,7 +5,7 @@
 // Recomputes the running columns (gl_sqsl, gl_sqje, gl_kc, gl_pjjj, gl_kczje) of one goods item's ledger
 // rows from the document's date on, and sets jxc_goods.g_kc / g_hyj to the last row's stock and value.
 // Mode "0" after an audit inserted the document's rows; mode "1" in an un-audit, before or after its rows
-// are deleted (before: the document's own row is left out of the walk). After the rows are gone the
+// are deleted (before: the document's own rows are left out of the walk). After the rows are gone the
 // document's date is unknown and every row of the goods is walked from zero, unless `fromDate` names
 // the date of the document that was un-audited. Runs in one transaction (a savepoint inside the caller's).
 void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode,
