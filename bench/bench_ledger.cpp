@@ -140,41 +140,90 @@ Doc makeDoc(int daysBack, int lines, bool busy = true) {
     return d;
 }
 
+// Where the two ledgers live: the account set's own tables, or the copies stored clustered by goods and
+// date / partner and date that the layout experiment below makes (ids given explicitly there).
+struct Ledgers {
+    QString goods = QStringLiteral("jxc_goodslist");
+    QString account = QStringLiteral("jxc_ysyfk");
+    bool explicitId = false;
+};
+const Ledgers kStored;
+const Ledgers kClustered{QStringLiteral("bench_goodslist_clustered"), QStringLiteral("bench_ysyfk_clustered"), true};
+
 // The document's own rows: one stock-ledger row per line and the customer's account row.
-void insertRows(SqlRun& run, const Doc& d) {
+void insertRows(SqlRun& run, const Doc& d, const Ledgers& t = kStored) {
+    const QString idCol = t.explicitId ? QStringLiteral("id,") : QString();
+    const auto idVal = [&](const QString& table) {
+        return t.explicitId ? QStringLiteral("(select coalesce(max(id),0)+1 from %1),").arg(table) : QString();
+    };
     SqlStmt ins = run.prepare(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,gl_pjjj,"
-        "gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_note,gl_dqkc,t_ph,t_zp) "
-        "values ('xs',?,?,?,'商品','SP','个',13,?,?,0,0,0,0,0,0,'admin',?,'admin',?,'客户',?,'','',0,'','')");
+        QStringLiteral("insert into %1 (%2gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,"
+                       "gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_note,"
+                       "gl_dqkc,t_ph,t_zp) values (%3'xs',?,?,?,'商品','SP','个',13,?,?,0,0,0,0,0,0,'admin',?,'admin',?,"
+                       "'客户',?,'','',0,'','')")
+            .arg(t.goods, idCol, idVal(t.goods)));
     for (int i = 0; i < d.goods.size(); ++i) {
         ins.bind(d.djh, d.date, d.goods.at(i), d.qty[i], d.amount[i], d.date, d.customer, d.qty[i]);
         ins.exec();
     }
     SqlStmt acc = run.prepare(
-        "insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,k_note,"
-        "a_name,k_ghskh) values (?,?,'',117,0,0,0,0,1,'kh','XS','商品销售单','','admin',?)");
+        QStringLiteral("insert into %1 (%2gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
+                       "k_note,a_name,k_ghskh) values (%3?,?,'',117,0,0,0,0,1,'kh','XS','商品销售单','','admin',?)")
+            .arg(t.account, idCol, idVal(t.account)));
     acc.bind(d.djh, d.date, d.customer);
     acc.exec();
 }
 
-void deleteRows(const Doc& d) {
-    execSql("delete from jxc_goodslist where gl_djh=:d", {{"d", d.djh}});
-    execSql("delete from jxc_ysyfk where gl_djh=:d", {{"d", d.djh}});
+void deleteRows(const Doc& d, const Ledgers& t = kStored) {
+    execSql(QStringLiteral("delete from %1 where gl_djh=:d").arg(t.goods), {{"d", d.djh}});
+    execSql(QStringLiteral("delete from %1 where gl_djh=:d").arg(t.account), {{"d", d.djh}});
+}
+
+// The layout experiment: copies of both ledgers with the same columns, stored clustered (WITHOUT ROWID)
+// by goods, date and id / partner, kind, date and id, with the other indexes the stored tables have.
+// Made once per run in the working copy (about a minute on the full set).
+void ensureClusteredCopies() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    const auto copy = [](const QString& from, const QString& to, const QString& key, const QStringList& indexes) {
+        QStringList cols;
+        {
+            SqlRun run;
+            SqlStmt info = run.prepare(QStringLiteral("pragma table_info(%1)").arg(from));
+            while (info.next()) {
+                const QString name = info.text(1);
+                cols << (name == QLatin1String("id") ? QStringLiteral("id integer not null")
+                                                     : name + QLatin1Char(' ') + info.text(2));
+            }
+        }
+        DbTransaction tx;
+        execSql(QStringLiteral("create table %1 (%2, primary key (%3)) without rowid").arg(to, cols.join(','), key));
+        execSql(QStringLiteral("insert into %1 select * from %2 order by %3").arg(to, from, key));
+        for (const QString& ix : indexes)
+            execSql(QStringLiteral("create index %1_%2 on %1 (%3)").arg(to, QString(ix).remove(' ').replace(',', '_'), ix));
+        tx.commit();
+    };
+    std::fprintf(stderr, "Making the clustered copies of the ledgers...\n");
+    copy(kStored.goods, kClustered.goods, QStringLiteral("g_sn,gl_kdrq,id"),
+         {QStringLiteral("id"), QStringLiteral("g_sn,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_flag,gl_kdrq")});
+    copy(kStored.account, kClustered.account, QStringLiteral("k_ghskh,k_type,k_rq,id"),
+         {QStringLiteral("id"), QStringLiteral("gl_djh")});
 }
 
 // Bare insert, committed. Returns seconds; leaves the set as it was.
-double timeBareInsert(const Doc& d, bool commit) {
+double timeBareInsert(const Doc& d, bool commit, const Ledgers& t = kStored) {
     SqlRun run;
     const auto t0 = Clock::now();
     {
         DbTransaction tx;
-        insertRows(run, d);
+        insertRows(run, d, t);
         if (commit) tx.commit();
     }
     const auto t1 = Clock::now();
     if (commit) {
         DbTransaction tx;
-        deleteRows(d);
+        deleteRows(d, t);
         tx.commit();
     }
     return seconds(t0, t1);
@@ -205,24 +254,26 @@ double timeAudit(const Doc& d, bool commit, bool literal) {
 // The least that any recalculation storing running balances per row must do: the document's rows,
 // then each later ledger row of its goods and each later account row of its customer rewritten, one
 // statement per goods and one for the customer (the balances shifted by the document's own movement).
-double timeLeastWrite(const Doc& d, bool commit) {
+double timeLeastWrite(const Doc& d, bool commit, const Ledgers& t = kStored) {
     SqlRun run;
     auto shift = [&](double sign) {
         SqlStmt goods = run.prepare(
-            "update jxc_goodslist set gl_sqsl=gl_sqsl+?1,gl_kc=gl_kc+?1,gl_sqje=gl_sqje+?2,gl_kczje=gl_kczje+?2 "
-            "where g_sn=?3 and gl_kdrq>?4");
+            QStringLiteral("update %1 set gl_sqsl=gl_sqsl+?1,gl_kc=gl_kc+?1,gl_sqje=gl_sqje+?2,gl_kczje=gl_kczje+?2 "
+                           "where g_sn=?3 and gl_kdrq>?4")
+                .arg(t.goods));
         for (int i = 0; i < d.goods.size(); ++i) {
             goods.bind(-sign * d.qty[i], -sign * d.amount[i], d.goods.at(i), d.date);
             goods.exec();
         }
-        SqlStmt account = run.prepare("update jxc_ysyfk set k_ljje=k_ljje+?1 where k_ghskh=?2 and k_type='kh' and k_rq>?3");
+        SqlStmt account = run.prepare(
+            QStringLiteral("update %1 set k_ljje=k_ljje+?1 where k_ghskh=?2 and k_type='kh' and k_rq>?3").arg(t.account));
         account.bind(sign * 117, d.customer, d.date);
         account.exec();
     };
     const auto t0 = Clock::now();
     {
         DbTransaction tx;
-        insertRows(run, d);
+        insertRows(run, d, t);
         shift(1);
         if (commit) tx.commit();
     }
@@ -230,7 +281,7 @@ double timeLeastWrite(const Doc& d, bool commit) {
     if (commit) {
         DbTransaction tx;
         shift(-1);
-        deleteRows(d);
+        deleteRows(d, t);
         tx.commit();
     }
     return seconds(t0, t1);
@@ -294,6 +345,31 @@ void BM_BackdatedAudit(benchmark::State& state) {
     state.counters["rowbyrow/setbased"] = literal / setBased;
 }
 
+// The layout experiment: the least write and the bare insert on ledgers stored clustered by goods
+// (partner) and date, next to the same on the stored tables. Args as BM_BackdatedAudit.
+void BM_LeastWrite_ClusteredLedger(benchmark::State& state) {
+    const int daysBack = int(state.range(0)), lines = int(state.range(1));
+    const bool commit = state.range(2) != 0, busy = state.range(3) != 0;
+    ensureClusteredCopies();
+    double bare = 0, least = 0, bareC = 0, leastC = 0;
+    for (auto _ : state) {
+        const Doc d = makeDoc(daysBack, lines, busy);
+        bare += timeBareInsert(d, commit);
+        least += timeLeastWrite(d, commit);
+        bareC += timeBareInsert(d, commit, kClustered);
+        const double c = timeLeastWrite(d, commit, kClustered);
+        leastC += c;
+        state.SetIterationTime(c);
+    }
+    const double n = double(state.iterations());
+    state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["least_ms"] = 1000 * least / n;
+    state.counters["clustered_bare_ms"] = 1000 * bareC / n;
+    state.counters["clustered_least_ms"] = 1000 * leastC / n;
+    state.counters["least/bare"] = least / bare;
+    state.counters["clustered_least/bare"] = leastC / bare;
+}
+
 void BM_BackdatedUnaudit_vs_RowByRow(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
     const bool commit = state.range(2) != 0;
@@ -323,6 +399,14 @@ BENCHMARK(BM_BackdatedAudit)
     ->Args({365, 5, 1, 0})
     ->Args({30, 5, 0, 0})
     ->Args({365, 5, 0, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeastWrite_ClusteredLedger)
+    ->ArgNames({"days_back", "lines", "commit", "busy"})
+    ->Args({30, 5, 1, 1})
+    ->Args({365, 5, 1, 1})
+    ->Args({365, 5, 0, 1})
+    ->Args({365, 5, 1, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // The old walk of an un-audit takes about a second per document here: a fixed number of rounds.
