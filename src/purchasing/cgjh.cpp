@@ -909,8 +909,12 @@ void TF_Cgjh::btnAddNewClick() {
 
 void TF_Cgjh::btnInOutClick() {
     // The document import (its own dialog) adds lines to this number; afterwards the totals follow.
-    if (importDialogHook)
-        if (QDialog* w = importDialogHook()) openChild(w);
+    QDialog* w = importDialogHook ? importDialogHook() : nullptr;
+    if (!w) {
+        msgInfo(QStringLiteral("该功能尚未开放！"));
+        return;
+    }
+    openChild(w);
     openGridViewData(number());
     setLineButtons();
     updateBottomJe();
