@@ -68,19 +68,9 @@ protected:
                         .ok);
     }
 
-    // One ledger row of a document, the goods picked by its name in the row ("冰箱(赠品)" for a gift).
-    struct LedgerRow {
-        QString dj, sl, zje, lr, sqsl, sqje, kc, pjjj, kczje, sysl;
-    };
+    // One ledger row of a document, picked by the goods name in the row ("冰箱(赠品)" for a gift).
     LedgerRow ledger(const QString& djh, const QString& goodsName) {
-        DataQuery q(QStringLiteral("ADOConn"));
-        q.setSql(QStringLiteral("select * from jxc_goodslist where gl_djh=:d and g_name=:g"));
-        q.setParams({{"d", djh}, {"g", goodsName}});
-        q.open();
-        if (q.isEmpty()) return {};
-        const auto n = [&](const char* c) { return numText(q.asFloat(QString::fromLatin1(c))); };
-        return {n("gl_dj"), n("gl_sl"), n("gl_zje"), n("gl_lr"), n("gl_sqsl"),
-                n("gl_sqje"), n("gl_kc"), n("gl_pjjj"), n("gl_kczje"), n("gl_sysl")};
+        return ledgerRow(djh, goodsName, QStringLiteral("g_name"));
     }
     QString head(const QString& column, const QString& djh) {
         return num(QStringLiteral("select %1 from jxc_lsxsd where gl_djh=:d").arg(column), {{"d", djh}});

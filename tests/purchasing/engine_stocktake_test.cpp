@@ -36,19 +36,7 @@ protected:
         return djh;
     }
 
-    struct LedgerRow {
-        QString dj, sl, zje, sysl, kc, pjjj, kczje, sqsl, sqje;
-    };
-    LedgerRow ledger(const QString& djh, const QString& goods) {
-        DataQuery q(QStringLiteral("ADOConn"));
-        q.setSql(QStringLiteral("select * from jxc_goodslist where gl_djh=:d and g_sn=:g"));
-        q.setParams({{"d", djh}, {"g", goods}});
-        q.open();
-        if (q.isEmpty()) return {};
-        const auto n = [&](const char* c) { return numText(q.asFloat(QString::fromLatin1(c))); };
-        return {n("gl_dj"), n("gl_sl"), n("gl_zje"), n("gl_sysl"), n("gl_kc"), n("gl_pjjj"),
-                n("gl_kczje"), n("gl_sqsl"), n("gl_sqje")};
-    }
+    LedgerRow ledger(const QString& djh, const QString& goods) { return ledgerRow(djh, goods); }
     QString pdField(const QString& djh, const QString& column) {
         return value("select " + column + " from jxc_kcpd where gl_djh='" + djh + "'");
     }

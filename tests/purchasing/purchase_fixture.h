@@ -62,6 +62,21 @@ protected:
     void auditAllListed(TF_Cgjh* w);
 
     // Values as text through the program's number writer ("50", "6.67").
+    // One ledger row of a document, its figures as text; the row picked by goods code, or by another
+    // column (the sale's gift row has the goods' code too, and its own name).
+    struct LedgerRow {
+        QString dj, sl, zje, lr, sysl, kc, pjjj, kczje, sqsl, sqje;
+    };
+    LedgerRow ledgerRow(const QString& djh, const QString& key, const QString& column = QStringLiteral("g_sn")) {
+        DataQuery q(QStringLiteral("ADOConn"));
+        q.setSql(QStringLiteral("select * from jxc_goodslist where gl_djh=:d and %1=:k").arg(column));
+        q.setParams({{"d", djh}, {"k", key}});
+        q.open();
+        if (q.isEmpty()) return {};
+        const auto n = [&](const char* c) { return numText(q.asFloat(QString::fromLatin1(c))); };
+        return {n("gl_dj"),  n("gl_sl"),   n("gl_zje"),   n("gl_lr"),   n("gl_sysl"),
+                n("gl_kc"), n("gl_pjjj"), n("gl_kczje"), n("gl_sqsl"), n("gl_sqje")};
+    }
     QString num(const QString& sql, const QVariantMap& params = {}) {
         const QString v = getSqlValue(sql, params);
         return v.isEmpty() ? QString() : numText(v.toDouble());

@@ -16,18 +16,7 @@ protected:
     }
     QString supplier;
 
-    struct LedgerRow {
-        QString sl, zje, kc, pjjj, kczje, sqsl, sqje;
-    };
-    LedgerRow ledger(const QString& djh, const QString& goods) {
-        DataQuery q(QStringLiteral("ADOConn"));
-        q.setSql(QStringLiteral("select * from jxc_goodslist where gl_djh=:d and g_sn=:g"));
-        q.setParams({{"d", djh}, {"g", goods}});
-        q.open();
-        if (q.isEmpty()) return {};
-        const auto n = [&](const char* c) { return numText(q.asFloat(QString::fromLatin1(c))); };
-        return {n("gl_sl"), n("gl_zje"), n("gl_kc"), n("gl_pjjj"), n("gl_kczje"), n("gl_sqsl"), n("gl_sqje")};
-    }
+    LedgerRow ledger(const QString& djh, const QString& goods) { return ledgerRow(djh, goods); }
     QString status(const QString& djh) { return value("select j_status from jxc_jhd where gl_djh='" + djh + "'"); }
     QString balance() { return num("select ghs_lwje from jxc_ghsxx where ghs_sn=:s", {{"s", supplier}}); }
 };
