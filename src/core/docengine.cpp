@@ -13,6 +13,27 @@ namespace {
 
 const QString kConn = QStringLiteral("ADOConn");
 
+// The document tables name their columns after one prefix each: "j_status", "jh_dj" and so on.
+void headColumns(DocKind& k, const QString& p, const QString& dateCol) {
+    k.colDate = dateCol;
+    k.colStatus = p + QStringLiteral("_status");
+    k.colChecker = p + QStringLiteral("_checker");
+    k.colChkrq = p + QStringLiteral("_chkrq");
+    k.colNote = p + QStringLiteral("_note");
+}
+// Payable and paid, and where the table has them the discount and the settlement mode.
+void moneyColumns(DocKind& k, const QString& p, bool discount, bool settle) {
+    k.colPayable = p + QStringLiteral("_yfje");
+    k.colPaid = p + QStringLiteral("_sfje");
+    if (discount) k.colDiscount = p + QStringLiteral("_yhje");
+    if (settle) k.colSettle = p + QStringLiteral("_jsfs");
+}
+void lineColumns(DocKind& k, const QString& p) {
+    k.colPrice = p + QStringLiteral("_dj");
+    k.colQty = p + QStringLiteral("_sl");
+    k.colAmount = p + QStringLiteral("_zje");
+}
+
 DocKind makeKind(DocKindId id) {
     DocKind k;
     k.id = id;
@@ -23,18 +44,9 @@ DocKind makeKind(DocKindId id) {
         k.glFlag = QStringLiteral("cj");
         k.headTable = QStringLiteral("jxc_jhd");
         k.lineTable = QStringLiteral("jxc_jhsp");
-        k.colDate = QStringLiteral("j_jhrq");
-        k.colStatus = QStringLiteral("j_status");
-        k.colChecker = QStringLiteral("j_checker");
-        k.colChkrq = QStringLiteral("j_chkrq");
-        k.colNote = QStringLiteral("j_note");
-        k.colPayable = QStringLiteral("j_yfje");
-        k.colPaid = QStringLiteral("j_sfje");
-        k.colDiscount = QStringLiteral("j_yhje");
-        k.colSettle = QStringLiteral("j_jsfs");
-        k.colPrice = QStringLiteral("jh_dj");
-        k.colQty = QStringLiteral("jh_sl");
-        k.colAmount = QStringLiteral("jh_zje");
+        headColumns(k, QStringLiteral("j"), QStringLiteral("j_jhrq"));
+        moneyColumns(k, QStringLiteral("j"), true, true);
+        lineColumns(k, QStringLiteral("jh"));
         k.partner = DocPartner::Supplier;
         k.partnerCol = QStringLiteral("ghs_sn");
         k.accountType = QStringLiteral("ghs");
@@ -56,17 +68,9 @@ DocKind makeKind(DocKindId id) {
         k.glFlag = QStringLiteral("ct");
         k.headTable = QStringLiteral("jxc_thd");
         k.lineTable = QStringLiteral("jxc_thsp");
-        k.colDate = QStringLiteral("th_thrq");
-        k.colStatus = QStringLiteral("th_status");
-        k.colChecker = QStringLiteral("th_checker");
-        k.colChkrq = QStringLiteral("th_chkrq");
-        k.colNote = QStringLiteral("th_note");
-        k.colPayable = QStringLiteral("th_yfje");
-        k.colPaid = QStringLiteral("th_sfje");
-        k.colSettle = QStringLiteral("th_jsfs");
-        k.colPrice = QStringLiteral("th_dj");
-        k.colQty = QStringLiteral("th_sl");
-        k.colAmount = QStringLiteral("th_zje");
+        headColumns(k, QStringLiteral("th"), QStringLiteral("th_thrq"));
+        moneyColumns(k, QStringLiteral("th"), false, true);
+        lineColumns(k, QStringLiteral("th"));
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.partner = DocPartner::Supplier;
@@ -85,18 +89,9 @@ DocKind makeKind(DocKindId id) {
         k.glFlag = QStringLiteral("xs");
         k.headTable = QStringLiteral("jxc_lsxsd");
         k.lineTable = QStringLiteral("jxc_lsxssp");
-        k.colDate = QStringLiteral("ls_xsrq");
-        k.colStatus = QStringLiteral("ls_status");
-        k.colChecker = QStringLiteral("ls_checker");
-        k.colChkrq = QStringLiteral("ls_chkrq");
-        k.colNote = QStringLiteral("ls_note");
-        k.colPayable = QStringLiteral("ls_yfje");
-        k.colPaid = QStringLiteral("ls_sfje");
-        k.colDiscount = QStringLiteral("ls_yhje");
-        k.colSettle = QStringLiteral("ls_jsfs");
-        k.colPrice = QStringLiteral("ls_dj");
-        k.colQty = QStringLiteral("ls_sl");
-        k.colAmount = QStringLiteral("ls_zje");
+        headColumns(k, QStringLiteral("ls"), QStringLiteral("ls_xsrq"));
+        moneyColumns(k, QStringLiteral("ls"), true, true);
+        lineColumns(k, QStringLiteral("ls"));
         k.exprName = QStringLiteral("d.g_name||coalesce(b.t_zp,'')");
         k.exprProfit = QStringLiteral("b.ls_zje-b.ls_sl*d.g_pjjj");
         k.copySerials = true;
@@ -124,17 +119,9 @@ DocKind makeKind(DocKindId id) {
         k.glFlag = QStringLiteral("xt");
         k.headTable = QStringLiteral("jxc_xsthd");
         k.lineTable = QStringLiteral("jxc_xsthsp");
-        k.colDate = QStringLiteral("th_xsrq");
-        k.colStatus = QStringLiteral("th_status");
-        k.colChecker = QStringLiteral("th_checker");
-        k.colChkrq = QStringLiteral("th_chkrq");
-        k.colNote = QStringLiteral("th_note");
-        k.colPayable = QStringLiteral("th_yfje");
-        k.colPaid = QStringLiteral("th_sfje");
-        k.colSettle = QStringLiteral("th_jsfs");
-        k.colPrice = QStringLiteral("th_dj");
-        k.colQty = QStringLiteral("th_sl");
-        k.colAmount = QStringLiteral("th_zje");
+        headColumns(k, QStringLiteral("th"), QStringLiteral("th_xsrq"));
+        moneyColumns(k, QStringLiteral("th"), false, true);
+        lineColumns(k, QStringLiteral("th"));
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.exprProfit = QStringLiteral("b.th_sl*d.g_pjjj-b.th_zje");
@@ -160,18 +147,11 @@ DocKind makeKind(DocKindId id) {
         k.glFlag = receipt ? QStringLiteral("sc") : QStringLiteral("st");
         k.headTable = QStringLiteral("jxc_scrkd");
         k.lineTable = QStringLiteral("jxc_scrksp");
-        k.colDate = QStringLiteral("sc_rq");
-        k.colStatus = QStringLiteral("sc_status");
-        k.colChecker = QStringLiteral("sc_checker");
-        k.colChkrq = QStringLiteral("sc_chkrq");
-        k.colNote = QStringLiteral("sc_note");
-        k.colPayable = QStringLiteral("sc_yfje");
-        k.colPaid = QStringLiteral("sc_sfje");
+        headColumns(k, QStringLiteral("sc"), QStringLiteral("sc_rq"));
+        moneyColumns(k, QStringLiteral("sc"), false, false);
         k.headFlagCol = QStringLiteral("sc_flag");
         k.headFlag = receipt ? 1 : -1;
-        k.colPrice = QStringLiteral("sc_dj");
-        k.colQty = QStringLiteral("sc_sl");
-        k.colAmount = QStringLiteral("sc_zje");
+        lineColumns(k, QStringLiteral("sc"));
         k.lineFlagCol = QStringLiteral("sc_flag");
         k.lineFlag = receipt ? 1 : -1;
         k.ledgerSign = receipt ? 1 : -1;
@@ -196,15 +176,9 @@ DocKind makeKind(DocKindId id) {
         k.glFlag = out ? QStringLiteral("ly") : QStringLiteral("lt");
         k.headTable = QStringLiteral("jxc_bmlyd");
         k.lineTable = QStringLiteral("jxc_bmlysp");
-        k.colDate = QStringLiteral("ly_rq");
-        k.colStatus = QStringLiteral("ly_status");
-        k.colChecker = QStringLiteral("ly_checker");
-        k.colChkrq = QStringLiteral("ly_chkrq");
-        k.colNote = QStringLiteral("ly_note");
-        k.colPayable = QStringLiteral("ly_zje");
-        k.colPrice = QStringLiteral("ly_dj");
-        k.colQty = QStringLiteral("ly_sl");
-        k.colAmount = QStringLiteral("ly_zje");
+        headColumns(k, QStringLiteral("ly"), QStringLiteral("ly_rq"));
+        k.colPayable = QStringLiteral("ly_zje");  // the header holds one total, nothing paid
+        lineColumns(k, QStringLiteral("ly"));
         k.lineFlagCol = QStringLiteral("ly_flag");
         k.lineFlag = out ? 1 : -1;
         k.ledgerSign = out ? 1 : -1;
@@ -224,12 +198,8 @@ DocKind makeKind(DocKindId id) {
         k.glFlag = QStringLiteral("pd");
         k.headTable = QStringLiteral("jxc_kcpd");
         k.lineTable = QStringLiteral("jxc_kcpdsp");
-        k.colDate = QStringLiteral("pd_rq");
-        k.colStatus = QStringLiteral("pd_status");
-        k.colChecker = QStringLiteral("pd_checker");
-        k.colChkrq = QStringLiteral("pd_chkrq");
-        k.colNote = QStringLiteral("pd_note");
-        k.colQty = QStringLiteral("pd_sl");
+        headColumns(k, QStringLiteral("pd"), QStringLiteral("pd_rq"));
+        k.colQty = QStringLiteral("pd_sl");  // counted; priced at the average cost at audit
         k.exprPrice = QStringLiteral("d.g_pjjj");
         k.exprQty = QStringLiteral("b.pd_sl-b.kc_sl");
         k.exprAmount = QStringLiteral("d.g_pjjj*(b.pd_sl-b.kc_sl)");
