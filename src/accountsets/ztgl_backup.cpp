@@ -7,42 +7,12 @@
 #include "core/prompts.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
-TF_Ztgl_BackUp::TF_Ztgl_BackUp(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("F_Ztgl_BackUp"));
-    setWindowTitle(QStringLiteral("帐套数据备份到文件"));
-    const ZtFileDialogWidgets w = buildZtFileDialog(this);
-    lblName = w.lblName;
-    lblNote = w.lblNote;
-    tPath = w.tPath;
-    btnPath = w.btnPath;
-    ProgressBar1 = w.ProgressBar1;
-    btnOK = w.btnOK;
-    btnExit = w.btnExit;
-    connect(btnPath, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnPathClick);
-    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnOKClick);
-    connect(btnExit, &QPushButton::clicked, this, &TF_Ztgl_BackUp::btnExitClick);
-}
-
-void TF_Ztgl_BackUp::FormActivate() {
-    showCurrentZt(lblName, lblNote);
-    ProgressBar1->setValue(0);
-    m_lastFile.clear();
-}
-
-void TF_Ztgl_BackUp::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void TF_Ztgl_BackUp::btnExitClick() { reject(); }
+TF_Ztgl_BackUp::TF_Ztgl_BackUp(QWidget* parent)
+    : TF_ZtFileDialog(parent, QStringLiteral("F_Ztgl_BackUp"), QStringLiteral("帐套数据备份到文件")) {}
 
 void TF_Ztgl_BackUp::btnPathClick() {
     const QString dir = chooseDirectory(QStringLiteral("选择备份目录"), tPath->text().trimmed());

@@ -1,34 +1,19 @@
 #pragma once
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include "accountsets/ztgl_common.h"
 
 // Copies the directory's current account set (QueryXtzt) to a backup file in a chosen folder.
-class TF_Ztgl_BackUp : public QDialog {
+class TF_Ztgl_BackUp : public TF_ZtFileDialog {
     Q_OBJECT
 public:
     explicit TF_Ztgl_BackUp(QWidget* parent = nullptr);
-
-    QLabel* lblName;
-    QLabel* lblNote;
-    QLineEdit* tPath;
-    QPushButton* btnPath;
-    QProgressBar* ProgressBar1;
-    QPushButton* btnOK;
-    QPushButton* btnExit;
     QString lastBackupFile() const { return m_lastFile; }
 
 public Q_SLOTS:
-    void FormActivate();
-    void btnPathClick();
-    void btnOKClick();
-    void btnExitClick();
+    void btnPathClick() override;
+    void btnOKClick() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void clearResult() override { m_lastFile.clear(); }
 
 private:
     QString m_lastFile;

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -16,65 +17,80 @@ const char* const kXtztSelect = "select * from jxc_xtzt order by id";
 
 DataQuery* xtztQuery() { return F_DataModule->query(QStringLiteral("QueryXtzt")); }
 
-ZtFileDialogWidgets buildZtFileDialog(QDialog* d) {
-    ZtFileDialogWidgets w{};
-    auto* box = new QGroupBox(QStringLiteral("帐套信息"), d);
+TF_ZtFileDialog::TF_ZtFileDialog(QWidget* parent, const QString& objectName, const QString& title) : QDialog(parent) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    auto* box = new QGroupBox(QStringLiteral("帐套信息"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     auto* g = new QGridLayout(box);
     g->addWidget(new QLabel(QStringLiteral("帐套名称："), box), 0, 0);
-    w.lblName = new QLabel(box);
-    w.lblName->setObjectName(QStringLiteral("lblName"));
-    g->addWidget(w.lblName, 0, 1);
+    lblName = new QLabel(box);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    g->addWidget(lblName, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("备        注："), box), 1, 0);
-    w.lblNote = new QLabel(box);
-    w.lblNote->setObjectName(QStringLiteral("lblNote"));
-    w.lblNote->setWordWrap(true);
-    g->addWidget(w.lblNote, 1, 1);
+    lblNote = new QLabel(box);
+    lblNote->setObjectName(QStringLiteral("lblNote"));
+    lblNote->setWordWrap(true);
+    g->addWidget(lblNote, 1, 1);
     g->setColumnStretch(1, 1);
 
     auto* form = new QGridLayout;
-    form->addWidget(new QLabel(QStringLiteral("备份位置："), d), 0, 0);
-    w.tPath = new QLineEdit(d);
-    w.tPath->setObjectName(QStringLiteral("tPath"));
-    form->addWidget(w.tPath, 0, 1);
-    w.btnPath = new QPushButton(QStringLiteral("..."), d);
-    w.btnPath->setObjectName(QStringLiteral("btnPath"));
-    w.btnPath->setFixedWidth(32);
-    w.btnPath->setAutoDefault(false);
-    form->addWidget(w.btnPath, 0, 2);
-    form->addWidget(new QLabel(QStringLiteral("备份进度："), d), 1, 0);
-    w.ProgressBar1 = new QProgressBar(d);
-    w.ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    w.ProgressBar1->setRange(0, 100);
-    w.ProgressBar1->setValue(0);
-    form->addWidget(w.ProgressBar1, 1, 1, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("备份位置："), this), 0, 0);
+    tPath = new QLineEdit(this);
+    tPath->setObjectName(QStringLiteral("tPath"));
+    form->addWidget(tPath, 0, 1);
+    btnPath = new QPushButton(QStringLiteral("..."), this);
+    btnPath->setObjectName(QStringLiteral("btnPath"));
+    btnPath->setFixedWidth(32);
+    btnPath->setAutoDefault(false);
+    form->addWidget(btnPath, 0, 2);
+    form->addWidget(new QLabel(QStringLiteral("备份进度："), this), 1, 0);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    form->addWidget(ProgressBar1, 1, 1, 1, 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    w.btnOK = new QPushButton(QStringLiteral("确定(F5)"), d);
-    w.btnOK->setObjectName(QStringLiteral("btnOK"));
-    w.btnOK->setAutoDefault(false);
-    w.btnExit = new QPushButton(QStringLiteral("退出(Esc)"), d);
-    w.btnExit->setObjectName(QStringLiteral("btnExit"));
-    w.btnExit->setAutoDefault(false);
-    buttons->addWidget(w.btnOK);
-    buttons->addWidget(w.btnExit);
+    btnOK = new QPushButton(QStringLiteral("确定(F5)"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setAutoDefault(false);
+    btnExit = new QPushButton(QStringLiteral("退出(Esc)"), this);
+    btnExit->setObjectName(QStringLiteral("btnExit"));
+    btnExit->setAutoDefault(false);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnExit);
 
-    auto* v = new QVBoxLayout(d);
+    auto* v = new QVBoxLayout(this);
     v->addWidget(box);
     v->addLayout(form);
     v->addStretch();
     v->addLayout(buttons);
-    d->resize(460, 260);
-    return w;
+    resize(460, 260);
+    connect(btnPath, &QPushButton::clicked, this, [this] { btnPathClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnExit, &QPushButton::clicked, this, &TF_ZtFileDialog::btnExitClick);
 }
 
-void showCurrentZt(QLabel* name, QLabel* note) {
+void TF_ZtFileDialog::FormActivate() {
     DataQuery* q = xtztQuery();
     const bool row = q->isOpen() && !q->isEmpty();
-    name->setText(row ? q->asString(QStringLiteral("zt_name")) : QString());
-    note->setText(row ? q->asString(QStringLiteral("zt_note")) : QString());
+    lblName->setText(row ? q->asString(QStringLiteral("zt_name")) : QString());
+    lblNote->setText(row ? q->asString(QStringLiteral("zt_note")) : QString());
+    ProgressBar1->setValue(0);
+    clearResult();
 }
+
+void TF_ZtFileDialog::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F5) {
+        btnOKClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TF_ZtFileDialog::btnExitClick() { reject(); }
 
 // The two edits and two buttons of the add and modify dialogs.
 void buildZtNameNoteDialog(QDialog* d, QLineEdit*& tname, QLineEdit*& tnote, QPushButton*& ok, QPushButton*& cancel) {

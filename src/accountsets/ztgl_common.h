@@ -1,9 +1,10 @@
 #pragma once
 // Pieces the account-set dialogs share.
+#include <QDialog>
 #include <QString>
 
 class DataQuery;
-class QDialog;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -13,9 +14,12 @@ class QPushButton;
 DataQuery* xtztQuery();
 extern const char* const kXtztSelect;
 
-// Layout of the backup and restore dialogs: group "帐套信息", "备份位置：" with a browse button,
-// "备份进度：" and the two buttons.
-struct ZtFileDialogWidgets {
+// The backup and restore dialogs: group "帐套信息" with the current account set's name and remark,
+// "备份位置：" with a browse button, "备份进度：" and "确定(F5)"/"退出(Esc)". A dialog adds what its
+// two buttons do and the result it keeps.
+class TF_ZtFileDialog : public QDialog {
+    Q_OBJECT
+public:
     QLabel* lblName;
     QLabel* lblNote;
     QLineEdit* tPath;
@@ -23,11 +27,18 @@ struct ZtFileDialogWidgets {
     QProgressBar* ProgressBar1;
     QPushButton* btnOK;
     QPushButton* btnExit;
-};
-ZtFileDialogWidgets buildZtFileDialog(QDialog* dialog);
 
-// Shows the current directory row's name and remark in the dialog's group.
-void showCurrentZt(QLabel* name, QLabel* note);
+public Q_SLOTS:
+    void FormActivate();
+    virtual void btnPathClick() = 0;
+    virtual void btnOKClick() = 0;
+    void btnExitClick();
+
+protected:
+    TF_ZtFileDialog(QWidget* parent, const QString& objectName, const QString& title);
+    void keyPressEvent(QKeyEvent* e) override;
+    virtual void clearResult() = 0;  // forgets the last run's file
+};
 
 // The two edits ("帐套名称：" tname, "帐套备注：" tnote, 32 characters each) and "确定(F5)"/"取消(Esc)"
 // of the add and modify dialogs.

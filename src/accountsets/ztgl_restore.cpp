@@ -7,42 +7,12 @@
 #include "core/prompts.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
-TF_Ztgl_Restore::TF_Ztgl_Restore(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("F_Ztgl_Restore"));
-    setWindowTitle(QStringLiteral("从备份文件恢复帐套数据"));
-    const ZtFileDialogWidgets w = buildZtFileDialog(this);
-    lblName = w.lblName;
-    lblNote = w.lblNote;
-    tPath = w.tPath;
-    btnPath = w.btnPath;
-    ProgressBar1 = w.ProgressBar1;
-    btnOK = w.btnOK;
-    btnExit = w.btnExit;
-    connect(btnPath, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnPathClick);
-    connect(btnOK, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnOKClick);
-    connect(btnExit, &QPushButton::clicked, this, &TF_Ztgl_Restore::btnExitClick);
-}
-
-void TF_Ztgl_Restore::FormActivate() {
-    showCurrentZt(lblName, lblNote);
-    ProgressBar1->setValue(0);
-    m_safety.clear();
-}
-
-void TF_Ztgl_Restore::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-void TF_Ztgl_Restore::btnExitClick() { reject(); }
+TF_Ztgl_Restore::TF_Ztgl_Restore(QWidget* parent)
+    : TF_ZtFileDialog(parent, QStringLiteral("F_Ztgl_Restore"), QStringLiteral("从备份文件恢复帐套数据")) {}
 
 void TF_Ztgl_Restore::btnPathClick() {
     const QString file = chooseOpenFile(QStringLiteral("选择帐套备份文件"), QString(),

@@ -1,34 +1,19 @@
 #pragma once
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
+#include "accountsets/ztgl_common.h"
 
 // Replaces the directory's current account set (QueryXtzt) by a chosen backup file.
-class TF_Ztgl_Restore : public QDialog {
+class TF_Ztgl_Restore : public TF_ZtFileDialog {
     Q_OBJECT
 public:
     explicit TF_Ztgl_Restore(QWidget* parent = nullptr);
-
-    QLabel* lblName;
-    QLabel* lblNote;
-    QLineEdit* tPath;
-    QPushButton* btnPath;
-    QProgressBar* ProgressBar1;
-    QPushButton* btnOK;
-    QPushButton* btnExit;
     QString lastSafetyCopy() const { return m_safety; }
 
 public Q_SLOTS:
-    void FormActivate();
-    void btnPathClick();
-    void btnOKClick();
-    void btnExitClick();
+    void btnPathClick() override;
+    void btnOKClick() override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void clearResult() override { m_safety.clear(); }
 
 private:
     QString m_safety;
