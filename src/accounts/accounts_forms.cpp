@@ -561,9 +561,7 @@ bool AccountEntryListForm::selectId(qint64 id) {
 void AccountEntryListForm::openDialog(const QString& mode) {
     G.FormMode = mode;
     auto* dlg = qobject_cast<AccountEntryForm*>(entryDialog());
-    m_inChild = true;
-    const int result = showForm(dlg);
-    m_inChild = false;
+    const int result = showChildForm(dlg, m_inChild);
     G.FormMode.clear();
     runQuery();
     if (result == QDialog::Accepted && dlg && dlg->savedId() > 0) selectId(dlg->savedId());

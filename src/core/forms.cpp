@@ -45,6 +45,16 @@ int showForm(QDialog* window) {
     return result;
 }
 
+int showChildForm(QDialog* child, bool& inChild) {
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{inChild, inChild};
+    inChild = true;
+    return showForm(child);
+}
+
 QDialog* registeredForm(const QMetaObject* type) { return registry().value(type).data(); }
 
 void registerForm(const QMetaObject* type, QDialog* window) { registry().insert(type, window); }

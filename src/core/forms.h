@@ -23,6 +23,10 @@ T* form() {
 template <class T>
 int showForm() { return showForm(form<T>()); }
 
+// Shows a child window from a window's handler with `inChild` set meanwhile and restored however it
+// ends: the window's FormActivate, run again when the child returns, tells a return from an opening.
+int showChildForm(QDialog* child, bool& inChild);
+
 // The window under every modal window (the main window); it gets FormActivate when the last one closes.
 void setMainForm(QWidget* main);
 QWidget* mainForm();

@@ -588,9 +588,7 @@ void PartnerEditForm::btnCancelClick() { reject(); }
 
 void PartnerEditForm::openChild(QDialog* w) {
     G.GoodsAddCaller = m_modify ? m_kind.callerModi : m_kind.callerAdd;
-    m_inChild = true;
-    guarded([&] { showForm(w); });
-    m_inChild = false;
+    guarded([&] { showChildForm(w, m_inChild); });
     G.GoodsAddCaller.clear();
 }
 

@@ -648,14 +648,7 @@ bool TF_Cgjh::costRight() const { return checkRight(QStringLiteral("qtcz"), 13);
 
 int TF_Cgjh::openChild(QDialog* w) {
     // The child's return is not a new opening of this window: the document in hand stays.
-    const bool was = m_inChild;
-    m_inChild = true;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{m_inChild, was};
-    return showForm(w);
+    return showChildForm(w, m_inChild);
 }
 
 void TF_Cgjh::FormActivate() {

@@ -237,14 +237,7 @@ TF_Cgjh_Add::TF_Cgjh_Add(QWidget* parent) : QDialog(parent) {
 }
 
 int TF_Cgjh_Add::openChild(QDialog* w) {
-    const bool was = m_inChild;
-    m_inChild = true;
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{m_inChild, was};
-    return showForm(w);
+    return showChildForm(w, m_inChild);
 }
 
 DataGrid* TF_Cgjh_Add::activeGoodsGrid() const {
