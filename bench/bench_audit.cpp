@@ -10,12 +10,10 @@
 #include "core/helpers.h"
 #include "core/sqlrun.h"
 #include "gen_accountset.h"
-#include "schema/upgrade.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -27,8 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 BenchSetInfo g_set;
-std::unique_ptr<QTemporaryDir> g_home;
-std::unique_ptr<TF_DataModule> g_dm;
 std::mt19937 g_rng(11);
 int g_serial = 0;
 
@@ -156,20 +152,9 @@ BENCHMARK(BM_PurchaseAudit_vs_BareInsert)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const double scale = qEnvironmentVariable("JXC_BENCH_SCALE", "1").toDouble();
-    g_set = ensureBenchAccountSet(BenchSetShape().scaled(scale));
-    g_home = std::make_unique<QTemporaryDir>();
-    copyBenchAccountSet(g_set, g_home->path());
-    G.programDir = g_home->path();
-    g_dm = std::make_unique<TF_DataModule>(g_home->path());
-    connectDb(QStringLiteral("jxc.mdb"));
-    G.CurrentAdmin = QStringLiteral("admin");
-    G.CurrentRoleSn = QStringLiteral("100001");
-    loadSystemParams();
-    upgradeDb();  // as a login does
-    std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(g_set.path), qPrintable(g_set.lastDate));
+    BenchSession session;
+    g_set = session.set();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_dm.reset();
     return 0;
 }

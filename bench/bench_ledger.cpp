@@ -11,12 +11,10 @@
 #include "core/sqlrun.h"
 #include "gen_accountset.h"
 #include "schema/ledger.h"
-#include "schema/upgrade.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
@@ -28,8 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 BenchSetInfo g_set;
-std::unique_ptr<QTemporaryDir> g_home;
-std::unique_ptr<TF_DataModule> g_dm;
 std::mt19937 g_rng(7);
 int g_docSerial = 0;
 
@@ -423,22 +419,9 @@ BENCHMARK(BM_BackdatedUnaudit_vs_RowByRow)
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const double scale = qEnvironmentVariable("JXC_BENCH_SCALE", "1").toDouble();
-    g_set = ensureBenchAccountSet(BenchSetShape().scaled(scale));
-    g_home = std::make_unique<QTemporaryDir>();
-    copyBenchAccountSet(g_set, g_home->path());
-    G.programDir = g_home->path();
-    g_dm = std::make_unique<TF_DataModule>(g_home->path());
-    connectDb("jxc.mdb");
-    G.CurrentAdmin = "admin";
-    loadSystemParams();
-    upgradeDb();  // as a login does
-    // Extra connection pragmas to try ("cache_size=-65536;mmap_size=268435456"), to see what they buy.
-    for (const QString& p : qEnvironmentVariable("JXC_BENCH_PRAGMAS").split(';', Qt::SkipEmptyParts))
-        getSqlValue("pragma " + p);
-    std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(g_set.path), qPrintable(g_set.lastDate));
+    BenchSession session;
+    g_set = session.set();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_dm.reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/sqlrun.h"
 #include "schema/schema.h"
+#include "schema/upgrade.h"
 
 #include <sqlite3.h>
 
@@ -331,3 +332,22 @@ void copyBenchAccountSet(const BenchSetInfo& info, const QString& programDir) {
     if (!QFile::copy(info.path, target)) throw DbError(QStringLiteral("无法复制 %1").arg(info.path));
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+BenchSession::BenchSession() {
+    const double scale = qEnvironmentVariable("JXC_BENCH_SCALE", "1").toDouble();
+    m_set = ensureBenchAccountSet(BenchSetShape().scaled(scale));
+    m_home = std::make_unique<QTemporaryDir>();
+    copyBenchAccountSet(m_set, m_home->path());
+    G.programDir = m_home->path();
+    m_dm = std::make_unique<TF_DataModule>(m_home->path());
+    connectDb(QStringLiteral("jxc.mdb"));
+    G.CurrentAdmin = QStringLiteral("admin");
+    G.CurrentRoleSn = QStringLiteral("100001");
+    loadSystemParams();
+    upgradeDb();
+    for (const QString& p : qEnvironmentVariable("JXC_BENCH_PRAGMAS").split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        getSqlValue(QStringLiteral("pragma ") + p);
+    std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(m_set.path), qPrintable(m_set.lastDate));
+}
+
+BenchSession::~BenchSession() = default;

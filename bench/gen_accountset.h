@@ -4,6 +4,11 @@
 // Generated once per shape and cached under the build folder; benchmarks work on a copy.
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TF_DataModule;
 
 struct BenchSetShape {
     int goods = 20000;
@@ -36,3 +41,21 @@ BenchSetInfo ensureBenchAccountSet(const BenchSetShape& shape);
 
 // Copies the cached file to dir/data/jxc.mdb (a working copy the benchmark may change).
 void copyBenchAccountSet(const BenchSetInfo& info, const QString& programDir);
+
+// What a benchmark program runs on: a working copy of the cached set (JXC_BENCH_SCALE scales it, 1 by
+// default) in a temporary program folder, connected and logged in as the built-in operator, settings
+// loaded and the upgrade run as a login does. JXC_BENCH_PRAGMAS runs extra connection pragmas
+// ("cache_size=-65536;mmap_size=268435456") to see what they buy.
+class BenchSession {
+public:
+    BenchSession();
+    ~BenchSession();
+    BenchSession(const BenchSession&) = delete;
+    BenchSession& operator=(const BenchSession&) = delete;
+    const BenchSetInfo& set() const { return m_set; }
+
+private:
+    BenchSetInfo m_set;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TF_DataModule> m_dm;
+};
