@@ -43,21 +43,6 @@ QString formatGridNumber(double value, GridFormat format) {
     return QString::number(r, 'f', decimals);
 }
 
-namespace {
-
-bool isNumberVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // The proxy: filter, sort, formats and red rows. It reads the source model; rows are never copied.

@@ -321,3 +321,15 @@ QString DataQueryModel::fieldName(int column) const {
     if (!m_query || column < 0 || column >= m_query->fieldCount()) return {};
     return m_query->fieldNames().at(column);
 }
+
+bool isNumberVariant(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+    }
+}

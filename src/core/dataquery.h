@@ -8,6 +8,9 @@
 
 class QSqlQuery;
 
+// True for a value the database gave as a number (not as text).
+bool isNumberVariant(const QVariant& v);
+
 // A query whose open() fetches the whole result into memory: a static snapshot that later
 // statements do not change. Rows are walked with first/next/eof and read by field name.
 // For a select over one table, append/edit + setField + post writes that row back at once by `id`.

@@ -47,18 +47,6 @@ QString unquote(const QString& v) {
     return v;
 }
 
-bool isNumberVariant(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
-
 // "money", "qty", "int", "text", or a number of decimals.
 struct FormatShape {
     bool given = false;

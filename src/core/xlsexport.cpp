@@ -1,5 +1,6 @@
 #include "core/xlsexport.h"
 
+#include "core/dataquery.h"
 #include "core/dberror.h"
 
 #include <QDir>
@@ -14,18 +15,6 @@ namespace {
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 constexpr int kMaxText = 32767;
-
-bool isNumberType(const QVariant& v) {
-    switch (v.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong: return true;
-    default: return false;
-    }
-}
 
 // Excel refuses sheet names longer than 31 characters or holding []:*?/\ ; duplicates too.
 QString safeSheetName(QString name, int index, QSet<QString>& used) {
@@ -74,7 +63,7 @@ void writeText(lxw_worksheet* ws, int row, int col, const QString& text, lxw_for
 void writeValue(Writer& w, lxw_worksheet* ws, int row, int col, const QVariant& v, const XlsxColumn& c) {
     if (v.isNull()) return;
     if (!c.textOnly) {
-        bool number = isNumberType(v);
+        bool number = isNumberVariant(v);
         double d = 0;
         if (number) d = v.toDouble();
         else if (c.decimals >= 0) d = v.toString().trimmed().toDouble(&number);
