@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 
+#include <QAction>
 #include <QHash>
 #include <QHeaderView>
 
@@ -246,4 +247,11 @@ bool GoodsClassTree::deleteSelected(bool protectDefault) {
     if (parentCid >= 0) selectCid(parentCid);
     Q_EMIT classDeleted();
     return true;
+}
+
+void GoodsClassTree::enableClassActions(QAction* add, QAction* rename, QAction* del) const {
+    const bool root = selectedPid() == 0;
+    add->setEnabled(true);
+    rename->setEnabled(!root);
+    del->setEnabled(!root && selectedCid() != 2);
 }

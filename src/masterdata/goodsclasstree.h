@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 class DataQuery;
+class QAction;
 
 class GoodsClassTree : public QTreeWidget {
     Q_OBJECT
@@ -37,6 +38,9 @@ public:
     // Refuses a class that still has goods; the root (and, when protectDefault, the default class) is
     // kept silently; asks before deleting the node and everything below it.
     bool deleteSelected(bool protectDefault);
+    // The class menu for the selected node: the root can be neither renamed nor deleted, the default
+    // class not deleted.
+    void enableClassActions(QAction* add, QAction* rename, QAction* del) const;
 
 Q_SIGNALS:
     void classCreated(int cid);

@@ -412,14 +412,7 @@ void GoodsDialogBase::setVisible() {
 }
 
 void GoodsDialogBase::setTreeButton() {
-    btnAdd->setEnabled(true);
-    btnRename->setEnabled(true);
-    btnDel->setEnabled(true);
-    if (DBTreeView->selectedPid() == 0) {
-        btnDel->setEnabled(false);
-        btnRename->setEnabled(false);
-    }
-    if (DBTreeView->selectedCid() == 2) btnDel->setEnabled(false);
+    DBTreeView->enableClassActions(btnAdd, btnRename, btnDel);
 }
 
 void GoodsDialogBase::setChosenClass(const QString& name, const QString& sn, const QString& cid) {

@@ -348,14 +348,7 @@ void TF_Spxxgl::tnameKeyPress() { findClass(tname->text(), false); }
 void TF_Spxxgl::btnSearchClick() { findClass(tname->text(), true); }
 
 void TF_Spxxgl::prepareClassMenu() {
-    btnAdd->setEnabled(true);
-    btnRename->setEnabled(true);
-    btnDel->setEnabled(true);
-    if (DBTreeView->selectedPid() == 0) {
-        btnDel->setEnabled(false);
-        btnRename->setEnabled(false);
-    }
-    if (DBTreeView->selectedCid() == 2) btnDel->setEnabled(false);
+    DBTreeView->enableClassActions(btnAdd, btnRename, btnDel);
 }
 
 void TF_Spxxgl::btnAddClick() {
