@@ -7,6 +7,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/report.h"
+#include "core/uikit.h"
 #include "purchasing/docui.h"
 
 #include <QDateEdit>
@@ -38,13 +39,6 @@ QDateEdit* dateEdit(QWidget* parent, const QString& name) {
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
     return d;
-}
-
-QPushButton* plainButton(QWidget* parent, const QString& text, const QString& name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 DataGrid* makeGrid(QWidget* parent, const QString& name, const QString& queryName, const QList<GridColumn>& cols,
@@ -164,7 +158,7 @@ AccountWindow::AccountWindow(const AccountSide& side, QWidget* parent) : QDialog
     btnPartnerSele->setText(QStringLiteral("…"));
     btnPartnerSele->setToolTip(QStringLiteral("选择") + side.noun);
     m_filter->addWidget(btnPartnerSele);
-    btnSearch = plainButton(bar, QStringLiteral("查询(F2)"), QStringLiteral("btnSearch"));
+    btnSearch = namedButton(bar, QStringLiteral("btnSearch"), QStringLiteral("查询(F2)"));
     btnSearch->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_filter->addWidget(btnSearch);
     m_main->addWidget(bar);
@@ -187,8 +181,8 @@ AccountWindow::AccountWindow(const AccountSide& side, QWidget* parent) : QDialog
     pv->addWidget(pickerGrid, 1);
     auto* pb = new QHBoxLayout;
     pb->addStretch(1);
-    btnPickerOK = plainButton(pickerPanel, QStringLiteral("确定(F5)"), QStringLiteral("btn%1OK").arg(side.pickerTag));
-    btnPickerExit = plainButton(pickerPanel, QStringLiteral("退出(Esc)"), QStringLiteral("btn%1Exit").arg(side.pickerTag));
+    btnPickerOK = namedButton(pickerPanel, QStringLiteral("btn%1OK").arg(side.pickerTag), QStringLiteral("确定(F5)"));
+    btnPickerExit = namedButton(pickerPanel, QStringLiteral("btn%1Exit").arg(side.pickerTag), QStringLiteral("退出(Esc)"));
     pb->addWidget(btnPickerOK);
     pb->addWidget(btnPickerExit);
     pv->addLayout(pb);
@@ -698,9 +692,9 @@ AccountEntryForm::AccountEntryForm(const AccountSide& side, const EntryKind& kin
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btnOK = plainButton(this, QStringLiteral("确定(F5)"), QStringLiteral("btnOK"));
+    btnOK = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
     btnOK->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    btnCancel = plainButton(this, QStringLiteral("退出(Esc)"), QStringLiteral("btnCancel"));
+    btnCancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("退出(Esc)"));
     btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);

@@ -6,6 +6,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "core/uikit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,18 +18,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon) {
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(84);
-    return b;
-}
-
-}  // namespace
 
 void refillGoodsCombo(QComboBox* combo, const QString& table, const QString& column, const QString& addItem,
                       const QString& order, const QString& select) {
@@ -54,10 +43,10 @@ DictListWindow::DictListWindow(const DictMember& member, QWidget* parent) : QDia
                          GridColumn(member.nameColumn, member.nameCaption, GridFormat::Text, 200)});
     lay->addWidget(cxGrid1, 1);
     auto* buttons = m_buttons = new QVBoxLayout;
-    btnAdd = makeButton(this, "btnAdd", QStringLiteral("增加"), QStyle::SP_FileDialogNewFolder);
-    btnDele = makeButton(this, "btnDele", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定"), QStyle::SP_DialogApplyButton);
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    btnAdd = namedButton(this, "btnAdd", QStringLiteral("增加"), QStyle::SP_FileDialogNewFolder, 84);
+    btnDele = namedButton(this, "btnDele", QStringLiteral("删除"), QStyle::SP_TrashIcon, 84);
+    btnOK = namedButton(this, "btnOK", QStringLiteral("确定"), QStyle::SP_DialogApplyButton, 84);
+    btnExit = namedButton(this, "btnExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton, 84);
     buttons->addWidget(btnAdd);
     buttons->addWidget(btnDele);
     buttons->addStretch();
@@ -166,8 +155,8 @@ DictAddDialog::DictAddDialog(const QString& caption, const QString& label, int m
     lay->addLayout(row);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnSave = makeButton(this, "btnSave", QStringLiteral("保存(F5)"), QStyle::SP_DialogSaveButton);
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(Esc)"), QStyle::SP_DialogCloseButton);
+    btnSave = namedButton(this, "btnSave", QStringLiteral("保存(F5)"), QStyle::SP_DialogSaveButton, 84);
+    btnExit = namedButton(this, "btnExit", QStringLiteral("退出(Esc)"), QStyle::SP_DialogCloseButton, 84);
     buttons->addWidget(btnSave);
     buttons->addWidget(btnExit);
     lay->addLayout(buttons);

@@ -6,6 +6,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "core/uikit.h"
 #include "masterdata/color.h"
 #include "masterdata/dwgl.h"
 #include "masterdata/goodsclasstree.h"
@@ -63,13 +64,6 @@ QComboBox* comboBox(QWidget* parent, const char* name) {
     c->setMinimumContentsLength(8);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QStyle::StandardPixmap icon) {
-    auto* b = new QPushButton(parent->style()->standardIcon(icon), text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // Keeps the caller's FormMode and PassGoodsSn while the ingredient dialog uses them.
@@ -182,7 +176,7 @@ GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
     auto* middle = new QHBoxLayout;
     chkTssp = new QCheckBox(QStringLiteral("该商品由其他配料组成"), this);
     chkTssp->setObjectName(QStringLiteral("chkTssp"));
-    btnUpload = button(this, "btnUpload", QStringLiteral("点击查看或上传照片"), QStyle::SP_FileDialogContentsView);
+    btnUpload = namedButton(this, "btnUpload", QStringLiteral("点击查看或上传照片"), QStyle::SP_FileDialogContentsView);
     middle->addWidget(chkTssp);
     middle->addStretch();
     middle->addWidget(btnUpload);
@@ -201,11 +195,11 @@ GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
     btnGoodsSele->setObjectName(QStringLiteral("btnGoodsSele"));
     btnGoodsSele->setAutoDefault(false);
     btnGoodsSele->setFixedWidth(28);
-    btnAddOld = button(RzGroupBox_Pl, "btnAddOld", QStringLiteral("添加"), QStyle::SP_FileDialogNewFolder);
-    btnModi = button(RzGroupBox_Pl, "btnModi", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
-    btnDele = button(RzGroupBox_Pl, "btnDele", QStringLiteral("删除"), QStyle::SP_TrashIcon);
-    btnInOut = button(RzGroupBox_Pl, "btnInOut", QStringLiteral("从现有成品复制"), QStyle::SP_FileLinkIcon);
-    btnImport = button(RzGroupBox_Pl, "btnImport", QStringLiteral("导入"), QStyle::SP_ArrowDown);
+    btnAddOld = namedButton(RzGroupBox_Pl, "btnAddOld", QStringLiteral("添加"), QStyle::SP_FileDialogNewFolder);
+    btnModi = namedButton(RzGroupBox_Pl, "btnModi", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    btnDele = namedButton(RzGroupBox_Pl, "btnDele", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    btnInOut = namedButton(RzGroupBox_Pl, "btnInOut", QStringLiteral("从现有成品复制"), QStyle::SP_FileLinkIcon);
+    btnImport = namedButton(RzGroupBox_Pl, "btnImport", QStringLiteral("导入"), QStyle::SP_ArrowDown);
     plBar->addWidget(lsp);
     plBar->addWidget(tspbh);
     plBar->addWidget(btnGoodsSele);
@@ -229,8 +223,8 @@ GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    btnSave = button(this, "btnSave", QStringLiteral("保存(F5)"), QStyle::SP_DialogSaveButton);
-    btnExit = button(this, "btnExit", QStringLiteral("退出(Esc)"), QStyle::SP_DialogCloseButton);
+    btnSave = namedButton(this, "btnSave", QStringLiteral("保存(F5)"), QStyle::SP_DialogSaveButton);
+    btnExit = namedButton(this, "btnExit", QStringLiteral("退出(Esc)"), QStyle::SP_DialogCloseButton);
     btnSave->setMinimumWidth(96);
     btnExit->setMinimumWidth(96);
     bottom->addWidget(btnSave);
@@ -248,9 +242,9 @@ GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
     DBTreeView->setClassQuery(F_DataModule->query(QStringLiteral("Q_GoodsClass")));
     cp->addWidget(DBTreeView, 1);
     auto* cpb = new QHBoxLayout;
-    btnClassMenu = button(RzPanel_Class, "btnClassMenu", QStringLiteral("操作"), QStyle::SP_FileDialogListView);
-    btnClassOK = button(RzPanel_Class, "btnClassOK", QStringLiteral("确认"), QStyle::SP_DialogApplyButton);
-    btnClassExit = button(RzPanel_Class, "btnClassExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
+    btnClassMenu = namedButton(RzPanel_Class, "btnClassMenu", QStringLiteral("操作"), QStyle::SP_FileDialogListView);
+    btnClassOK = namedButton(RzPanel_Class, "btnClassOK", QStringLiteral("确认"), QStyle::SP_DialogApplyButton);
+    btnClassExit = namedButton(RzPanel_Class, "btnClassExit", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     cpb->addWidget(btnClassMenu);
     cpb->addWidget(btnClassOK);
     cpb->addWidget(btnClassExit);
@@ -283,8 +277,8 @@ GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
     gp->addWidget(cxGridGoods, 1);
     auto* gpb = new QHBoxLayout;
     gpb->addStretch();
-    btnOK2 = button(RzPanel_Goods, "btnOK2", QStringLiteral("确定(F5)"), QStyle::SP_DialogApplyButton);
-    btnGExit = button(RzPanel_Goods, "btnGExit", QStringLiteral("退出(Esc)"), QStyle::SP_DialogCloseButton);
+    btnOK2 = namedButton(RzPanel_Goods, "btnOK2", QStringLiteral("确定(F5)"), QStyle::SP_DialogApplyButton);
+    btnGExit = namedButton(RzPanel_Goods, "btnGExit", QStringLiteral("退出(Esc)"), QStyle::SP_DialogCloseButton);
     gpb->addWidget(btnOK2);
     gpb->addWidget(btnGExit);
     gp->addLayout(gpb);

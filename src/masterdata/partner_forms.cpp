@@ -7,6 +7,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/report.h"
+#include "core/uikit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,13 +33,6 @@ QPushButton* pictureButton(QWidget* parent, const QString& text, const QString& 
     b->setObjectName(name);
     b->setAutoDefault(false);
     b->setMinimumWidth(72);
-    return b;
-}
-
-QPushButton* plainButton(QWidget* parent, const QString& text, const QString& name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -105,7 +99,7 @@ PartnerListForm::PartnerListForm(const PartnerSide& kind, QWidget* parent) : QDi
     tkey->installEventFilter(new SearchKeyFilter(tkey));
     connect(tkey, &QLineEdit::returnPressed, this, &PartnerListForm::btnSearch2Click);
     search->addWidget(tkey);
-    auto* b2 = plainButton(this, QStringLiteral("查询(F2)"), QStringLiteral("btnSearch2"));
+    auto* b2 = namedButton(this, QStringLiteral("btnSearch2"), QStringLiteral("查询(F2)"));
     connect(b2, &QPushButton::clicked, this, &PartnerListForm::btnSearch2Click);
     search->addWidget(b2);
     auto* note = new QLabel(kind.forbidNote, this);
@@ -370,12 +364,12 @@ PartnerEditForm::PartnerEditForm(const PartnerSide& kind, bool modify, QWidget* 
     ed_name = lineEdit(this, kind.col("name"), 64);
     comType = new QComboBox(this);
     comType->setObjectName(QStringLiteral("comType"));
-    btnType = plainButton(this, QStringLiteral("..."), QStringLiteral("btnType"));
+    btnType = namedButton(this, QStringLiteral("btnType"), QStringLiteral("..."));
     btnType->setFixedWidth(30);
     btnType->setToolTip(kind.typeLabel);
     comZone = new QComboBox(this);
     comZone->setObjectName(QStringLiteral("comZone"));
-    btnZone = plainButton(this, QStringLiteral("..."), QStringLiteral("btnZone"));
+    btnZone = namedButton(this, QStringLiteral("btnZone"), QStringLiteral("..."));
     btnZone->setFixedWidth(30);
     btnZone->setToolTip(QStringLiteral("所属地区"));
     ed_tele = lineEdit(this, kind.col("tele"), 32);
@@ -451,8 +445,8 @@ PartnerEditForm::PartnerEditForm(const PartnerSide& kind, bool modify, QWidget* 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = plainButton(this, QStringLiteral("确定(F5)"), QStringLiteral("btnOK"));
-    auto* cancel = plainButton(this, QStringLiteral("取消(Esc)"), QStringLiteral("btnCancel"));
+    auto* ok = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    auto* cancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     main->addLayout(buttons);
@@ -631,8 +625,8 @@ PartnerSearchForm::PartnerSearchForm(const PartnerSide& kind, QWidget* parent) :
     main->addLayout(g);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* ok = plainButton(this, QStringLiteral("确定(F5)"), QStringLiteral("btnOK"));
-    auto* cancel = plainButton(this, QStringLiteral("取消(Esc)"), QStringLiteral("btnCancel"));
+    auto* ok = namedButton(this, QStringLiteral("btnOK"), QStringLiteral("确定(F5)"));
+    auto* cancel = namedButton(this, QStringLiteral("btnCancel"), QStringLiteral("取消(Esc)"));
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     main->addLayout(buttons);

@@ -8,6 +8,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/report.h"
+#include "core/uikit.h"
 #include "masterdata/ghsgl_add.h"
 #include "masterdata/ghsgl_modi.h"
 #include "masterdata/goodsops.h"
@@ -47,13 +48,6 @@ const QString kAllSuppliers = QStringLiteral("全部供货商");
 const QString kCurrentSuppliers = QStringLiteral("当前供货商");
 
 DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(name)); }
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QToolButton* smallButton(QWidget* parent, const char* name) {
     auto* b = new QToolButton(parent);
@@ -194,12 +188,12 @@ void TF_Cgjh::buildEntryTab() {
     v->addLayout(row);
 
     auto* buttons = new QHBoxLayout;
-    btnAddOld = button(t, "btnAddOld", QStringLiteral("老商品添加(F2)"));
-    btnAddNew = button(t, "btnAddNew", QStringLiteral("新商品添加(F9)"));
-    btnInOut = button(t, "btnInOut", QStringLiteral("单据导入"));
+    btnAddOld = namedButton(t, "btnAddOld", QStringLiteral("老商品添加(F2)"));
+    btnAddNew = namedButton(t, "btnAddNew", QStringLiteral("新商品添加(F9)"));
+    btnInOut = namedButton(t, "btnInOut", QStringLiteral("单据导入"));
     btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
-    btnModi = button(t, "btnModi", QStringLiteral("修改"));
-    btnDel = button(t, "btnDel", QStringLiteral("删除"));
+    btnModi = namedButton(t, "btnModi", QStringLiteral("修改"));
+    btnDel = namedButton(t, "btnDel", QStringLiteral("删除"));
     btnPrin = new QToolButton(t);
     btnPrin->setObjectName(QStringLiteral("btnPrin"));
     btnPrin->setText(QStringLiteral("打印"));
@@ -248,8 +242,8 @@ void TF_Cgjh::buildEntryTab() {
     tnote = edit(t, "tnote", 100);
     refuseSearchCharacters(tnote);
     bottom->addWidget(tnote, 1);
-    btnOK = button(t, "btnOK", QStringLiteral("保存(F5)"));
-    btnCancel = button(t, "btnCancel", QStringLiteral("退出(Esc)"));
+    btnOK = namedButton(t, "btnOK", QStringLiteral("保存(F5)"));
+    btnCancel = namedButton(t, "btnCancel", QStringLiteral("退出(Esc)"));
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
     v->addLayout(bottom);
@@ -289,10 +283,10 @@ void TF_Cgjh::buildEntryTab() {
     tkey->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
     refuseSearchCharacters(tkey);
     gb->addWidget(tkey, 1);
-    btnGhsAdd = button(RzPanelGhs, "btnGhsAdd", QStringLiteral("添加供货商(F8)"));
-    btnGhsModi = button(RzPanelGhs, "btnGhsModi", QStringLiteral("修改(F9)"));
-    btnGhsOK = button(RzPanelGhs, "btnGhsOK", QStringLiteral("确定(F5)"));
-    btnGhsExit = button(RzPanelGhs, "btnGhsExit", QStringLiteral("退出(Esc)"));
+    btnGhsAdd = namedButton(RzPanelGhs, "btnGhsAdd", QStringLiteral("添加供货商(F8)"));
+    btnGhsModi = namedButton(RzPanelGhs, "btnGhsModi", QStringLiteral("修改(F9)"));
+    btnGhsOK = namedButton(RzPanelGhs, "btnGhsOK", QStringLiteral("确定(F5)"));
+    btnGhsExit = namedButton(RzPanelGhs, "btnGhsExit", QStringLiteral("退出(Esc)"));
     for (QPushButton* b : {btnGhsAdd, btnGhsModi, btnGhsOK, btnGhsExit}) gb->addWidget(b);
     gv->addLayout(gb);
     RzPanelGhs->setGeometry(10, 60, 930, 380);
@@ -352,7 +346,7 @@ void TF_Cgjh::buildPendingTab() {
     row->addWidget(tGhsName);
     btnSearchGhs = smallButton(t, "btnSearchGhs");
     row->addWidget(btnSearchGhs);
-    btnSearch2 = button(t, "btnSearch2", QStringLiteral("查询(F2)"));
+    btnSearch2 = namedButton(t, "btnSearch2", QStringLiteral("查询(F2)"));
     row->addWidget(btnSearch2);
     row->addSpacing(12);
     row->addWidget(new QLabel(QStringLiteral("供货商："), t));
@@ -372,9 +366,9 @@ void TF_Cgjh::buildPendingTab() {
                        {"j_yfje", "j_sfje", "wfje"});
     left->addWidget(cxGrid2View, 3);
     auto* lb = new QHBoxLayout;
-    btnAdd = button(t, "btnAdd", QStringLiteral("新增商品"));
-    btnTab2Modi = button(t, "btnTab2Modi", QStringLiteral("修改商品"));
-    btnDele = button(t, "btnDele", QStringLiteral("删除商品"));
+    btnAdd = namedButton(t, "btnAdd", QStringLiteral("新增商品"));
+    btnTab2Modi = namedButton(t, "btnTab2Modi", QStringLiteral("修改商品"));
+    btnDele = namedButton(t, "btnDele", QStringLiteral("删除商品"));
     lb->addWidget(btnAdd);
     lb->addWidget(btnTab2Modi);
     lb->addWidget(btnDele);
@@ -403,12 +397,12 @@ void TF_Cgjh::buildPendingTab() {
         sv->addWidget(l);
     }
     sv->addStretch();
-    btn_ChaKan = button(side, "btn_ChaKan", QStringLiteral("查看单据"));
-    btn_Dele = button(side, "btn_Dele", QStringLiteral("删除单据"));
-    btn_Prin = button(side, "btn_Prin", QStringLiteral("打印"));
-    btn_Export = button(side, "btn_Export", QStringLiteral("导出"));
-    btn_Check = button(side, "btn_Check", QStringLiteral("审核数据"));
-    btn_Exit = button(side, "btn_Exit", QStringLiteral("退出"));
+    btn_ChaKan = namedButton(side, "btn_ChaKan", QStringLiteral("查看单据"));
+    btn_Dele = namedButton(side, "btn_Dele", QStringLiteral("删除单据"));
+    btn_Prin = namedButton(side, "btn_Prin", QStringLiteral("打印"));
+    btn_Export = namedButton(side, "btn_Export", QStringLiteral("导出"));
+    btn_Check = namedButton(side, "btn_Check", QStringLiteral("审核数据"));
+    btn_Exit = namedButton(side, "btn_Exit", QStringLiteral("退出"));
     for (QPushButton* b : {btn_ChaKan, btn_Dele, btn_Prin, btn_Export, btn_Check, btn_Exit}) sv->addWidget(b);
     body->addWidget(side);
     v->addLayout(body, 1);
@@ -472,7 +466,7 @@ void TF_Cgjh::buildQueryTab() {
     row->addWidget(tGhsname3);
     btnGhsSele = smallButton(t, "btnGhsSele");
     row->addWidget(btnGhsSele);
-    btnSearch3 = button(t, "btnSearch3", QStringLiteral("查询(F2)"));
+    btnSearch3 = namedButton(t, "btnSearch3", QStringLiteral("查询(F2)"));
     row->addWidget(btnSearch3);
     row->addSpacing(8);
     rDjb = new QRadioButton(QStringLiteral("单据表"), t);
@@ -489,11 +483,11 @@ void TF_Cgjh::buildQueryTab() {
     v->addLayout(row);
 
     auto* brow = new QHBoxLayout;
-    btn_Chakan3 = button(t, "btn_Chakan3", QStringLiteral("查看单据"));
-    btn_Prin3 = button(t, "btn_Prin3", QStringLiteral("打印"));
-    btn_Export3 = button(t, "btn_Export3", QStringLiteral("导出"));
-    btn_UnChk = button(t, "btn_UnChk", QStringLiteral("取消审核"));
-    btn_Exit3 = button(t, "btn_Exit3", QStringLiteral("退出"));
+    btn_Chakan3 = namedButton(t, "btn_Chakan3", QStringLiteral("查看单据"));
+    btn_Prin3 = namedButton(t, "btn_Prin3", QStringLiteral("打印"));
+    btn_Export3 = namedButton(t, "btn_Export3", QStringLiteral("导出"));
+    btn_UnChk = namedButton(t, "btn_UnChk", QStringLiteral("取消审核"));
+    btn_Exit3 = namedButton(t, "btn_Exit3", QStringLiteral("退出"));
     for (QPushButton* b : {btn_Chakan3, btn_Prin3, btn_Export3, btn_UnChk, btn_Exit3}) brow->addWidget(b);
     brow->addStretch();
     v->addLayout(brow);
@@ -627,8 +621,8 @@ void TF_Cgjh::buildSupplierListPanel() {
     v->addWidget(cxGrid4View, 1);
     auto* b = new QHBoxLayout;
     b->addStretch();
-    btnGhs2OK = button(RzPanel_Ghs2, "btnGhs2OK", QStringLiteral("确定(F5)"));
-    btnGhs2Exit = button(RzPanel_Ghs2, "btnGhs2Exit", QStringLiteral("退出(Esc)"));
+    btnGhs2OK = namedButton(RzPanel_Ghs2, "btnGhs2OK", QStringLiteral("确定(F5)"));
+    btnGhs2Exit = namedButton(RzPanel_Ghs2, "btnGhs2Exit", QStringLiteral("退出(Esc)"));
     b->addWidget(btnGhs2OK);
     b->addWidget(btnGhs2Exit);
     v->addLayout(b);

@@ -7,6 +7,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "core/uikit.h"
 #include "masterdata/goodsclasstree.h"
 #include "masterdata/goodsops.h"
 #include "purchasing/cgjh.h"
@@ -33,13 +34,6 @@
 namespace {
 
 DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(name)); }
-
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 DataGrid* goodsGrid(QWidget* parent, const char* name, const char* queryName) {
     auto* g = new DataGrid(parent);
@@ -107,7 +101,7 @@ TF_Cgjh_Add::TF_Cgjh_Add(QWidget* parent) : QDialog(parent) {
     l2->setStyleSheet(QStringLiteral("font-weight:bold;"));
     s2->addWidget(l2);
     s2->addWidget(new QLabel(QStringLiteral("如果是新的商品项目,即商品名称不在列表中,请点"), left));
-    btnAdd = button(left, "btnAdd", QStringLiteral("添加新商品"));
+    btnAdd = namedButton(left, "btnAdd", QStringLiteral("添加新商品"));
     s2->addWidget(btnAdd);
     s2->addStretch();
     lv->addLayout(s2);
@@ -119,7 +113,7 @@ TF_Cgjh_Add::TF_Cgjh_Add(QWidget* parent) : QDialog(parent) {
     tkey->setPlaceholderText(tkey->toolTip());
     refuseSearchCharacters(tkey);
     s3->addWidget(tkey, 1);
-    btnSele = button(left, "btnSele", QStringLiteral("加入所选商品"));
+    btnSele = namedButton(left, "btnSele", QStringLiteral("加入所选商品"));
     btnSele->setToolTip(QStringLiteral("把左侧选中的的商品添加到当前的采购单据上!--快捷键 F8"));
     s3->addWidget(btnSele);
     lv->addLayout(s3);
@@ -163,10 +157,10 @@ TF_Cgjh_Add::TF_Cgjh_Add(QWidget* parent) : QDialog(parent) {
     cxGrid1View->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     rv->addWidget(cxGrid1View, 1);
     auto* bb = new QHBoxLayout;
-    btnModi = button(right, "btnModi", QStringLiteral("修改(F9)"));
-    btnDel = button(right, "btnDel", QStringLiteral("删除(Del)"));
-    btnOK = button(right, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = button(right, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnModi = namedButton(right, "btnModi", QStringLiteral("修改(F9)"));
+    btnDel = namedButton(right, "btnDel", QStringLiteral("删除(Del)"));
+    btnOK = namedButton(right, "btnOK", QStringLiteral("确定(F5)"));
+    btnCancel = namedButton(right, "btnCancel", QStringLiteral("取消(Esc)"));
     for (QPushButton* b : {btnModi, btnDel, btnOK, btnCancel}) bb->addWidget(b);
     rv->addLayout(bb);
     lay->addWidget(right, 2);

@@ -61,7 +61,7 @@ TF_Admin::TF_Admin(QWidget* parent) : KeyedDialog(parent) {
     tkey = makeEdit(this, "tkey", 32);
     tkey->setValidator(refusedCharsValidator(tkey));
     search->addWidget(tkey, 1);
-    btnSearch = makeButton(this, "btnSearch", QStringLiteral("查询(F2)"));
+    btnSearch = namedButton(this, "btnSearch", QStringLiteral("查询(F2)"), 90);
     search->addWidget(btnSearch);
     lay->addLayout(search);
 
@@ -80,10 +80,10 @@ TF_Admin::TF_Admin(QWidget* parent) : KeyedDialog(parent) {
 
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnAdd = makeButton(this, "btnAdd", QStringLiteral("增加"));
-    btnModi = makeButton(this, "btnModi", QStringLiteral("修改"));
-    btnDel = makeButton(this, "btnDel", QStringLiteral("删除"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出"));
+    btnAdd = namedButton(this, "btnAdd", QStringLiteral("增加"), 90);
+    btnModi = namedButton(this, "btnModi", QStringLiteral("修改"), 90);
+    btnDel = namedButton(this, "btnDel", QStringLiteral("删除"), 90);
+    btnExit = namedButton(this, "btnExit", QStringLiteral("退出"), 90);
     for (QPushButton* b : {btnAdd, btnModi, btnDel, btnExit}) row->addWidget(b);
     lay->addLayout(row);
 

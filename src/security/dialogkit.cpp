@@ -9,14 +9,6 @@ QValidator* refusedCharsValidator(QObject* parent) {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^!\"#$%&',?@]*")), parent);
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(90);
-    return b;
-}
-
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength, bool password) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));

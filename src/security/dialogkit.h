@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "core/uikit.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,7 +14,6 @@ class QValidator;
 // Refuses at the keyboard the characters with codes 33 to 39, the comma, the question mark and the at sign.
 QValidator* refusedCharsValidator(QObject* parent);
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text);
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0, bool password = false);
 
 // A dialog whose F5 runs `f5Pressed()` (save/confirm) and whose Esc closes it.

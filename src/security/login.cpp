@@ -82,8 +82,8 @@ TF_Login::TF_Login(QWidget* parent) : KeyedDialog(parent) {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(36, 4, 36, 0);
     row->addStretch();
-    btnOK = makeButton(this, "btnOK", QStringLiteral("确定(F5)"));
-    btnCancel = makeButton(this, "btnCancel", QStringLiteral("取消(Esc)"));
+    btnOK = namedButton(this, "btnOK", QStringLiteral("确定(F5)"), 90);
+    btnCancel = namedButton(this, "btnCancel", QStringLiteral("取消(Esc)"), 90);
     row->addWidget(btnOK);
     row->addWidget(btnCancel);
     lay->addLayout(row);

@@ -41,8 +41,8 @@ TF_PwdModi::TF_PwdModi(QWidget* parent) : KeyedDialog(parent) {
     lay->addLayout(top);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnOK = makeButton(this, "btnOK", QStringLiteral("修改(F5)"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出(Esc)"));
+    btnOK = namedButton(this, "btnOK", QStringLiteral("修改(F5)"), 90);
+    btnExit = namedButton(this, "btnExit", QStringLiteral("退出(Esc)"), 90);
     row->addWidget(btnOK);
     row->addWidget(btnExit);
     lay->addLayout(row);

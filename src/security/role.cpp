@@ -25,10 +25,10 @@ TF_Role::TF_Role(QWidget* parent) : KeyedDialog(parent) {
     lay->addWidget(cxGrid1, 1);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnAdd = makeButton(this, "btnAdd", QStringLiteral("增加"));
-    btnModi = makeButton(this, "btnModi", QStringLiteral("修改"));
-    btnDel = makeButton(this, "btnDel", QStringLiteral("删除"));
-    btnExit = makeButton(this, "btnExit", QStringLiteral("退出"));
+    btnAdd = namedButton(this, "btnAdd", QStringLiteral("增加"), 90);
+    btnModi = namedButton(this, "btnModi", QStringLiteral("修改"), 90);
+    btnDel = namedButton(this, "btnDel", QStringLiteral("删除"), 90);
+    btnExit = namedButton(this, "btnExit", QStringLiteral("退出"), 90);
     for (QPushButton* b : {btnAdd, btnModi, btnDel, btnExit}) row->addWidget(b);
     lay->addLayout(row);
     connect(btnAdd, &QPushButton::clicked, this, &TF_Role::btnAddClick);

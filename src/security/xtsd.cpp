@@ -42,7 +42,7 @@ TF_Xtsd::TF_Xtsd(QWidget* parent) : KeyedDialog(parent) {
     right->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btnOK = makeButton(this, "btnOK", QStringLiteral("解    锁(F5)"));
+    btnOK = namedButton(this, "btnOK", QStringLiteral("解    锁(F5)"), 90);
     row->addWidget(btnOK);
     right->addLayout(row);
     lay->addLayout(right, 1);

@@ -1,0 +1,13 @@
+#pragma once
+// Small widget builders every window uses.
+#include <QString>
+#include <QStyle>
+
+class QPushButton;
+class QWidget;
+
+// A push button with the object name its handlers and the tests find it by. It is never an
+// auto-default button, so Enter in an edit does not press it. minWidth 0 leaves the width to the text.
+QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text, int minWidth = 0);
+QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text, QStyle::StandardPixmap icon,
+                         int minWidth = 0);
