@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent) : QDialog(parent) {
+TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent) : KeyedDialog(parent) {
     setObjectName(QStringLiteral("F_Ztgl_Add"));
     setWindowTitle(QStringLiteral("建立新帐套"));
     buildZtNameNoteDialog(this, tname, tnote, btnOK, btnCancel);
@@ -23,14 +23,6 @@ void TF_Ztgl_Add::FormActivate() {
     tname->clear();
     tnote->clear();
     tname->setFocus();
-}
-
-void TF_Ztgl_Add::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_Ztgl_Add::btnCancelClick() { reject(); }

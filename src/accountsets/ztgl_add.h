@@ -1,11 +1,13 @@
 #pragma once
+#include "core/uikit.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
 
 // New account set: a directory row and its database file, a copy of the default account set's file.
-class TF_Ztgl_Add : public QDialog {
+class TF_Ztgl_Add : public KeyedDialog {
     Q_OBJECT
 public:
     explicit TF_Ztgl_Add(QWidget* parent = nullptr);
@@ -21,5 +23,5 @@ public Q_SLOTS:
     void btnCancelClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed() override { btnOKClick(); }
 };

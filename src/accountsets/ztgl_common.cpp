@@ -17,7 +17,8 @@ const char* const kXtztSelect = "select * from jxc_xtzt order by id";
 
 DataQuery* xtztQuery() { return F_DataModule->query(QStringLiteral("QueryXtzt")); }
 
-TF_ZtFileDialog::TF_ZtFileDialog(QWidget* parent, const QString& objectName, const QString& title) : QDialog(parent) {
+TF_ZtFileDialog::TF_ZtFileDialog(QWidget* parent, const QString& objectName, const QString& title)
+    : KeyedDialog(parent) {
     setObjectName(objectName);
     setWindowTitle(title);
     auto* box = new QGroupBox(QStringLiteral("帐套信息"), this);
@@ -80,14 +81,6 @@ void TF_ZtFileDialog::FormActivate() {
     lblNote->setText(row ? q->asString(QStringLiteral("zt_note")) : QString());
     ProgressBar1->setValue(0);
     clearResult();
-}
-
-void TF_ZtFileDialog::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_ZtFileDialog::btnExitClick() { reject(); }

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TF_Ztgl_Modi::TF_Ztgl_Modi(QWidget* parent) : QDialog(parent) {
+TF_Ztgl_Modi::TF_Ztgl_Modi(QWidget* parent) : KeyedDialog(parent) {
     setObjectName(QStringLiteral("F_Ztgl_Modi"));
     setWindowTitle(QStringLiteral("修改帐套"));
     buildZtNameNoteDialog(this, tname, tnote, btnOK, btnCancel);
@@ -28,14 +28,6 @@ void TF_Ztgl_Modi::FormActivate() {
     tname->setEnabled(!builtin);
     tnote->setEnabled(!builtin);
     if (!builtin) tname->setFocus();
-}
-
-void TF_Ztgl_Modi::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
 }
 
 void TF_Ztgl_Modi::btnCancelClick() { reject(); }

@@ -1,11 +1,13 @@
 #pragma once
+#include "core/uikit.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
 
 // Modify the name and remark of the directory's current row (QueryXtzt).
-class TF_Ztgl_Modi : public QDialog {
+class TF_Ztgl_Modi : public KeyedDialog {
     Q_OBJECT
 public:
     explicit TF_Ztgl_Modi(QWidget* parent = nullptr);
@@ -21,5 +23,5 @@ public Q_SLOTS:
     void btnCancelClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed() override { btnOKClick(); }
 };

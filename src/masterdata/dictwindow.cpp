@@ -141,7 +141,7 @@ void DictListWindow::done(int r) {
 // ---------------------------------------------------------------------------
 
 DictAddDialog::DictAddDialog(const QString& caption, const QString& label, int maxLength, QWidget* parent)
-    : QDialog(parent) {
+    : KeyedDialog(parent) {
     setWindowTitle(caption);
     auto* lay = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -186,10 +186,3 @@ void DictAddDialog::btnSaveClick() {
 
 void DictAddDialog::btnExitClick() { reject(); }
 
-void DictAddDialog::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        btnSaveClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}

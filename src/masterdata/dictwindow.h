@@ -2,6 +2,8 @@
 // The pattern of the small dictionary windows (units, colours, shelves, departments): a list on a
 // shared query with "增加", "删除", "确定", "退出", an add dialog with one name field, and the refill of
 // the combo box of the dialog that opened the list (GoodsAddCaller).
+#include "core/uikit.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -80,7 +82,7 @@ protected:
 };
 
 // The add dialog of a member: one name field, "保存(F5)" and "退出(Esc)".
-class DictAddDialog : public QDialog {
+class DictAddDialog : public KeyedDialog {
     Q_OBJECT
 public:
     DictAddDialog(const QString& caption, const QString& label, int maxLength, QWidget* parent = nullptr);
@@ -98,7 +100,7 @@ protected:
     // Stores the trimmed, checked name; true when the dialog may close.
     virtual bool saveName(const QString& name) = 0;
     virtual QString nameMessage() const = 0;
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed() override { btnSaveClick(); }
 };
 
 // Refills a dictionary combo box of a goods dialog (fillCombo with its add-new entry first) and

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(QWidget* parent) : QDialog(parent) {
+TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(QWidget* parent) : KeyedDialog(parent) {
     setObjectName(QStringLiteral("F_Khgl_Type_Sele"));
     setWindowTitle(QStringLiteral("客户类型修改"));
     auto* main = new QVBoxLayout(this);
@@ -69,10 +69,3 @@ void TF_Khgl_Type_Sele::btnOKClick() {
 
 void TF_Khgl_Type_Sele::btnCancelClick() { reject(); }
 
-void TF_Khgl_Type_Sele::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
-        btnOKClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}

@@ -1,10 +1,12 @@
 #pragma once
+#include "core/uikit.h"
+
 #include <QDialog>
 
 class QLineEdit;
 
 // "客户类型修改": renames the current level of the level window.
-class TF_Khgl_Type_Sele : public QDialog {
+class TF_Khgl_Type_Sele : public KeyedDialog {
     Q_OBJECT
 public:
     explicit TF_Khgl_Type_Sele(QWidget* parent = nullptr);
@@ -15,7 +17,7 @@ public Q_SLOTS:
     void btnCancelClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed() override { btnOKClick(); }
 
 private:
     QLineEdit* tname = nullptr;

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TF_Spxxgl_JmModi::TF_Spxxgl_JmModi(QWidget* parent) : QDialog(parent) {
+TF_Spxxgl_JmModi::TF_Spxxgl_JmModi(QWidget* parent) : KeyedDialog(parent) {
     setObjectName(QStringLiteral("F_Spxxgl_JmModi"));
     setWindowTitle(QStringLiteral("简码修改"));
     auto* lay = new QVBoxLayout(this);
@@ -73,10 +73,3 @@ void TF_Spxxgl_JmModi::btnSaveClick() {
 
 void TF_Spxxgl_JmModi::btnExitClick() { reject(); }
 
-void TF_Spxxgl_JmModi::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        btnSaveClick();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/uikit.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -6,7 +8,7 @@ class QLineEdit;
 class QPushButton;
 
 // The short code (pinyin initials) of the goods on the catalogue's current row ("简码修改").
-class TF_Spxxgl_JmModi : public QDialog {
+class TF_Spxxgl_JmModi : public KeyedDialog {
     Q_OBJECT
 public:
     explicit TF_Spxxgl_JmModi(QWidget* parent = nullptr);
@@ -23,7 +25,7 @@ public Q_SLOTS:
     void btnExitClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed() override { btnSaveClick(); }
 
 private:
     QString m_id;

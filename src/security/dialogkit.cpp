@@ -19,13 +19,3 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength, bool passw
     }
     return e;
 }
-
-KeyedDialog::KeyedDialog(QWidget* parent) : QDialog(parent) {}
-
-void KeyedDialog::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
-        f5Pressed();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}

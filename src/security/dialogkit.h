@@ -15,14 +15,3 @@ class QValidator;
 QValidator* refusedCharsValidator(QObject* parent);
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0, bool password = false);
-
-// A dialog whose F5 runs `f5Pressed()` (save/confirm) and whose Esc closes it.
-class KeyedDialog : public QDialog {
-    Q_OBJECT
-public:
-    explicit KeyedDialog(QWidget* parent = nullptr);
-
-protected:
-    virtual void f5Pressed() {}
-    void keyPressEvent(QKeyEvent* e) override;
-};

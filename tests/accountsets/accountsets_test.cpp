@@ -9,10 +9,12 @@
 #include "core/datagrid.h"
 #include "schema/schema.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -121,7 +123,8 @@ TEST_F(AccountSets, AddMakesANumberedCopyOfTheDefaultSet) {
         EXPECT_TRUE(a->tname->text().isEmpty());  // activation clears the edits
         a->tname->setText("  分公司 ");
         a->tnote->setText("华东");
-        a->btnOKClick();
+        QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);  // F5 is "确定(F5)"
+        QApplication::sendEvent(a, &f5);
     };
     runZtgl([&](TF_Ztgl* z) {
         EXPECT_EQ(z->windowTitle(), QString("帐套管理"));
