@@ -103,9 +103,7 @@ DocKind makeKind(DocKindId id) {
         k.settleRewritesHeader = true;
         k.goodsRule = GoodsRule::Sale;
         k.auditSkipsBalancing = true;
-        // A gift and a sold line of one goods give two ledger rows; a walk that skips only the first
-        // would leave the other in the later rows. The rows go first, the walk starts at the date.
-        k.recalcBeforeDelete = false;
+        k.recalcBeforeDelete = true;
         k.pendingIncludesBalancing = true;
         k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");

@@ -50,20 +50,20 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     int decimals = 2;
     {
         SqlCachedStmt s = run.cached(QStringLiteral(
-            "with doc as (select id,gl_kdrq from jxc_goodslist where gl_djh=?1 and g_sn=?2 order by id limit 1),"
-            " start as (select coalesce((select id from doc),0) as d,coalesce((select gl_kdrq from doc),?3) as r)"
-            " select start.d,start.r,"
+            "with doc as (select gl_kdrq from jxc_goodslist where gl_djh=?1 and g_sn=?2 order by id limit 1),"
+            " start as (select coalesce((select gl_kdrq from doc),?3) as r)"
+            " select start.r,"
             " (select gl_kc from jxc_goodslist where g_sn=?2 and gl_kdrq<start.r order by gl_kdrq desc,id desc limit 1),"
             " (select gl_kczje from jxc_goodslist where g_sn=?2 and gl_kdrq<start.r order by gl_kdrq desc,id desc limit 1),"
             " (select g_pjjj from jxc_goods where g_sn=?2 order by id limit 1),"
             " (select cs_xsws from jxc_xtcs order by id limit 1) from start"));
         s->bind(djh, gSn, unaudit ? fromDate : QString());
         if (s->next()) {
-            startDate = s->text(1);
-            q = s->real(2);
-            v = s->real(3);
-            c = s->real(4);
-            decimals = moneyDecimals(s->text(5));
+            startDate = s->text(0);
+            q = s->real(1);
+            v = s->real(2);
+            c = s->real(3);
+            decimals = moneyDecimals(s->text(4));
         }
     }
 
