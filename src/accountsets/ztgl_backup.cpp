@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 TF_Ztgl_BackUp::TF_Ztgl_BackUp(QWidget* parent)
-    : TF_ZtFileDialog(parent, QStringLiteral("F_Ztgl_BackUp"), QStringLiteral("帐套数据备份到文件")) {}
+    : ZtFileDialogBase(parent, QStringLiteral("F_Ztgl_BackUp"), QStringLiteral("帐套数据备份到文件")) {}
 
 void TF_Ztgl_BackUp::btnPathClick() {
     const QString dir = chooseDirectory(QStringLiteral("选择备份目录"), tPath->text().trimmed());

@@ -2,7 +2,7 @@
 #include "accountsets/ztgl_common.h"
 
 // Copies the directory's current account set (QueryXtzt) to a backup file in a chosen folder.
-class TF_Ztgl_BackUp : public TF_ZtFileDialog {
+class TF_Ztgl_BackUp : public ZtFileDialogBase {
     Q_OBJECT
 public:
     explicit TF_Ztgl_BackUp(QWidget* parent = nullptr);

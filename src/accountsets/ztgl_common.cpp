@@ -17,7 +17,7 @@ const char* const kXtztSelect = "select * from jxc_xtzt order by id";
 
 DataQuery* xtztQuery() { return F_DataModule->query(QStringLiteral("QueryXtzt")); }
 
-TF_ZtFileDialog::TF_ZtFileDialog(QWidget* parent, const QString& objectName, const QString& title)
+ZtFileDialogBase::ZtFileDialogBase(QWidget* parent, const QString& objectName, const QString& title)
     : KeyedDialog(parent) {
     setObjectName(objectName);
     setWindowTitle(title);
@@ -71,10 +71,10 @@ TF_ZtFileDialog::TF_ZtFileDialog(QWidget* parent, const QString& objectName, con
     resize(460, 260);
     connect(btnPath, &QPushButton::clicked, this, [this] { btnPathClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnExit, &QPushButton::clicked, this, &TF_ZtFileDialog::btnExitClick);
+    connect(btnExit, &QPushButton::clicked, this, &ZtFileDialogBase::btnExitClick);
 }
 
-void TF_ZtFileDialog::FormActivate() {
+void ZtFileDialogBase::FormActivate() {
     DataQuery* q = xtztQuery();
     const bool row = q->isOpen() && !q->isEmpty();
     lblName->setText(row ? q->asString(QStringLiteral("zt_name")) : QString());
@@ -83,7 +83,7 @@ void TF_ZtFileDialog::FormActivate() {
     clearResult();
 }
 
-void TF_ZtFileDialog::btnExitClick() { reject(); }
+void ZtFileDialogBase::btnExitClick() { reject(); }
 
 // The two edits and two buttons of the add and modify dialogs.
 void buildZtNameNoteDialog(QDialog* d, QLineEdit*& tname, QLineEdit*& tnote, QPushButton*& ok, QPushButton*& cancel) {

@@ -19,7 +19,7 @@ extern const char* const kXtztSelect;
 // The backup and restore dialogs: group "帐套信息" with the current account set's name and remark,
 // "备份位置：" with a browse button, "备份进度：" and "确定(F5)"/"退出(Esc)". A dialog adds what its
 // two buttons do and the result it keeps.
-class TF_ZtFileDialog : public KeyedDialog {
+class ZtFileDialogBase : public KeyedDialog {
     Q_OBJECT
 public:
     QLabel* lblName;
@@ -37,7 +37,7 @@ public Q_SLOTS:
     void btnExitClick();
 
 protected:
-    TF_ZtFileDialog(QWidget* parent, const QString& objectName, const QString& title);
+    ZtFileDialogBase(QWidget* parent, const QString& objectName, const QString& title);
     void f5Pressed() override { btnOKClick(); }
     virtual void clearResult() = 0;  // forgets the last run's file
 };

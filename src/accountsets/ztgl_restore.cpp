@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 TF_Ztgl_Restore::TF_Ztgl_Restore(QWidget* parent)
-    : TF_ZtFileDialog(parent, QStringLiteral("F_Ztgl_Restore"), QStringLiteral("从备份文件恢复帐套数据")) {}
+    : ZtFileDialogBase(parent, QStringLiteral("F_Ztgl_Restore"), QStringLiteral("从备份文件恢复帐套数据")) {}
 
 void TF_Ztgl_Restore::btnPathClick() {
     const QString file = chooseOpenFile(QStringLiteral("选择帐套备份文件"), QString(),

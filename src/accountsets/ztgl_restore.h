@@ -2,7 +2,7 @@
 #include "accountsets/ztgl_common.h"
 
 // Replaces the directory's current account set (QueryXtzt) by a chosen backup file.
-class TF_Ztgl_Restore : public TF_ZtFileDialog {
+class TF_Ztgl_Restore : public ZtFileDialogBase {
     Q_OBJECT
 public:
     explicit TF_Ztgl_Restore(QWidget* parent = nullptr);
