@@ -6,7 +6,7 @@
 // JXC_BENCH_SCALE=0.05 runs on a small set (quick check); the default is the full set.
 #include "core/appglobals.h"
 #include "core/datamodule.h"
-#include "core/docengine.h"
+#include "books/docengine.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
 #include "gen_accountset.h"

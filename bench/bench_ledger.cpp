@@ -8,9 +8,10 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "books/balances.h"
 #include "core/sqlrun.h"
 #include "gen_accountset.h"
-#include "schema/ledger.h"
+#include "books/ledger.h"
 
 #include <benchmark/benchmark.h>
 

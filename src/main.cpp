@@ -1,3 +1,3 @@
-#include "core/startup.h"
+#include "mainwindow/startup.h"
 
 int main(int argc, char** argv) { return runApplication(argc, argv); }

@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "books/balances.h"
 #include "masterdata/partner.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/prompts.h"
 #include "core/report.h"
 #include "core/uikit.h"
-#include "purchasing/docui.h"
+#include "core/docui.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

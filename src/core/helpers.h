@@ -1,7 +1,7 @@
 #pragma once
 // The common business helpers every window uses: codes and document numbers, pinyin initials,
-// combo filling, default partners, money in Chinese capitals, escaping of user text, partner
-// running balances, number display formats and the balancing of a document total.
+// combo filling, default partners, money in Chinese capitals, escaping of user text and number
+// display formats. Partner balances and the balancing of a document total are in books/balances.h.
 #include <QDate>
 #include <QString>
 
@@ -92,14 +92,6 @@ void clearTempSpxf();  // empties the current operator's goods basket
 QString safeSqlText(const QString& text);
 QString safeSqlTextLite(const QString& text);
 
-// ---- Partner running balances (jxc_ysyfk) ---------------------------------------------------
-// Running balance of a partner (kind "ghs"/"kh") at a date: the last row on or before the date in
-// ledger order, before row `id` when id is not "0"/"". "0" when there is none.
-QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date);
-// Recomputes the running balances from `date` on, in one pass, and mirrors the final balance into
-// kh_lwje / ghs_lwje. Runs in one transaction (a savepoint inside the caller's).
-void updateLjje(const QString& partner, const QString& kind, const QString& date);
-
 // ---- Display formats ------------------------------------------------------------------------
 // Format texts by number of decimals (0..6); "" outside that range.
 QString moneyDisplayFormat(int decimals);    // M: "￥,0.00;-￥,0.00"
@@ -123,9 +115,3 @@ void setMoneyBandColumnFormat(QObject* column);
 void setMoneyBandSummaryFormat(QObject* footer);
 void setQtyBandColumnFormat(QObject* column);
 void setQtyBandSummaryFormat(QObject* footer);
-
-// ---- Balancing a document total -------------------------------------------------------------
-// Settlement "按实付款结算" with paid b different from payable a: by the setting cs_xsjgts, either one
-// discount line of goods "00000000" with amount b − a ("1") or the difference spread over the lines
-// ("0"). `kind` is "cg" (jxc_jhsp/jxc_jhd) or "xs" (jxc_lsxssp/jxc_lsxsd). One transaction.
-void addZeroLine(const QString& kind, const QString& djh, double payable, double paid);

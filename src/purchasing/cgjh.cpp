@@ -3,9 +3,11 @@
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
-#include "core/docengine.h"
+#include "books/docengine.h"
+#include "documents/docprint.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "books/balances.h"
 #include "core/prompts.h"
 #include "core/report.h"
 #include "core/uikit.h"
@@ -15,7 +17,7 @@
 #include "purchasing/cgjh_add.h"
 #include "purchasing/cgjh_goods_add.h"
 #include "purchasing/cgjh_sele.h"
-#include "purchasing/docui.h"
+#include "core/docui.h"
 #include "security/rights.h"
 
 #include <QAction>

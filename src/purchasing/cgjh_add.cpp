@@ -3,7 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
-#include "core/docengine.h"
+#include "books/docengine.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
@@ -13,7 +13,7 @@
 #include "purchasing/cgjh.h"
 #include "purchasing/cgjh_goods_add.h"
 #include "purchasing/cgjh_sele.h"
-#include "purchasing/docui.h"
+#include "core/docui.h"
 #include "security/rights.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "support/fixtures.h"
 
-#include "core/startup.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/mainform.h"
 
 #include <QFileInfo>

@@ -1,4 +1,5 @@
 #include "core/helpers.h"
+#include "books/balances.h"
 #include "support/fixtures.h"
 
 #include <QComboBox>

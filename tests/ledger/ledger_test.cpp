@@ -1,5 +1,5 @@
 #include "core/helpers.h"
-#include "schema/ledger.h"
+#include "books/ledger.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 #include "support/fixtures.h"

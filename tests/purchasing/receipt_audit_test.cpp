@@ -2,7 +2,7 @@
 // account, settlement, and the refusals that keep a document from being booked twice or half.
 #include "purchasing/purchase_fixture.h"
 
-#include "schema/ledger.h"
+#include "books/ledger.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
 #include "support/fixtures.h"
 
-#include "core/startup.h"
+#include "mainwindow/startup.h"
 
 QApplication* ensureApp() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;

@@ -2,6 +2,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "books/balances.h"
 #include "core/sqlrun.h"
 
 QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date) {

@@ -1,4 +1,4 @@
-#include "schema/ledger.h"
+#include "books/ledger.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"

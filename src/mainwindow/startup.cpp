@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "mainwindow/startup.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"

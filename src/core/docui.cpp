@@ -1,4 +1,4 @@
-#include "purchasing/docui.h"
+#include "core/docui.h"
 
 #include "core/report.h"
 

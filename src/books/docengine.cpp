@@ -1,10 +1,10 @@
-#include "core/docengine.h"
+#include "books/docengine.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
-#include "core/report.h"
-#include "schema/ledger.h"
+#include "books/balances.h"
+#include "books/ledger.h"
 #include "schema/schema.h"
 
 #include <cmath>
@@ -856,36 +856,4 @@ QVariantMap savedDocumentVariables(DocKindId kind, const QString& djh) {
     const QVariantMap pv = partnerVariables(k.partner, h.partner);
     for (auto it = pv.begin(); it != pv.end(); ++it) v.insert(it.key(), it.value());
     return v;
-}
-
-void openPrintLines(DocKindId kind, const QString& djh) {
-    const DocKind& k = docKind(kind);
-    openQuery(F_DataModule->query(QStringLiteral("Q_GoodsPrin")),
-              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sptm from %1 a,jxc_goods b "
-                             "where a.g_sn=b.g_sn and a.g_sn<>'' and a.gl_djh=:n order by a.id")
-                  .arg(k.lineTable),
-              {{QStringLiteral("n"), djh}});
-}
-
-Report documentReport(DocKindId kind, const QString& baseName, const QString& defaultLayout) {
-    const DocKind& k = docKind(kind);
-    Report r(baseName);
-    r.setDefaultLayout(defaultLayout);
-    if (!k.colPrice.isEmpty()) r.setFieldFormat(k.colPrice, GridFormat::Money);
-    if (!k.colAmount.isEmpty()) r.setFieldFormat(k.colAmount, GridFormat::Money);
-    if (!k.colQty.isEmpty()) r.setFieldFormat(k.colQty, GridFormat::Quantity);
-    r.setDataSet(F_DataModule->query(QStringLiteral("Q_GoodsPrin")));
-    return r;
-}
-
-void printSavedDocument(DocKindId kind, const QString& djh, const QString& baseName, const QString& defaultLayout,
-                        bool direct, QWidget* parent) {
-    openPrintLines(kind, djh);
-    Report r = documentReport(kind, baseName, defaultLayout);
-    r.clearVariables();
-    const QVariantMap v = savedDocumentVariables(kind, djh);
-    for (auto it = v.begin(); it != v.end(); ++it) r.setVariable(it.key(), it.value().toString());
-    if (direct) r.print(parent);
-    else r.preview(parent);
-    F_DataModule->query(QStringLiteral("Q_GoodsPrin"))->close();
 }
