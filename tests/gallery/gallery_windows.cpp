@@ -22,6 +22,18 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
+#include "maintenance/about.h"
+#include "maintenance/backup.h"
+#include "maintenance/bbsj.h"
+#include "maintenance/bbsj_edit.h"
+#include "maintenance/bqjl.h"
+#include "maintenance/guide.h"
+#include "maintenance/mryt.h"
+#include "maintenance/nzjs.h"
+#include "maintenance/rjbz.h"
+#include "maintenance/sjql.h"
+#include "maintenance/skin.h"
+#include "maintenance/xtcs.h"
 #include "mainwindow/entries.h"
 #include "mainwindow/mainform.h"
 #include "purchasing/cgjh.h"
@@ -63,6 +75,10 @@
 #include "security/role_add.h"
 #include "security/role_modi.h"
 #include "security/xtsd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -182,6 +198,30 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Yfkdj_Sele"), [] { sampleAccounts(); G.FormMode = QStringLiteral("add"); G.PassGhsSn = sampleSupplierSn(); return shown<TF_Yfkdj_Sele>(); }},
         {QStringLiteral("TF_Yfkfk"), [] { sampleAccounts(); return shown<TF_Yfkfk>(); }},
         {QStringLiteral("TF_Yfkfk_Sele"), [] { sampleAccounts(); activateForm(form<TF_Yfkfk>()); G.FormMode = QStringLiteral("modi"); return shown<TF_Yfkfk_Sele>(); }},
+        {QStringLiteral("TF_Backup"), [] { return shown<TF_Backup>(); }},
+        {QStringLiteral("TF_Backup2"), [] { return shown<TF_Backup2>(); }},
+        {QStringLiteral("TF_Sjql"), [] { return shown<TF_Sjql>(); }},
+        {QStringLiteral("TF_Nzjs"), [] {
+             execSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values "
+                                    "('2025-01-03','2024','采购进货单',12,340,15230.5),('2025-01-03','2024','商品销售单',57,296,21870)"));
+             return shown<TF_Nzjs>();
+         }},
+        {QStringLiteral("TF_Xtcs"), [] { return shown<TF_Xtcs>(); }},
+        {QStringLiteral("TF_Bqjl"), [] { return shown<TF_Bqjl>(); }},
+        {QStringLiteral("TF_Mryt"), [] { return shown<TF_Mryt>(); }},
+        {QStringLiteral("TF_Rjbz"), [] { return shown<TF_Rjbz>(); }},
+        {QStringLiteral("TF_Guide"), [] { return shown<TF_Guide>(); }},
+        {QStringLiteral("TF_Skin"), [] {
+             // The skins the build stages beside the program.
+             const QDir staged(QFileInfo(qEnvironmentVariable("JXC_TEST_APP")).absolutePath() + QStringLiteral("/skinfiles"));
+             QDir().mkpath(G.programDir + QStringLiteral("/skinfiles"));
+             for (const QString& f : staged.entryList({QStringLiteral("*.qss")}, QDir::Files))
+                 QFile::copy(staged.filePath(f), G.programDir + QStringLiteral("/skinfiles/") + f);
+             return shown<TF_Skin>();
+         }},
+        {QStringLiteral("TF_Bbsj"), [] { return shown<TF_Bbsj>(); }},
+        {QStringLiteral("TF_Bbsj_Edit"), [] { G.PassDocKind = QStringLiteral("cgjh"); return shown<TF_Bbsj_Edit>(); }},
+        {QStringLiteral("TF_About"), [] { return shown<TF_About>(); }},
     };
     return windows;
 }
