@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "books/balances.h"
 #include "books/ledger.h"
+#include "books/numbergate.h"
 #include "schema/schema.h"
 
 #include <cmath>
@@ -555,6 +556,15 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         const QString r = checkKcpdBeforeAudit(djh, h.date);
         if (r != QLatin1String("ok")) return DocResult::refused(r);
     }
+    // Nothing that is not a sane number reaches the ledgers.
+    if (const QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
+    if (options.paid && !k.colPaid.isEmpty()) {
+        const QString r = figureRefusal(QStringLiteral("%1‘%2’").arg(k.name, djh),
+                                        {{k.partner == DocPartner::Customer ? QStringLiteral("实收金额")
+                                                                           : QStringLiteral("实付金额"),
+                                          *options.paid}});
+        if (!r.isEmpty()) return DocResult::refused(r);
+    }
 
     const double payable = h.payable;
     const double paid = options.paid.value_or(h.paid);
@@ -692,6 +702,8 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
     const DocKind& k = docKind(kind);
     DbTransaction tx;
     if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
+    if (QString r = headerFigureRefusal(kind, djh, fields); !r.isEmpty()) return DocResult::refused(r);
+    if (QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
     QStringList cols{QStringLiteral("gl_djh"), QStringLiteral("a_name"), k.colStatus, k.colChecker, k.colChkrq};
     QStringList vals{QStringLiteral(":gl_djh"), QStringLiteral(":a_name"), QStringLiteral("0"), QStringLiteral("''"),
                      QStringLiteral("''")};
@@ -804,6 +816,7 @@ DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
     DbTransaction tx;
     const DocHeader h = readHeader(kind, djh);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
+    if (QString r = basketFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
     execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a and "
                            "g_sn not in (select g_sn from %1 where gl_djh=:n) order by id")
                 .arg(k.lineTable, cols, vals),

@@ -3,6 +3,8 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "core/dberror.h"
+#include "books/numbergate.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +53,27 @@ void insertOpeningRow(const QString& code, bool withTph) {
     execSql(sql, {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("sn"), code}});
 }
 
-void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
+QString goodsFigureRefusal(const GoodsRecord& r) {
+    return figureRefusal(QStringLiteral("商品‘%1’").arg(r.sn),
+                         {{QStringLiteral("进价"), r.jj}, {QStringLiteral("售价"), r.sj},
+                          {QStringLiteral("批发价1"), r.sj1}, {QStringLiteral("批发价2"), r.sj2},
+                          {QStringLiteral("批发价3"), r.sj3}, {QStringLiteral("批发价4"), r.sj4},
+                          {QStringLiteral("批发价5"), r.sj5}, {QStringLiteral("期初库存"), r.kc},
+                          {QStringLiteral("平均进价"), r.pjjj}, {QStringLiteral("库存金额"), r.hyj}});
+}
+
+void addGoods(const GoodsRecord& given, const NewGoodsOptions& options) {
+    if (const QString bad = goodsFigureRefusal(given); !bad.isEmpty()) throw DbError(bad);
+    // Text goes in cut to its column, as the partners' does.
+    GoodsRecord r = given;
+    const auto fit = [](const char* col, QString& text) { text = fitToColumn(QStringLiteral("jxc_goods"), QString::fromLatin1(col), text); };
+    fit("g_name", r.name);
+    fit("gg_name", r.ggName);
+    fit("dw_name", r.dwName);
+    fit("color_name", r.colorName);
+    fit("hj_name", r.hjName);
+    fit("g_sccs", r.sccs);
+    fit("g_bz", r.bz);
     DbTransaction tx;
     QString cols = QStringLiteral(
         "g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_tjsp,g_sccs,g_bz,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,"
@@ -64,7 +86,7 @@ void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
     QVariantMap p{
         {QStringLiteral("sn"), r.sn},
         {QStringLiteral("name"), r.name},
-        {QStringLiteral("jm"), getPyjm(r.name)},
+        {QStringLiteral("jm"), fitToColumn(QStringLiteral("jxc_goods"), QStringLiteral("g_jm"), getPyjm(r.name))},
         {QStringLiteral("jj"), roundStored(r.jj)},
         {QStringLiteral("sj"), roundStored(r.sj)},
         {QStringLiteral("zdkc"), r.zdkc},

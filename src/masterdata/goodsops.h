@@ -49,8 +49,12 @@ bool goodsInBusiness(const QString& code);
 // looked up, never required: a missing or forbidden supplier leaves it empty.
 void insertOpeningRow(const QString& code, bool withTph = true);
 
+// The refusal of a record whose price, opening stock or cost is no sane number ("" when none).
+QString goodsFigureRefusal(const GoodsRecord& r);
+
 // Inserts the goods row, settles the provisional ingredient lines and writes the opening-stock row,
-// in one transaction. The caller has checked the code.
+// in one transaction. The caller has checked the code. Text is cut to its columns; a figure that
+// goodsFigureRefusal refuses is thrown as DbError.
 void addGoods(const GoodsRecord& r, const NewGoodsOptions& options = {});
 
 // Replaces a goods code by another in every table that holds it (every g_sn column, the ingredient

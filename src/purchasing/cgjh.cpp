@@ -8,6 +8,7 @@
 #include "documents/doclayouts.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/numberedit.h"
 #include "books/balances.h"
 #include "core/prompts.h"
 #include "core/report.h"
@@ -25,7 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
+#include <cmath>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -99,10 +100,12 @@ QString supplierSearch(const QLineEdit* e) {
     return safeSqlText(s);
 }
 
+// Empty is 0; text that is no finite number is NaN, which the number gate refuses.
 double editNumber(const QLineEdit* e) {
-    QString t = e->text().trimmed();
-    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥"));
-    return t.toDouble();
+    const QString t = e->text().trimmed();
+    double v = 0;
+    if (t.isEmpty()) return 0;
+    return readNumber(t, &v) ? v : std::nan("");
 }
 
 QString moneyEditText(double v) { return QString::number(roundHalfAway(v, qBound(0, G.cs_xsws, 6)), 'f', qBound(0, G.cs_xsws, 6)); }
@@ -232,10 +235,7 @@ void TF_Cgjh::buildEntryTab() {
     bottom->addWidget(new QLabel(QStringLiteral("实付金额："), t));
     tsfje = edit(t, "tsfje", 16);
     tsfje->setAlignment(Qt::AlignRight);
-    auto* paidValidator = new QDoubleValidator(-999999999999.0, 999999999999.0, 6, tsfje);
-    paidValidator->setNotation(QDoubleValidator::StandardNotation);
-    paidValidator->setLocale(QLocale::c());
-    tsfje->setValidator(paidValidator);
+    setNumberValidator(tsfje, 6);
     tsfje->setFixedWidth(110);
     bottom->addWidget(tsfje);
     comJsfs = new QComboBox(t);

@@ -5,12 +5,14 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/numberedit.h"
+#include "books/numbergate.h"
 #include "core/prompts.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgjh_add.h"
 #include "security/rights.h"
 
-#include <QDoubleValidator>
+#include <cmath>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,14 +41,17 @@ QLineEdit* numberEdit(QWidget* parent, const char* name, bool allowNegative) {
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(9);
     e->setAlignment(Qt::AlignRight);
-    auto* v = new QDoubleValidator(allowNegative ? -999999999.0 : 0.0, 999999999.0, 6, e);
-    v->setNotation(QDoubleValidator::StandardNotation);
-    v->setLocale(QLocale::c());
-    e->setValidator(v);
+    setNumberValidator(e, 6, allowNegative);
     return e;
 }
 
-double fieldValue(const QLineEdit* e) { return e->text().trimmed().toDouble(); }
+// Empty is 0; text that is no finite number (set, not typed) is NaN, which the number gate refuses.
+double fieldValue(const QLineEdit* e) {
+    const QString t = e->text().trimmed();
+    double v = 0;
+    if (t.isEmpty()) return 0;
+    return readNumber(t, &v) ? v : std::nan("");
+}
 
 }  // namespace
 
@@ -231,6 +236,13 @@ void TF_Cgjh_Sele::FormActivate() {
 }
 
 void TF_Cgjh_Sele::btnOKClick() {
+    const QString bad = figureRefusal(QStringLiteral("采购入库单"), {{QStringLiteral("数量"), quantity()},
+                                                                   {QStringLiteral("单价"), price()},
+                                                                   {QStringLiteral("金额"), amount()}});
+    if (!bad.isEmpty()) {
+        msgInfo(bad);
+        return;
+    }
     const double q = roundStored(quantity());
     // A quantity typed, pasted or left at zero or below is refused: a line always moves goods.
     if (q == 0) {
