@@ -6,6 +6,7 @@ class QFontComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class QTextCharFormat;
 class QTextEdit;
 class QToolButton;
 
@@ -39,6 +40,6 @@ protected:
     void done(int r) override;  // closing saves
 
 private:
-    void mergeFormat(const class QTextCharFormat& f);
+    void mergeFormat(const QTextCharFormat& f);
     void syncToolbar();
 };

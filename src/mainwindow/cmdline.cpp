@@ -1,15 +1,12 @@
 #include "mainwindow/cmdline.h"
 
 #include "accountsets/dbfiles.h"
+#include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
 #include "mainwindow/startup.h"
 
-#if __has_include("books/bookscheck.h")
-#include "books/bookscheck.h"
-#define JXC_HAS_BOOKS_CHECK 1
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,7 +93,6 @@ int backupCommand(const QString& home, const Args& a) {
 
 int checkCommand(const QString& home, const Args& a) {
     if (!a.operands.isEmpty()) throw DbError(QStringLiteral("用法：jxc [--home 目录] [--zt 帐套编号] check"));
-#ifdef JXC_HAS_BOOKS_CHECK
     const auto [dbName, ztName] = accountSet(home, a.zt);
     if (!isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套数据文件名无效：") + dbName);
     TF_DataModule dm(home);
@@ -111,10 +107,6 @@ int checkCommand(const QString& home, const Args& a) {
     }
     out(stdout, QStringLiteral("发现 %1 处不一致").arg(faults.size()));
     return 1;
-#else
-    Q_UNUSED(home);
-    throw DbError(QStringLiteral("检查功能不可用"));
-#endif
 }
 
 }  // namespace

@@ -64,7 +64,6 @@ TEST_F(CommandLine, BackupWritesAConsistentCopyAndFailsWithoutCreatingFiles) {
     QFile::rename(dataPath("moved.mdb"), dataPath("jxc.mdb"));
 }
 
-#if __has_include("books/bookscheck.h")
 TEST_F(CommandLine, CheckPassesOnConsistentBooksAndNamesTheFaultyGoods) {
     // The year-end example: a sale audited in 2024, one only saved, a receipt in 2025, 2024 settled.
     at(2024, 2, 1);
@@ -88,6 +87,5 @@ TEST_F(CommandLine, CheckPassesOnConsistentBooksAndNamesTheFaultyGoods) {
     EXPECT_TRUE(r.out.contains("G1") || r.out.contains("冰箱")) << r.out.toStdString();
     EXPECT_TRUE(r.out.trimmed().split('\n').last().startsWith("发现 ")) << r.out.toStdString();
 }
-#endif
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST_F(YearEnd, KeepingBasicDataClearsBusinessAndZeroesBalances) {
     w->btnOK1Click();
     ASSERT_TRUE(w->pnlSele2->isVisibleTo(w));
     EXPECT_TRUE(w->rSele21->isChecked());
-    msgs.confirmAnswers = {false, true};  // no system copy; yes, delete
+    msgs.confirmAnswers.enqueue(false);  // no system copy
+    msgs.confirmAnswers.enqueue(true);   // yes, delete
     w->btnOK2Click();
     EXPECT_EQ(msgs.lastText(), QString("删除完成！"));
 
