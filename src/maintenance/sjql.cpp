@@ -1,5 +1,6 @@
 #include "maintenance/sjql.h"
 
+#include "core/dberror.h"
 #include "core/forms.h"
 #include "core/prompts.h"
 #include "maintenance/guide.h"

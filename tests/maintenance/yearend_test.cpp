@@ -7,6 +7,7 @@
 #include "maintenance/nzjs.h"
 #include "maintenance/sjql.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
