@@ -71,20 +71,7 @@ TF_Guide::TF_Guide(QWidget* parent) : QDialog(parent) {
 
     stepPage(pnlSteps, QStringLiteral("第二步：填写公司信息"), b);
     auto* form = new QFormLayout;
-    auto edit = [this](const char* name, int len) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(len);
-        return e;
-    };
-    tname = edit("tname", 32);
-    tjc = edit("tjc", 32);
-    ttele = edit("ttele", 32);
-    taddress = edit("taddress", 128);
-    form->addRow(QStringLiteral("公司全名："), tname);
-    form->addRow(QStringLiteral("公司简名："), tjc);
-    form->addRow(QStringLiteral("联系电话："), ttele);
-    form->addRow(QStringLiteral("联系地址："), taddress);
+    company.build(this, form);
     b->addLayout(form);
     btnPrior2 = namedButton(this, QStringLiteral("btnPrior2"), QStringLiteral("上一步"), 90);
     btnNext2 = namedButton(this, QStringLiteral("btnNext2"), QStringLiteral("下一步"), 90);
@@ -176,45 +163,22 @@ void TF_Guide::FormActivate() {
 
 void TF_Guide::rStartClick() { btnNext1->setText(rStart1->isChecked() ? QStringLiteral("确定") : QStringLiteral("下一步")); }
 
-void TF_Guide::loadCompany() {
-    openSelect(QStringLiteral("select * from jxc_company order by id"));
-    DataQuery* q = F_DataModule->QuerySelect;
-    const bool row = !q->isEmpty();
-    tname->setText(row ? q->asString(QStringLiteral("c_name")) : QString());
-    tjc->setText(row ? q->asString(QStringLiteral("c_jc")) : QString());
-    ttele->setText(row ? q->asString(QStringLiteral("c_tele")) : QString());
-    taddress->setText(row ? q->asString(QStringLiteral("c_address")) : QString());
-    q->close();
-}
-
 void TF_Guide::btnNext1Click() {
     if (rStart1->isChecked()) {
         accept();
         return;
     }
     guarded([this] {
-        loadCompany();
+        company.load();
         showStep(2);
     });
 }
 
-namespace {
-// Writes the four company values into the first company row.
-void writeCompany(const TF_Guide* g) {
-    execSql(QStringLiteral("update jxc_company set c_name=:n,c_jc=:j,c_tele=:t,c_address=:a "
-                           "where id=(select min(id) from jxc_company)"),
-            {{QStringLiteral("n"), safeSqlTextLite(g->tname->text().trimmed())},
-             {QStringLiteral("j"), safeSqlTextLite(g->tjc->text().trimmed())},
-             {QStringLiteral("t"), safeSqlTextLite(g->ttele->text().trimmed())},
-             {QStringLiteral("a"), safeSqlTextLite(g->taddress->text().trimmed())}});
-}
-}  // namespace
-
 void TF_Guide::btnNext2Click() {
-    if (tname->text().trimmed().isEmpty()) return;
+    if (company.tname->text().trimmed().isEmpty()) return;
     guarded([this] {
         if (!allowed(5)) return;
-        writeCompany(this);
+        company.write();
         showStep(3);
     });
 }
@@ -231,7 +195,7 @@ void TF_Guide::btnNext3Click() {
                                : rClear2->isChecked() ? ClearKind::DocumentsAndPartners
                                                       : ClearKind::Documents;
         // The company data of the previous step stays, whatever is recreated.
-        clearAccountSet(kind, [this] { writeCompany(this); });
+        clearAccountSet(kind, [this] { company.write(); });
         showStep(4);
     });
 }

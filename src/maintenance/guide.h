@@ -1,4 +1,6 @@
 #pragma once
+#include "maintenance/company.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -17,10 +19,7 @@ public:
     QRadioButton* rStart2;  // "我要正式使用本系统，并进行系统初始化"
     QPushButton* btnNext1;
     // Step 2
-    QLineEdit* tname;
-    QLineEdit* tjc;
-    QLineEdit* ttele;
-    QLineEdit* taddress;
+    CompanyEdits company;  // tname, tjc, ttele, taddress
     QPushButton* btnPrior2;
     QPushButton* btnNext2;
     // Step 3
@@ -59,7 +58,4 @@ public Q_SLOTS:
     void btnGoodsClick();
     void btnXtcsClick();
     void btnBackupClick();
-
-private:
-    void loadCompany();
 };

@@ -70,23 +70,9 @@ TF_Xtcs::TF_Xtcs(QWidget* parent) : KeyedDialog(parent) {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
-    auto* company = new QWidget(PageControl1);
-    auto* f = new QFormLayout(company);
-    auto edit = [company](const char* name, int len) {
-        auto* e = new QLineEdit(company);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(len);
-        return e;
-    };
-    tname = edit("tname", 32);
-    tjc = edit("tjc", 32);
-    ttele = edit("ttele", 32);
-    taddress = edit("taddress", 128);
-    f->addRow(QStringLiteral("公司全名："), tname);
-    f->addRow(QStringLiteral("公司简名："), tjc);
-    f->addRow(QStringLiteral("联系电话："), ttele);
-    f->addRow(QStringLiteral("联系地址："), taddress);
-    PageControl1->addTab(company, QStringLiteral("公司信息"));
+    auto* companyPage = new QWidget(PageControl1);
+    company.build(companyPage, new QFormLayout(companyPage));
+    PageControl1->addTab(companyPage, QStringLiteral("公司信息"));
 
     auto* params = new QWidget(PageControl1);
     auto* pv = new QVBoxLayout(params);
@@ -150,14 +136,8 @@ QRadioButton* TF_Xtcs::radio(const QString& name) const { return findChild<QRadi
 
 void TF_Xtcs::FormActivate() {
     PageControl1->setCurrentIndex(0);
-    openSelect(QStringLiteral("select * from jxc_company order by id"));
+    company.load();
     DataQuery* q = F_DataModule->QuerySelect;
-    const bool company = !q->isEmpty();
-    tname->setText(company ? q->asString(QStringLiteral("c_name")) : QString());
-    tjc->setText(company ? q->asString(QStringLiteral("c_jc")) : QString());
-    ttele->setText(company ? q->asString(QStringLiteral("c_tele")) : QString());
-    taddress->setText(company ? q->asString(QStringLiteral("c_address")) : QString());
-    q->close();
     openSelect(QStringLiteral("select * from jxc_xtcs order by id"));
     if (!q->isEmpty()) {
         for (const FlagControl& c : kFlags) {
@@ -174,7 +154,7 @@ void TF_Xtcs::FormActivate() {
 
 void TF_Xtcs::btnOKClick() {
     guarded([this] {
-        if (tname->text().trimmed().isEmpty() || tjc->text().trimmed().isEmpty()) {
+        if (company.tname->text().trimmed().isEmpty() || company.tjc->text().trimmed().isEmpty()) {
             msgInfo(QStringLiteral("公司信息必须填写！"));
             return;
         }
@@ -183,11 +163,7 @@ void TF_Xtcs::btnOKClick() {
             return;
         }
         DbTransaction tx;
-        execSql(QStringLiteral("update jxc_company set c_name=:n,c_jc=:j,c_tele=:t,c_address=:a"),
-                {{QStringLiteral("n"), safeSqlTextLite(tname->text().trimmed())},
-                 {QStringLiteral("j"), safeSqlTextLite(tjc->text().trimmed())},
-                 {QStringLiteral("t"), safeSqlTextLite(ttele->text().trimmed())},
-                 {QStringLiteral("a"), safeSqlTextLite(taddress->text().trimmed())}});
+        company.write();
         QStringList sets;
         QVariantMap values;
         for (const FlagControl& c : kFlags) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/uikit.h"
+#include "maintenance/company.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,10 +15,7 @@ class TF_Xtcs : public KeyedDialog {
 public:
     explicit TF_Xtcs(QWidget* parent = nullptr);
     QTabWidget* PageControl1;
-    QLineEdit* tname;
-    QLineEdit* tjc;
-    QLineEdit* ttele;
-    QLineEdit* taddress;
+    CompanyEdits company;  // tname, tjc, ttele, taddress
     QComboBox* comXsjgts;
     QComboBox* comActivatets;
     QLineEdit* tCbjs;

@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -108,13 +106,7 @@ TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
     EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 0);
     const QStringList safety = filesIn(home() + "/data", "jxc_恢复前_");
     ASSERT_EQ(safety.size(), 1);
-    QSqlDatabase db = TF_DataModule::openSqlite("peek", home() + "/data/" + safety.first());
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("select count(*) from jxc_ghsxx where ghs_name='丙'") && q.next());
-    EXPECT_EQ(q.value(0).toInt(), 1);
-    q = QSqlQuery();
-    db = QSqlDatabase();
-    TF_DataModule::closeConnection("peek");
+    EXPECT_EQ(valueIn(home() + "/data/" + safety.first(), "select count(*) from jxc_ghsxx where ghs_name='丙'"), QString("1"));
 }
 
 TEST_F(Backup, GuideWindowKeepsTheAutomaticSettings) {
@@ -140,13 +132,7 @@ TEST_F(Backup, AutomaticBackupCopiesOnlyCommittedDataAndLogsFailures) {
     }
     const QStringList files = filesIn(p, "默认帐套");
     ASSERT_EQ(files.size(), 1);
-    QSqlDatabase db = TF_DataModule::openSqlite("peek", p + "/" + files.first());
-    QSqlQuery q(db);
-    ASSERT_TRUE(q.exec("select count(*) from jxc_ghsxx where ghs_name='未提交'") && q.next());
-    EXPECT_EQ(q.value(0).toInt(), 0);
-    q = QSqlQuery();
-    db = QSqlDatabase();
-    TF_DataModule::closeConnection("peek");
+    EXPECT_EQ(valueIn(p + "/" + files.first(), "select count(*) from jxc_ghsxx where ghs_name='未提交'"), QString("0"));
 
     execSql("update jxc_backup set back_path=:p", {{"p", home() + "/gone"}});
     runAutomaticBackup();

@@ -1,6 +1,9 @@
 #include "maintenance/maint_fixture.h"
 
-#include "masterdata/goodsops.h"
+#include "support/goods_samples.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include "masterdata/partner.h"
 
 void MaintFixture::SetUp() {
@@ -12,17 +15,7 @@ void MaintFixture::SetUp() {
 void MaintFixture::TearDown() { AppFixture::TearDown(); }
 
 void MaintFixture::makeGoods(const QString& code, const QString& name, double qty, double cost) {
-    GoodsRecord r;
-    r.sn = code;
-    r.name = name;
-    r.gcCid = QStringLiteral("2");
-    r.gcSn = QStringLiteral("1000");
-    r.dwName = QStringLiteral("台");
-    r.jj = cost;
-    r.kc = qty;
-    r.pjjj = cost;
-    r.hyj = qty * cost;
-    addGoods(r);
+    addTestGoods(code, name, qty, cost);
 }
 
 static QString addOne(const PartnerSide& side, const QString& name) {
@@ -54,4 +47,15 @@ QString MaintFixture::saleOf(const QString& customer, const QString& goods, doub
         EXPECT_TRUE(r.ok) << r.message.toStdString();
     }
     return djh;
+}
+
+QString MaintFixture::valueIn(const QString& path, const QString& sql) {
+    QString out;
+    {
+        QSqlDatabase db = TF_DataModule::openSqlite(QStringLiteral("peek"), path);
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next()) out = q.value(0).toString();
+    }
+    TF_DataModule::closeConnection(QStringLiteral("peek"));
+    return out;
 }

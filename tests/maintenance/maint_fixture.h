@@ -31,6 +31,8 @@ protected:
     QStringList filesIn(const QString& dir, const QString& prefix) const {
         return QDir(dir).entryList({prefix + QStringLiteral("*")}, QDir::Files);
     }
+    // The first value of a select on another database file (a backup), read through its own connection.
+    QString valueIn(const QString& path, const QString& sql);
     // A message shown with exactly this text.
     bool shown(const QString& text) const { return msgs.texts().contains(text); }
     bool shownStarting(const QString& start) const {

@@ -54,7 +54,7 @@ TEST_F(Tools, SettingsRefuseGapsAndTakeEffectAtOnce) {
     };
     for (const Case& c : {Case{"", "3", "公司信息必须填写！"}, Case{"简名", "", "小数位数必须填写！"}}) {
         auto* w = open<TF_Xtcs>();
-        w->tjc->setText(c.jc);
+        w->company.tjc->setText(c.jc);
         w->tXsws->setText(c.xsws);
         w->btnOKClick();
         EXPECT_EQ(msgs.lastText(), c.message);
@@ -64,7 +64,7 @@ TEST_F(Tools, SettingsRefuseGapsAndTakeEffectAtOnce) {
     auto* w = open<TF_Xtcs>();
     EXPECT_TRUE(w->check("chkMryt")->isChecked());
     EXPECT_TRUE(w->radio("chkSpbh")->isChecked());
-    w->tjc->setText("新简名");
+    w->company.tjc->setText("新简名");
     w->tXsws->setText("3");
     w->check("chkMryt")->setChecked(false);
     w->radio("chkPyjm")->setChecked(true);
@@ -120,8 +120,8 @@ TEST_F(Tools, GuideChecksRightsAndKeepsCompanyThroughFullClearing) {
     EXPECT_EQ(g->btnNext1->text(), QString("下一步"));
     g->btnNext1Click();
     ASSERT_EQ(g->step(), 2);
-    g->tname->setText("甲公司");
-    g->tjc->setText("甲");
+    g->company.tname->setText("甲公司");
+    g->company.tjc->setText("甲");
     g->btnNext2Click();
     ASSERT_EQ(g->step(), 3);
     g->rClear3->setChecked(true);
