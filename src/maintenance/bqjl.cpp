@@ -148,6 +148,7 @@ void TF_Bqjl::FormActivate() {
     f.setForeground(Qt::black);
     bqNote->setCurrentCharFormat(f);
     comFont->setCurrentFont(font);
+    comFont->setCurrentText(kNoteFont);  // shown as asked even where the face is missing
     tSize->blockSignals(true);
     tSize->setValue(kNoteSize);
     tSize->blockSignals(false);
