@@ -78,8 +78,6 @@ private:
     bool m_keep = false;
 };
 
-// Text for LIKE with the escape character '\': the wildcards typed by a user match themselves.
-QString likeText(const QString& text);
 
 // The characters the search and short-code boxes swallow: ! " # $ % & ' , ? @
 void refuseSearchCharacters(QLineEdit* edit);
