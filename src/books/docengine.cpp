@@ -289,7 +289,8 @@ double purchaseHistoryAverage(const QString& g) {
     const double sl = roundStored(q->asFloat(QStringLiteral("sl")));
     const double zje = roundStored(q->asFloat(QStringLiteral("zje")));
     if (sl <= 0) return 0.0;
-    return roundHalfAway(zje / sl, 2, 0.0005);
+    // Returns refunded above what the goods cost leave a negative net amount: the cost floors at 0.
+    return qMax(0.0, roundHalfAway(zje / sl, 2, 0.0005));
 }
 
 // The moving average after receiving q pieces for z; the line price when the stock stays at or below zero.

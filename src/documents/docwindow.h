@@ -51,6 +51,7 @@ struct DocPartnerSpec {
     std::function<QString()> defaultName, defaultCode;  // the partner a new document starts with
 
     static DocPartnerSpec supplier();
+    static DocPartnerSpec customer();
     QString listSql() const;  // every partner not disabled, in entry order
 };
 

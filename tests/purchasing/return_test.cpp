@@ -178,6 +178,25 @@ TEST_F(Return, StockCover) {
     }
 }
 
+// After one receipt of 10 at 5 (50): the average is that of what the purchase history leaves, never
+// undefined when nothing is left (0) nor negative when the refund exceeded the cost (floored at 0).
+TEST_F(Return, AverageAfterTheReturn) {
+    struct Case {
+        double qty, price;
+        const char *kc, *pjjj;
+    };
+    for (const Case& c : {Case{5, 5, "5", "5"}, Case{10, 5, "0", "0"}, Case{5, 12, "5", "0"}}) {
+        SCOPED_TRACE(c.qty * 100 + c.price);
+        execSql("delete from jxc_goodslist where gl_flag in ('cj','ct')");
+        execSql("update jxc_goods set g_kc=0,g_pjjj=0,g_hyj=0 where g_sn='G1'");
+        ASSERT_TRUE(auditDocument(DocKindId::Cgjh, saveReceipt(QStringLiteral("华联电器"), "2026-03-10", {{"G1", 10, 5}}, 0.0, 1)).ok);
+        const QString ct = saveReturn("2026-03-14", "G1", c.qty, c.price, 0);
+        ASSERT_TRUE(auditDocument(DocKindId::Cgth, ct).ok);
+        EXPECT_EQ(goodsField("G1", "g_kc"), c.kc);
+        EXPECT_EQ(goodsField("G1", "g_pjjj"), c.pjjj);
+    }
+}
+
 // The line dialog refuses a quantity of zero or below, however it got into the field.
 TEST_F(Return, LineDialogRefusesBadQuantities) {
     TF_Cgth* w = openReturn();
