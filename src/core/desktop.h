@@ -1,14 +1,32 @@
 #pragma once
-// The desktop's "open" action (web pages, local files in their program), behind one seam for tests.
+// What the program asks of the desktop: Qt's own texts in Chinese, opening a file or web address with
+// the desktop's handler (one seam tests replace), and the help page on F1 from every window.
 #include <QString>
 #include <QUrl>
 #include <functional>
 
+class QApplication;
+class QMessageBox;
+class QWidget;
+
+// Loads Qt's Chinese translation (standard buttons, file and print dialogs, edit menus) and makes
+// Chinese the default locale. Returns whether a translation file was found and installed.
+bool installChineseTranslations(QApplication& app);
+
 // The product's web page.
 QString productWebAddress();
 
-// Opens the URL with the desktop's program for it; false when none took it.
-bool openDesktopUrl(const QUrl& url);
+// Opens a URL with the desktop's handler; tests install their own opener (nullptr: the desktop's).
+using DesktopOpener = std::function<bool(const QUrl&)>;
+void setDesktopOpener(DesktopOpener opener);
+bool openOnDesktop(const QUrl& url);
 
-// Tests replace the desktop: the hook gets every URL and answers for it. Empty: the real desktop again.
-void setDesktopUrlHook(std::function<bool(const QUrl&)> hook);
+// The help page readme.htm of the program folder: through the help window when one is installed
+// (setHelpWindowHook), else the desktop's browser. A missing file is reported.
+void setHelpWindowHook(std::function<void()> hook);
+void showHelp();
+// F1 anywhere in the application shows the help page (a window's own F1 handling goes first).
+void installHelpKey(QApplication& app);
+
+// The question box of msgConfirm/msgYesNoCancel with the program's Chinese button texts.
+QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QString& text, bool withCancel);

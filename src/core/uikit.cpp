@@ -1,5 +1,8 @@
 #include "core/uikit.h"
 
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -54,4 +57,10 @@ QPixmap brandPicture(const QSize& size, int top, int titlePixels, const QStringL
         y += linePixels * 2;
     }
     return pm;
+}
+
+void refuseSearchCharacters(QLineEdit* edit) {
+    // ! " # $ % & ' (codes 33 to 39), the comma, the question mark and the at sign
+    static const QRegularExpression allowed(QStringLiteral("[^!-',?@]*"));
+    edit->setValidator(new QRegularExpressionValidator(allowed, edit));
 }

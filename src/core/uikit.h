@@ -7,6 +7,7 @@
 #include <QStyle>
 
 class QKeyEvent;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -30,3 +31,6 @@ QPushButton* namedButton(QWidget* parent, const QString& name, const QString& te
 // The product's picture (splash window, about box): the blue gradient, the product name in titlePixels
 // from `top`, and the lines under it in linePixels.
 QPixmap brandPicture(const QSize& size, int top, int titlePixels, const QStringList& lines, int linePixels);
+
+// The characters the search and short-code boxes swallow: ! " # $ % & ' , ? @
+void refuseSearchCharacters(QLineEdit* edit);

@@ -19,7 +19,7 @@ TF_About::TF_About(QWidget* parent) : QDialog(parent) {
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
     lblWeb->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(productWebAddress()));
     lblWeb->setAlignment(Qt::AlignCenter);
-    connect(lblWeb, &QLabel::linkActivated, this, [](const QString& link) { openDesktopUrl(QUrl(link)); });
+    connect(lblWeb, &QLabel::linkActivated, this, [](const QString& link) { openOnDesktop(QUrl(link)); });
     auto* v = new QVBoxLayout(this);
     v->addWidget(Image1);
     v->addWidget(lblWeb);

@@ -33,7 +33,7 @@ TF_Rjbz::TF_Rjbz(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(WebBrowser2, QStringLiteral("软件帮助"));
     // Links leave the help window for the desktop's browser.
     auto external = [](const QUrl& url) {
-        if (url.scheme().startsWith(QLatin1String("http"))) openDesktopUrl(url);
+        if (url.scheme().startsWith(QLatin1String("http"))) openOnDesktop(url);
     };
     connect(WebBrowser1, &QTextBrowser::anchorClicked, this, external);
     connect(WebBrowser2, &QTextBrowser::anchorClicked, this, external);
@@ -82,7 +82,7 @@ void TF_Rjbz::FormActivate() {
 }
 
 void TF_Rjbz::btnJszcClick() {
-    if (!openDesktopUrl(QUrl(productWebAddress()))) msgInfo(QStringLiteral("无法打开网页：") + productWebAddress());
+    if (!openOnDesktop(QUrl(productWebAddress()))) msgInfo(QStringLiteral("无法打开网页：") + productWebAddress());
 }
 
 void TF_Rjbz::btnRjbzClick() {
