@@ -1,4 +1,5 @@
 #include "mainwindow/startup.h"
+#include "mainwindow/dialoghooks.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -174,6 +175,7 @@ int runApplication(int argc, char** argv) {
         delete main;
         return 1;
     }
+    installDialogHooks();
     main->startSession();
     const int rc = app.exec();
     destroyForms();

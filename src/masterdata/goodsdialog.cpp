@@ -1,3 +1,4 @@
+#include "masterdata/spxxgl_plimport.h"
 #include "masterdata/goodsdialog.h"
 
 #include "core/appglobals.h"
@@ -709,5 +710,9 @@ void GoodsDialogBase::btnDeleClick() {
 }
 
 void GoodsDialogBase::btnImportClick() {
-    msgInfo(QStringLiteral("配料导入功能暂不可用，请逐条添加配料！"));
+    guarded([&] {
+        openChild(form<TF_Spxxgl_PlImport>());
+        DataQuery* q = F_DataModule->query(QStringLiteral("Q_Plxx"));
+        if (q->isOpen()) q->open();
+    });
 }
