@@ -82,14 +82,14 @@ LineImportDialog::LineImportDialog(const LineImportSpec& spec, QWidget* parent) 
     cxGrid4View = new DataGrid(p2);
     cxGrid4View->setObjectName(QStringLiteral("cxGrid4View"));
     cxGrid4View->setQuickFilterVisible(false);
-    QList<GridColumn> cols{{QStringLiteral("zt"), QString(), GridFormat::Text, 30},
-                           {QStringLiteral("g_sn"), QStringLiteral("商品编号"), GridFormat::Text, 90},
-                           {QStringLiteral("g_name"), QStringLiteral("商品名称"), GridFormat::Text, 120},
+    QList<GridColumn> cols{{QStringLiteral("zt"), QStringLiteral(" "), GridFormat::Text, 26},
+                           {QStringLiteral("g_sn"), QStringLiteral("商品编号"), GridFormat::Text, 80},
+                           {QStringLiteral("g_name"), QStringLiteral("商品名称"), GridFormat::Text, 110},
                            {QStringLiteral("dw_name"), QStringLiteral("单位"), GridFormat::Text, 50},
                            {QStringLiteral("gg_name"), QStringLiteral("规格型号"), GridFormat::Text, 70}};
     if (spec.colPrice >= 0) cols.append({QStringLiteral("ts_dj"), QStringLiteral("单价"), GridFormat::Money, 70});
     cols.append({QStringLiteral("ts_sl"), QStringLiteral("数量"), GridFormat::Quantity, 60});
-    cols.append({QStringLiteral("ts_note"), QStringLiteral("提示信息"), GridFormat::Text, 150});
+    cols.append({QStringLiteral("ts_note"), QStringLiteral("提示信息"), GridFormat::Text, 140});
     cxGrid4View->setColumns(cols);
     l2->addWidget(cxGrid4View);
     auto* b2 = new QHBoxLayout;

@@ -34,6 +34,7 @@ TF_Khbj::TF_Khbj(QWidget* parent) : KeyedDialog(parent) {
     edGoods->setObjectName(QStringLiteral("edGoods"));
     bar->addWidget(edGoods);
     btnGoods = namedButton(this, QStringLiteral("btnGoods"), QStringLiteral("…"));
+    btnGoods->setFixedWidth(30);
     bar->addWidget(btnGoods);
     lay->addLayout(bar);
 
@@ -46,6 +47,7 @@ TF_Khbj::TF_Khbj(QWidget* parent) : KeyedDialog(parent) {
                              {QStringLiteral("kb_dj"), QStringLiteral("报价"), GridFormat::Money, 80},
                              {QStringLiteral("kb_note"), QStringLiteral("备注"), GridFormat::Text, 140},
                              {QStringLiteral("kb_date"), QStringLiteral("报价日期"), GridFormat::Text, 90}});
+    cxGrid1View->setQuickFilterVisible(false);
     cxGrid1View->setQuery(F_DataModule->query(QStringLiteral("Q_Khbj")));
     lay->addWidget(cxGrid1View);
 
@@ -63,6 +65,7 @@ TF_Khbj::TF_Khbj(QWidget* parent) : KeyedDialog(parent) {
                              {QStringLiteral("g_jj"), QStringLiteral("商品进价"), GridFormat::Money, 80},
                              {QStringLiteral("g_pjjj"), QStringLiteral("平均进价"), GridFormat::Money, 80},
                              {QStringLiteral("g_sj"), QStringLiteral("商品售价"), GridFormat::Money, 80}});
+    cxGridGoods->setQuickFilterVisible(false);
     cxGridGoods->setQuery(F_DataModule->query(QStringLiteral("Q_Goods1")));
     gl->addWidget(cxGridGoods);
     auto* gb = new QHBoxLayout;
