@@ -215,4 +215,22 @@ TEST_F(MappedImport, UncheckingAMappingClearsItsTargetAndAnotherWorkbookReplaces
     EXPECT_EQ(count("jxc_importchk"), 1);
 }
 
+TEST_F(MappedImport, TheOfferedTemplatesOpenWithEveryCaptionMapped) {
+    struct Case {
+        QString file;
+        std::function<MappedImportDialog*()> window;
+        int columns;
+    };
+    const QList<Case> cases{{"商品信息模板.xls", [&] { return goodsWindow(false); }, 13},
+                            {"供货商模板.xls", [&] { return partnerWindow<TF_Ghsgl_Import>(); }, 7},
+                            {"客户模板.xls", [&] { return partnerWindow<TF_Khgl_Import>(); }, 7}};
+    for (const Case& c : cases) {
+        const QString path = repoFile("resources/folder/模板文件/" + c.file);
+        ASSERT_FALSE(path.isEmpty()) << c.file.toStdString();
+        MappedImportDialog* w = c.window();
+        ASSERT_TRUE(w->openWorkbook(path)) << c.file.toStdString();
+        EXPECT_EQ(count("jxc_importchk", "i_sele=1 and i_fieldid<>''"), c.columns) << c.file.toStdString();
+    }
+}
+
 }  // namespace
