@@ -21,6 +21,7 @@ ProgressRun::ProgressRun(const QString& title, int total) : m_title(title), m_to
     m_dialog->setAutoClose(false);
     m_dialog->setAutoReset(false);
     m_dialog->setValue(0);
+    m_clock.start();
 }
 
 ProgressRun::~ProgressRun() = default;
@@ -32,7 +33,9 @@ bool ProgressRun::step() {
         m_cancelled = script()(m_title, m_done);
         return !m_cancelled;
     }
-    if (m_dialog && (m_done % 64 == 0 || m_done >= m_total)) {
+    // The dialog is brought up to date a few times a second, not per step: painting costs more than a row.
+    if (m_dialog && (m_clock.elapsed() >= 100 || m_done >= m_total)) {
+        m_clock.restart();
         m_dialog->setValue(qMin(m_done, m_dialog->maximum()));
         QCoreApplication::processEvents();
         m_cancelled = m_dialog->wasCanceled();

@@ -1,6 +1,7 @@
 #pragma once
 // The progress of a long job (reading or importing a workbook) with a 取消 button. The dialog shows
 // only when the job lasts; events are processed now and then so that 取消 can be pressed.
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -30,4 +31,5 @@ private:
     int m_done = 0;
     bool m_cancelled = false;
     std::unique_ptr<QProgressDialog> m_dialog;
+    QElapsedTimer m_clock;
 };

@@ -2,6 +2,10 @@
 // The goods catalogue's writes that several windows share: a new goods item with its opening-stock
 // row, renaming a goods code everywhere it is held, deleting goods, and the picture file of a code.
 #include <QString>
+#include <memory>
+
+class SqlRun;
+class SqlStmt;
 
 class QLineEdit;
 
@@ -32,7 +36,7 @@ struct GoodsRecord {
 struct NewGoodsOptions {
     bool withWholesale = true;     // g_sj1..g_sj5 (the purchase new-goods dialog has none)
     bool openingWithTph = true;    // the opening row names t_ph
-    QString provisionalSn = QStringLiteral("-1");  // product code of the ingredient lines still being entered
+    QString provisionalSn = QStringLiteral("-1");  // product code of the ingredient lines still being entered ("" none)
     bool keepIngredients = false;  // move the provisional lines to the new code, else drop them
 };
 
@@ -52,6 +56,23 @@ void insertOpeningRow(const QString& code, bool withTph = true);
 // Inserts the goods row, settles the provisional ingredient lines and writes the opening-stock row,
 // in one transaction. The caller has checked the code.
 void addGoods(const GoodsRecord& r, const NewGoodsOptions& options = {});
+
+// What addGoods writes, for many goods in a row (an import): the statements are prepared once and the
+// default supplier read once. The caller holds the transaction.
+class GoodsWriter {
+public:
+    explicit GoodsWriter(const NewGoodsOptions& options = {});
+    ~GoodsWriter();
+    GoodsWriter(const GoodsWriter&) = delete;
+    GoodsWriter& operator=(const GoodsWriter&) = delete;
+    void add(const GoodsRecord& r);
+
+private:
+    NewGoodsOptions m_options;
+    std::unique_ptr<SqlRun> m_run;
+    std::unique_ptr<SqlStmt> m_goods, m_opening;
+    QString m_supplier;
+};
 
 // Replaces a goods code by another in every table that holds it (every g_sn column, the ingredient
 // column pl_gsn, the operators' unsaved lines included). Runs inside the caller's transaction;

@@ -5,6 +5,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/progress.h"
+#include "core/sqlrun.h"
 #include "core/prompts.h"
 
 #include <QCheckBox>
@@ -296,16 +297,16 @@ void MappedImportDialog::refreshPreview() {
     DataQuery q(QStringLiteral("ADOConn"));
     q.setSql(QStringLiteral("select id,id_sele,id_image from jxc_importdata order by id"));
     q.open();
-    QSet<QString> pending;
+    QSet<QString> known = existingKeys();
     DbTransaction tx;
     int k = 0;
     for (q.first(); !q.eof() && k < m_list.size(); q.next(), ++k) {
         if (q.asInt(QStringLiteral("id_image")) == 2) continue;  // already imported
         QString why;
         if (q.asInt(QStringLiteral("id_sele"))) {
-            why = refusal(m_list.at(k), pending);
+            why = refusal(m_list.at(k), known);
             if (why.isEmpty())
-                for (const QString& key : keys(m_list.at(k))) pending.insert(key);
+                for (const QString& key : keys(m_list.at(k))) known.insert(key);
         }
         execSql(QStringLiteral("update jxc_importdata set id_status=:s,id_image=:i where id=:id"),
                 {{QStringLiteral("s"), why}, {QStringLiteral("i"), why.isEmpty() ? 1 : 3}, {QStringLiteral("id"), q.value(QStringLiteral("id"))}});
@@ -344,6 +345,10 @@ void MappedImportDialog::runImport() {
         return;
     }
     beforeImport();
+    struct After {
+        MappedImportDialog* w;
+        ~After() { w->afterImport(); }
+    } after{this};
     QList<QVariant> ids;
     QList<bool> selected;
     {
@@ -361,23 +366,25 @@ void MappedImportDialog::runImport() {
         DbTransaction tx;
         ProgressRun progress(QStringLiteral("正在导入数据…"), total);
         QVector<MappedRow> list = m_list;
+        QSet<QString> known = existingKeys();
+        SqlStmt outcome = SqlRun().prepare(QStringLiteral("update jxc_importdata set id_exceldata=?1,id_status=?2,id_image=?3 where id=?4"));
         for (int k = 0; k < total; ++k) {
             if (!progress.step()) break;
             if (!selected.at(k)) {
                 ++cancelled;
                 continue;
             }
-            QString status = refusal(list[k], {});
+            QString status = refusal(list[k], known);
+            QString text = list[k].listText;
             int image = 3;
             if (status.isEmpty()) {
-                execSql(QStringLiteral("update jxc_importdata set id_exceldata=:t where id=:id"),
-                        {{QStringLiteral("t"), importRow(list[k])}, {QStringLiteral("id"), ids.at(k)}});
+                text = importRow(list[k], known);
+                for (const QString& key : keys(list[k])) known.insert(key);
                 status = QStringLiteral("导入成功");
                 image = 2;
                 ++imported;
             }
-            execSql(QStringLiteral("update jxc_importdata set id_status=:s,id_image=:i where id=:id"),
-                    {{QStringLiteral("s"), status}, {QStringLiteral("i"), image}, {QStringLiteral("id"), ids.at(k)}});
+            outcome.bind(text, status, image, ids.at(k)).exec();
         }
         if (progress.cancelled()) {
             // Rolled back whole: nothing was imported.

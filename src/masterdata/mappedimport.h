@@ -63,14 +63,17 @@ public Q_SLOTS:
 protected:
     // The candidate rows of the list, in sheet order.
     virtual QVector<MappedRow> candidates() = 0;
-    // Why the row cannot be imported ("" when it can). `pending` holds what the selected rows above it
-    // will have added (the preview); at import it is empty, the database holding them.
-    virtual QString refusal(const MappedRow& row, const QSet<QString>& pending) const = 0;
-    // The keys the row adds (for the refusals of later rows in the preview).
+    // The keys (codes, names) the target table holds, read once per preview or import.
+    virtual QSet<QString> existingKeys() const = 0;
+    // Why the row cannot be imported ("" when it can), given the keys held: the table's and those the
+    // rows above it add.
+    virtual QString refusal(const MappedRow& row, const QSet<QString>& known) const = 0;
+    // The keys the row adds.
     virtual QStringList keys(const MappedRow& row) const = 0;
-    // Writes one row; returns the text the list shows for it afterwards.
-    virtual QString importRow(MappedRow& row) = 0;
+    // Writes one row; returns the text the list shows for it afterwards. `known` is kept up to date.
+    virtual QString importRow(MappedRow& row, const QSet<QString>& known) = 0;
     virtual void beforeImport() {}
+    virtual void afterImport() {}  // also after a cancel or a failure
     QWidget* mapPage;
     QWidget* listPage;
     QWidget* listOptions;  // room for the goods window's check boxes

@@ -48,20 +48,25 @@ QString PartnerImportDialog::storedName(const MappedRow& row) const {
     return safeSqlTextLite(cell(row.sheetRow, m_side.nameCol()).left(64));
 }
 
-QString PartnerImportDialog::refusal(const MappedRow& row, const QSet<QString>& pending) const {
+QSet<QString> PartnerImportDialog::existingKeys() const {
+    // Names as stored, compared without case as the add dialogs do.
+    QSet<QString> out;
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql(QStringLiteral("select %1 from %2").arg(m_side.nameCol(), m_side.table));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) out.insert(q.asString(m_side.nameCol()).toLower());
+    return out;
+}
+
+QString PartnerImportDialog::refusal(const MappedRow& row, const QSet<QString>& known) const {
     const QString noun = m_side.hasLevels ? QStringLiteral("客户") : QStringLiteral("供货商");
     if (cell(row.sheetRow, m_side.nameCol()).isEmpty()) return QStringLiteral("导入失败,%1名称不能为空!").arg(noun);
-    const QString name = storedName(row);
-    const bool exists = pending.contains(name.toLower()) ||
-                        getSqlValue(QStringLiteral("select count(*) from %1 where %2=:n collate nocase").arg(m_side.table, m_side.nameCol()),
-                                    {{QStringLiteral("n"), name}})
-                                .toInt() > 0;
-    return exists ? QStringLiteral("导入失败,%1已经存在!").arg(noun) : QString();
+    return known.contains(storedName(row).toLower()) ? QStringLiteral("导入失败,%1已经存在!").arg(noun) : QString();
 }
 
 QStringList PartnerImportDialog::keys(const MappedRow& row) const { return {storedName(row).toLower()}; }
 
-QString PartnerImportDialog::importRow(MappedRow& row) {
+QString PartnerImportDialog::importRow(MappedRow& row, const QSet<QString>&) {
     const int r = row.sheetRow;
     const QString p = m_side.prefix;
     PartnerValues v;

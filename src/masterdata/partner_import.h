@@ -11,9 +11,10 @@ public:
 
 protected:
     QVector<MappedRow> candidates() override;
-    QString refusal(const MappedRow& row, const QSet<QString>& pending) const override;
+    QSet<QString> existingKeys() const override;
+    QString refusal(const MappedRow& row, const QSet<QString>& known) const override;
     QStringList keys(const MappedRow& row) const override;
-    QString importRow(MappedRow& row) override;
+    QString importRow(MappedRow& row, const QSet<QString>& known) override;
 
 private:
     QString storedName(const MappedRow& row) const;

@@ -161,20 +161,27 @@ QString TF_Spxxgl_Import::numberProblem(int sheetRow) const {
     return {};
 }
 
-QString TF_Spxxgl_Import::refusal(const MappedRow& row, const QSet<QString>& pending) const {
+QSet<QString> TF_Spxxgl_Import::existingKeys() const {
+    // Codes (and names) compare without case: codes are matched so elsewhere.
+    QSet<QString> out;
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql(QStringLiteral("select g_sn,g_name from jxc_goods"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        out.insert(QStringLiteral("sn:") + q.asString(QStringLiteral("g_sn")).toLower());
+        out.insert(QStringLiteral("name:") + q.asString(QStringLiteral("g_name")).toLower());
+    }
+    return out;
+}
+
+QString TF_Spxxgl_Import::refusal(const MappedRow& row, const QSet<QString>& known) const {
     if (!cbAutoSn->isChecked()) {
         const QString why = goodsCodeProblem(row.code);
         if (!why.isEmpty()) return QStringLiteral("导入失败,") + why;
-        if (pending.contains(QStringLiteral("sn:") + row.code.toLower()) ||
-            getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn=:s collate nocase"), {{QStringLiteral("s"), row.code}}).toInt() > 0)
-            return QStringLiteral("导入失败,商品编号已经存在!");
+        if (known.contains(QStringLiteral("sn:") + row.code.toLower())) return QStringLiteral("导入失败,商品编号已经存在!");
     }
-    if (cbNoDupName->isChecked()) {
-        const QString name = cell(row.sheetRow, QStringLiteral("g_name"));
-        if (pending.contains(QStringLiteral("name:") + name.toLower()) ||
-            getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_name=:n collate nocase"), {{QStringLiteral("n"), name}}).toInt() > 0)
-            return QStringLiteral("导入失败,商品名称已经存在!");
-    }
+    if (cbNoDupName->isChecked() && known.contains(QStringLiteral("name:") + cell(row.sheetRow, QStringLiteral("g_name")).toLower()))
+        return QStringLiteral("导入失败,商品名称已经存在!");
     return numberProblem(row.sheetRow);
 }
 
@@ -182,9 +189,25 @@ QStringList TF_Spxxgl_Import::keys(const MappedRow& row) const {
     return {QStringLiteral("sn:") + row.code.toLower(), QStringLiteral("name:") + cell(row.sheetRow, QStringLiteral("g_name")).toLower()};
 }
 
-void TF_Spxxgl_Import::beforeImport() { m_nextCode = getNewGoodsSn(m_gcCid).toLongLong(); }
+void TF_Spxxgl_Import::beforeImport() {
+    m_nextCode = getNewGoodsSn(m_gcCid).toLongLong();
+    NewGoodsOptions o;
+    o.provisionalSn.clear();  // no ingredient lines to settle
+    m_writer = std::make_unique<GoodsWriter>(o);
+    m_dictionaries.clear();
+    for (const char* t : {"dw", "gg", "color"}) {
+        const QString prefix = QString::fromLatin1(t);
+        const QString table = prefix == QLatin1String("gg") ? QStringLiteral("jxc_ggxh") : QStringLiteral("jxc_") + prefix;
+        DataQuery q(QStringLiteral("ADOConn"));
+        q.setSql(QStringLiteral("select %1_name from %2").arg(prefix, table));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) m_dictionaries.insert(table + QLatin1Char(':') + q.asString(prefix + QStringLiteral("_name")));
+    }
+}
 
-QString TF_Spxxgl_Import::importRow(MappedRow& row) {
+void TF_Spxxgl_Import::afterImport() { m_writer.reset(); }
+
+QString TF_Spxxgl_Import::importRow(MappedRow& row, const QSet<QString>& known) {
     const int r = row.sheetRow;
     const auto number = [&](const char* f) {
         double v = 0;
@@ -193,8 +216,7 @@ QString TF_Spxxgl_Import::importRow(MappedRow& row) {
     };
     if (cbAutoSn->isChecked()) {
         // Numbered codes pass over codes already in use.
-        while (getSqlValue(QStringLiteral("select count(*) from jxc_goods where g_sn=:s"), {{QStringLiteral("s"), QString::number(m_nextCode)}}).toInt() > 0)
-            ++m_nextCode;
+        while (known.contains(QStringLiteral("sn:") + QString::number(m_nextCode))) ++m_nextCode;
         row.code = QString::number(m_nextCode++);
     }
     double p = number("g_pjjj"), h = number("g_hyj");
@@ -225,10 +247,7 @@ QString TF_Spxxgl_Import::importRow(MappedRow& row) {
     g.sj = g.sj1 = g.sj2 = g.sj3 = g.sj4 = g.sj5 = number("g_sj");
     g.kc = k;
     g.hyj = h;
-    NewGoodsOptions o;
-    o.provisionalSn = g.sn;  // no ingredient lines to settle
-    o.keepIngredients = true;
-    addGoods(g, o);
+    m_writer->add(g);
 
     // The dictionaries learn the unit, model and colour texts they do not hold yet.
     const struct {
@@ -237,9 +256,8 @@ QString TF_Spxxgl_Import::importRow(MappedRow& row) {
                  {g.ggName, QStringLiteral("jxc_ggxh"), QStringLiteral("gg")},
                  {g.colorName, QStringLiteral("jxc_color"), QStringLiteral("color")}};
     for (const auto& d : dicts) {
-        if (d.text.isEmpty()) continue;
-        if (!getSqlValue(QStringLiteral("select %1_name from %2 where %1_name=:t").arg(d.prefix, d.table), {{QStringLiteral("t"), d.text}}).isEmpty())
-            continue;
+        if (d.text.isEmpty() || m_dictionaries.contains(d.table + QLatin1Char(':') + d.text)) continue;
+        m_dictionaries.insert(d.table + QLatin1Char(':') + d.text);
         execSql(QStringLiteral("insert into %1 (%2_sn,%2_name) values (:sn,:t)").arg(d.table, d.prefix),
                 {{QStringLiteral("sn"), getNewSn(d.table, d.prefix + QStringLiteral("_sn"))}, {QStringLiteral("t"), d.text}});
     }

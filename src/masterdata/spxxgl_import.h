@@ -1,6 +1,9 @@
 #pragma once
 // "导入商品信息": goods into jxc_goods, all into one goods class without sub-classes.
+#include "masterdata/goodsops.h"
 #include "masterdata/mappedimport.h"
+
+#include <memory>
 
 class GoodsClassTree;
 class DataQuery;
@@ -25,10 +28,12 @@ public Q_SLOTS:
 
 protected:
     QVector<MappedRow> candidates() override;
-    QString refusal(const MappedRow& row, const QSet<QString>& pending) const override;
+    QSet<QString> existingKeys() const override;
+    QString refusal(const MappedRow& row, const QSet<QString>& known) const override;
     QStringList keys(const MappedRow& row) const override;
-    QString importRow(MappedRow& row) override;
+    QString importRow(MappedRow& row, const QSet<QString>& known) override;
     void beforeImport() override;
+    void afterImport() override;
 
 private:
     void classClicked();
@@ -36,4 +41,6 @@ private:
     DataQuery* m_classQuery;
     QString m_gcCid, m_gcSn;
     qlonglong m_nextCode = 0;
+    std::unique_ptr<GoodsWriter> m_writer;
+    QSet<QString> m_dictionaries;  // "table:text" of the unit, model and colour texts held
 };
