@@ -281,13 +281,26 @@ QString MappedImportDialog::cell(int sheetRow, const QString& field) const {
 void MappedImportDialog::buildList() {
     readMapping();
     m_list = candidates();
-    DbTransaction tx;
-    execSql(QStringLiteral("delete from jxc_importdata"));
-    const int sele = cbAll->isChecked() ? 1 : 0;
-    for (const MappedRow& r : m_list)
-        execSql(QStringLiteral("insert into jxc_importdata (id_exceldata,id_sele,id_image,id_status) values (:t,:s,1,'')"),
-                {{QStringLiteral("t"), r.listText}, {QStringLiteral("s"), sele}});
-    tx.commit();
+    {
+        DbTransaction tx;
+        execSql(QStringLiteral("delete from jxc_importdata"));
+        const int sele = cbAll->isChecked() ? 1 : 0;
+        SqlStmt ins = SqlRun().prepare(QStringLiteral("insert into jxc_importdata (id_exceldata,id_sele,id_image,id_status) values (?1,?2,1,'')"));
+        ProgressRun progress(QStringLiteral("正在读取数据…"), int(m_list.size()));
+        for (const MappedRow& r : m_list) {
+            if (!progress.step()) break;
+            ins.bind(r.listText, sele).exec();
+        }
+        if (progress.cancelled()) {
+            // No list: back to the mapping.
+            m_list.clear();
+            listGrid->setRowCount(0);
+            pages->setCurrentWidget(mapPage);
+            msgInfo(kCancelled);
+            return;
+        }
+        tx.commit();
+    }
     lblListTitle->setText(QStringLiteral("选择要导入的 %1（共%2条记录）").arg(m_spec.listNoun).arg(m_list.size()));
     refreshPreview();
 }

@@ -171,6 +171,20 @@ TEST_F(MappedImport, CancelOrFailureAtARowLeavesTheDatabaseAsItWas) {
     }
 }
 
+TEST_F(MappedImport, CancelWhileListingLeavesNoListAndReturnsToTheMapping) {
+    auto* w = partnerWindow<TF_Ghsgl_Import>();
+    ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("供货商.xlsx"), "供货商", {{"供货商名称"}, {"甲"}, {"乙"}})));
+    ProgressRun::setScript([](const QString&, int done) { return done == 2; });
+    w->btnNextMap->click();
+    ProgressRun::setScript({});
+    EXPECT_EQ(msgs.lastText(), "导入已取消，没有导入任何数据！");
+    EXPECT_EQ(w->pages->currentIndex(), 0);
+    EXPECT_EQ(count("jxc_importdata"), 0);
+    w->btnImport->click();
+    EXPECT_EQ(msgs.lastText(), "模板中没有数据，不能进行导入操作！");
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name in ('甲','乙')"), 0);
+}
+
 TEST_F(MappedImport, SuppliersWithTypeZoneAndOpeningRow) {
     auto* w = partnerWindow<TF_Ghsgl_Import>();
     ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("供货商.xlsx"), "供货商",
