@@ -1,4 +1,3 @@
-#include "masterdata/spxxgl_plimport.h"
 #include "masterdata/goodsdialog.h"
 
 #include "core/appglobals.h"
@@ -14,6 +13,7 @@
 #include "masterdata/goodsops.h"
 #include "masterdata/hjxx.h"
 #include "masterdata/spxxgl_pic.h"
+#include "masterdata/spxxgl_plimport.h"
 #include "masterdata/spxxgl_sele.h"
 
 #include <QAbstractSpinBox>
