@@ -672,7 +672,7 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         recalcGoodsLedger(djh, l.goods, QStringLiteral("0"));
         afterAuditLine(k, l, h);
     }
-    writeLog(k.auditLog.arg(djh).arg(rows.size()));
+    writeLog((options.logText.isEmpty() ? k.auditLog : options.logText).arg(djh).arg(rows.size()));
     tx.commit();
     return {};
 }

@@ -1,4 +1,5 @@
 #include "mainwindow/startup.h"
+#include "mainwindow/dialoghooks.h"
 
 #include "core/appglobals.h"
 #include "core/desktop.h"
@@ -221,6 +222,7 @@ int runApplication(int argc, char** argv) {
         delete main;
         return 1;
     }
+    installDialogHooks();
     instance.listen([main] {
         if (main->isMinimized()) main->showNormal();
         main->raise();
