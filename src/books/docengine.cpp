@@ -202,13 +202,15 @@ DocKind makeKind(DocKindId id) {
         k.exprQty = QStringLiteral("b.pd_sl-b.kc_sl");
         k.exprAmount = QStringLiteral("d.g_pjjj*(b.pd_sl-b.kc_sl)");
         k.exprSysl = QStringLiteral("b.pd_sl-b.kc_sl");
-        k.exprPartnerSn = QStringLiteral("d.ghs_sn");
+        // Every line is booked, whether its goods has a supplier or not.
+        k.exprPartnerSn = QStringLiteral("coalesce(d.ghs_sn,'')");
         k.exprPartnerName = QStringLiteral("'库存盘点'");
         k.exprNote = QStringLiteral("'库存盘点'");
         k.exprPjjj = QStringLiteral("0");
         k.exprPh = QStringLiteral("''");
         k.goodsRule = GoodsRule::StockTake;
         k.stockTakeGuard = false;
+        k.stockTakeDates = true;
         k.recalcBeforeDelete = true;
         k.basketColumns = QStringLiteral("pd_sl,kc_sl,g_sn,a_name");
         k.basketValues = QStringLiteral("ts_sl,ts_dj,g_sn,a_name");
@@ -555,6 +557,19 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         const QString r = checkKcpdBeforeAudit(djh, h.date);
         if (r != QLatin1String("ok")) return DocResult::refused(r);
     }
+    if (k.stockTakeDates) {
+        const QString m = getPdMsg(djh, h.date);
+        if (!m.isEmpty()) return DocResult::refused(m);
+        // The count replaces the stock as it is now: a movement audited after the line was made (one of
+        // the same date is allowed) must not be booked twice.
+        const QVariantMap n{{QStringLiteral("n"), djh}};
+        execSql(QStringLiteral("update jxc_kcpdsp set kc_sl=coalesce((select g_kc from jxc_goods d where "
+                               "d.g_sn=jxc_kcpdsp.g_sn),0) where gl_djh=:n"),
+                n);
+        execSql(QStringLiteral("update jxc_kcpd set kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where "
+                               "gl_djh=:n) where gl_djh=:n"),
+                n);
+    }
 
     const double payable = h.payable;
     const double paid = options.paid.value_or(h.paid);
@@ -659,6 +674,10 @@ DocResult unauditDocument(DocKindId kind, const QString& djh) {
     const DocHeader h = readHeader(kind, djh);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
+    if (k.stockTakeDates) {
+        const QString m = getPdMsg2(djh, h.date);
+        if (!m.isEmpty()) return DocResult::refused(m);
+    }
     const QString r = checkKcpdBeforeUnaudit(djh);
     if (r != QLatin1String("ok")) return DocResult::refused(r);
 
@@ -692,6 +711,10 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
     const DocKind& k = docKind(kind);
     DbTransaction tx;
     if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
+    if (k.stockTakeDates) {
+        const QString m = checkKcpdBeforeSave(fields.value(k.colDate).toString());
+        if (!m.isEmpty()) return DocResult::refused(m);
+    }
     QStringList cols{QStringLiteral("gl_djh"), QStringLiteral("a_name"), k.colStatus, k.colChecker, k.colChkrq};
     QStringList vals{QStringLiteral(":gl_djh"), QStringLiteral(":a_name"), QStringLiteral("0"), QStringLiteral("''"),
                      QStringLiteral("''")};

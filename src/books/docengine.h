@@ -73,6 +73,7 @@ struct DocKind {
     bool auditSkipsBalancing = false;    // the "00000000" line moves no stock at audit
     bool unauditSkipsBalancing = false;  // ... nor at un-audit
     bool stockTakeGuard = true;          // checkKcpdBeforeAudit before auditing
+    bool stockTakeDates = false;         // the stock-take's own date guards at save, audit and un-audit
     bool recalcBeforeDelete = false;     // un-audit recomputes with the document's ledger rows still present
 
     QString auditLog;    // "%1" number, "%2" number of lines

@@ -483,8 +483,12 @@ void DataGrid::refreshFooter() {
 void DataGrid::setFilterText(const QString& text) {
     QList<QPair<int, GridFormat>> cols;
     if (m_model) {
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            if (!m_view->isColumnHidden(c)) cols.append({c, columnFormat(m_model->fieldName(c))});
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            const QString f = m_model->fieldName(c);
+            const bool searched = m_filterFields.isEmpty() ? !m_view->isColumnHidden(c)
+                                                           : m_filterFields.contains(f, Qt::CaseInsensitive);
+            if (searched) cols.append({c, columnFormat(f)});
+        }
     }
     const int current = currentRow();
     m_proxy->setQuickFilter(text, cols);

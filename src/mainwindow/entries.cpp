@@ -8,6 +8,8 @@
 #include "accounts/ysksk.h"
 #include "accountsets/ztgl.h"
 #include "core/forms.h"
+#include "inventory/kcbj.h"
+#include "inventory/kccx.h"
 #include "masterdata/dept.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
@@ -33,7 +35,7 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("sctk"), QStringLiteral("次品返工"), {}},
         {QStringLiteral("rktj"), QStringLiteral("入库统计表"), {}},
         {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), {}},
-        {QStringLiteral("kccx"), QStringLiteral("库存查询"), {}},
+        {QStringLiteral("kccx"), QStringLiteral("库存查询"), [] { showForm<TF_Kccx>(); }},
         // Panel 2: outbound
         {QStringLiteral("spxs"), QStringLiteral("商品销售"), {}},
         {QStringLiteral("xsth"), QStringLiteral("顾客退货"), {}},
@@ -43,7 +45,7 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("cktktj"), QStringLiteral("退库统计表"), {}},
         // Panel 3: stock
         {QStringLiteral("kcpd"), QStringLiteral("库存盘点"), {}},
-        {QStringLiteral("kcbj"), QStringLiteral("库存报警"), {}},
+        {QStringLiteral("kcbj"), QStringLiteral("库存报警"), [] { showForm<TF_Kcbj>(); }},
         // Panel 4: statistics (发货对帐单 and 发货成本统计 are one window under two captions)
         {QStringLiteral("jxcmx"), QStringLiteral("进销存明细表"), {}},
         {QStringLiteral("jxchz"), QStringLiteral("进销存汇总表"), {}},

@@ -22,6 +22,9 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
+#include "inventory/kcbj.h"
+#include "inventory/kccx.h"
+#include "inventory/kccx_mx.h"
 #include "mainwindow/entries.h"
 #include "mainwindow/mainform.h"
 #include "purchasing/cgjh.h"
@@ -182,6 +185,9 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Yfkdj_Sele"), [] { sampleAccounts(); G.FormMode = QStringLiteral("add"); G.PassGhsSn = sampleSupplierSn(); return shown<TF_Yfkdj_Sele>(); }},
         {QStringLiteral("TF_Yfkfk"), [] { sampleAccounts(); return shown<TF_Yfkfk>(); }},
         {QStringLiteral("TF_Yfkfk_Sele"), [] { sampleAccounts(); activateForm(form<TF_Yfkfk>()); G.FormMode = QStringLiteral("modi"); return shown<TF_Yfkfk_Sele>(); }},
+        {QStringLiteral("TF_Kccx"), [] { sampleGoods(); return shown<TF_Kccx>(); }},
+        {QStringLiteral("TF_Kccx_Mx"), [] { sampleGoods(); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kccx_Mx>(); }},
+        {QStringLiteral("TF_Kcbj"), [] { sampleGoods(); execSql(QStringLiteral("update jxc_goods set g_zdkc=20 where g_sn in ('20000001','30000003')")); return shown<TF_Kcbj>(); }},
     };
     return windows;
 }
