@@ -482,11 +482,12 @@ void DataGrid::refreshFooter() {
 
 void DataGrid::setFilterText(const QString& text) {
     QList<QPair<int, GridFormat>> cols;
+    const QStringList filterFields = property("filterFields").toStringList();
     if (m_model) {
         for (int c = 0; c < m_model->columnCount(); ++c) {
             const QString f = m_model->fieldName(c);
-            const bool searched = m_filterFields.isEmpty() ? !m_view->isColumnHidden(c)
-                                                           : m_filterFields.contains(f, Qt::CaseInsensitive);
+            const bool searched = filterFields.isEmpty() ? !m_view->isColumnHidden(c)
+                                                           : filterFields.contains(f, Qt::CaseInsensitive);
             if (searched) cols.append({c, columnFormat(f)});
         }
     }

@@ -80,7 +80,7 @@ public:
     void setFilterText(const QString& text);
     QString filterText() const;
     // The fields the quick filter searches instead of the visible columns (hidden ones too); empty: visible.
-    void setFilterFields(const QStringList& fields) { m_filterFields = fields; }
+    void setFilterFields(const QStringList& fields) { setProperty("filterFields", fields); }
     void setQuickFilterVisible(bool on);  // the filter box and "导出" button above the grid (default shown)
 
     // Sorting by clicking a header (on by default). sortBy sorts by a field directly.
@@ -148,7 +148,6 @@ private:
     QHash<QString, int> m_widths;
     QSet<QString> m_hidden;                // lower-case fields
     QStringList m_sumFields;
-    QStringList m_filterFields;
     QHash<QString, double> m_sums;         // lower-case field -> sum
     int m_shownCount = 0;
     bool m_columnsSet = false;
