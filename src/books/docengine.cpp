@@ -105,6 +105,8 @@ DocKind makeKind(DocKindId id) {
         k.auditSkipsBalancing = true;
         k.recalcBeforeDelete = true;
         k.pendingIncludesBalancing = true;
+        k.pendingKeepsPartPayment = true;
+        k.basketSkipsPresent = false;
         k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");
         k.auditLog = QStringLiteral("审核销售单%1，共%2种商品");
@@ -131,6 +133,7 @@ DocKind makeKind(DocKindId id) {
         k.accountText = QStringLiteral("顾客退货单");
         k.goodsRule = GoodsRule::SaleReturn;
         k.recalcBeforeDelete = true;
+        k.pendingKeepsPartPayment = true;
         k.basketColumns = QStringLiteral("th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,a_name,g_xlh,t_ph");
         k.auditLog = QStringLiteral("顾客退货单%1通过审核，共%2种商品");
@@ -785,7 +788,13 @@ void updatePendingTotal(DocKindId kind, const QString& djh) {
     if (k.colPayable.isEmpty()) return;
     const double total = k.amountSign * lineTotal(kind, djh, k.pendingIncludesBalancing);
     QString sets = k.colPayable + QStringLiteral("=:t");
-    if (k.pendingSetsPaid && !k.colPaid.isEmpty()) sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
+    bool setsPaid = k.pendingSetsPaid && !k.colPaid.isEmpty();
+    if (setsPaid && k.pendingKeepsPartPayment) {
+        const DocHeader h = readHeader(kind, djh);
+        const bool settleOne = k.colSettle.isEmpty() || h.settle != 0;
+        if (h.exists() && settleOne && roundStored(h.paid) != roundStored(h.payable)) setsPaid = false;
+    }
+    if (setsPaid) sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
     execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets, headWhere(k), k.colStatus),
             {{QStringLiteral("t"), total}, {QStringLiteral("n"), djh}});
 }
@@ -804,9 +813,11 @@ DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
     DbTransaction tx;
     const DocHeader h = readHeader(kind, djh);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
-    execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a and "
-                           "g_sn not in (select g_sn from %1 where gl_djh=:n) order by id")
-                .arg(k.lineTable, cols, vals),
+    const QString skip = k.basketSkipsPresent
+                             ? QStringLiteral("and g_sn not in (select g_sn from %1 where gl_djh=:n) ").arg(k.lineTable)
+                             : QString();
+    execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a %4order by id")
+                .arg(k.lineTable, cols, vals, skip),
             {{QStringLiteral("n"), djh}, {QStringLiteral("a"), G.CurrentAdmin}});
     if (added) *added = changedRows();
     tx.commit();
