@@ -71,6 +71,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_thrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
+        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.partner = DocPartner::Supplier;
@@ -92,6 +93,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("ls"), QStringLiteral("ls_xsrq"));
         moneyColumns(k, QStringLiteral("ls"), true, true);
         lineColumns(k, QStringLiteral("ls"));
+        k.colRate = QStringLiteral("ls_dzl");
         k.exprName = QStringLiteral("d.g_name||coalesce(b.t_zp,'')");
         k.exprProfit = QStringLiteral("b.ls_zje-b.ls_sl*d.g_pjjj");
         k.copySerials = true;
@@ -122,6 +124,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_xsrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
+        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.exprProfit = QStringLiteral("b.th_sl*d.g_pjjj-b.th_zje");

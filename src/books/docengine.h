@@ -43,6 +43,7 @@ struct DocKind {
 
     // Line columns.
     QString colPrice, colQty, colAmount;
+    QString colRate;      // the line's discount rate (1 = none); "" where the kind has none
     QString lineFlagCol;  // sc_flag / ly_flag of the lines
     int lineFlag = 0;
 

@@ -2,6 +2,7 @@
 // the line figures, barcode entry, gifts beside sold lines, spreading over discounted lines, part
 // payments kept through line changes, and the kit outbound.
 #include "books/salesrules.h"
+#include "documents/doclayouts.h"
 #include "purchasing/purchase_fixture.h"
 
 namespace {
@@ -189,6 +190,33 @@ TEST_F(SaleRules, KitOutboundReplacesTheLines) {
               "G1:6@10 G2:3@3");
     EXPECT_EQ(numText(lineTotal(DocKindId::Spxs, djh, false)), "69");
     EXPECT_EQ(kitRemark("冰箱套装", 3), "冰箱套装：【数量：3】 配料出库。");
+}
+
+// The print lines of a sale carry the gift marker in the name and the price after discount; the
+// sale and the return have layouts of their own.
+TEST_F(SaleRules, PrintLinesAndLayouts) {
+    basket("G1", 10, 0.8, 5);
+    basket("G2", 0, 1, 1, kGiftMarker);
+    move(DocKindId::Spxs, djh);
+    openPrintLines(DocKindId::Spxs, djh);
+    DataQuery* q = F_DataModule->query(QStringLiteral("Q_GoodsPrin"));
+    ASSERT_EQ(q->recordCount(), 2);
+    const struct {
+        QString name, sj;
+    } rows[] = {{"冰箱", "8"}, {"插头(赠品)", "0"}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(q->valueAt(i, "g_name").toString(), rows[i].name);
+        EXPECT_EQ(numText(q->valueAt(i, "sj").toDouble()), rows[i].sj);
+    }
+    const struct {
+        QString base, title, field;
+    } layouts[] = {{"spxs", "商品销售单", "{{sj|money}}"}, {"xsth", "顾客退货单", "{{th_zje|money}}"}};
+    for (const auto& l : layouts) {
+        const QString html = documentDefaultLayout(l.base);
+        EXPECT_TRUE(html.contains(l.title)) << l.base.toStdString();
+        EXPECT_TRUE(html.contains(l.field)) << l.base.toStdString();
+        EXPECT_TRUE(html.contains("{{khName}}")) << l.base.toStdString();
+    }
 }
 
 }  // namespace
