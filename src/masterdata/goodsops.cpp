@@ -166,12 +166,6 @@ QString likeText(const QString& text) {
     return out;
 }
 
-void refuseSearchCharacters(QLineEdit* edit) {
-    // ! " # $ % & ' (codes 33 to 39), the comma, the question mark and the at sign
-    static const QRegularExpression allowed(QStringLiteral("[^!-',?@]*"));
-    edit->setValidator(new QRegularExpressionValidator(allowed, edit));
-}
-
 void reopenShared(const QString& queryName) {
     DataQuery* q = F_DataModule->query(queryName);
     if (q->isOpen()) q->open();
