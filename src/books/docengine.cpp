@@ -71,6 +71,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_thrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
+        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.partner = DocPartner::Supplier;
@@ -92,6 +93,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("ls"), QStringLiteral("ls_xsrq"));
         moneyColumns(k, QStringLiteral("ls"), true, true);
         lineColumns(k, QStringLiteral("ls"));
+        k.colRate = QStringLiteral("ls_dzl");
         k.exprName = QStringLiteral("d.g_name||coalesce(b.t_zp,'')");
         k.exprProfit = QStringLiteral("b.ls_zje-b.ls_sl*d.g_pjjj");
         k.copySerials = true;
@@ -105,6 +107,8 @@ DocKind makeKind(DocKindId id) {
         k.auditSkipsBalancing = true;
         k.recalcBeforeDelete = true;
         k.pendingIncludesBalancing = true;
+        k.pendingKeepsPartPayment = true;
+        k.basketSkipsPresent = false;
         k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");
         k.auditLog = QStringLiteral("审核销售单%1，共%2种商品");
@@ -120,6 +124,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_xsrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
+        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.exprProfit = QStringLiteral("b.th_sl*d.g_pjjj-b.th_zje");
@@ -131,6 +136,7 @@ DocKind makeKind(DocKindId id) {
         k.accountText = QStringLiteral("顾客退货单");
         k.goodsRule = GoodsRule::SaleReturn;
         k.recalcBeforeDelete = true;
+        k.pendingKeepsPartPayment = true;
         k.basketColumns = QStringLiteral("th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,a_name,g_xlh,t_ph");
         k.auditLog = QStringLiteral("顾客退货单%1通过审核，共%2种商品");
@@ -808,7 +814,13 @@ void updatePendingTotal(DocKindId kind, const QString& djh) {
     if (k.colPayable.isEmpty()) return;
     const double total = k.amountSign * lineTotal(kind, djh, k.pendingIncludesBalancing);
     QString sets = k.colPayable + QStringLiteral("=:t");
-    if (k.pendingSetsPaid && !k.colPaid.isEmpty()) sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
+    bool setsPaid = k.pendingSetsPaid && !k.colPaid.isEmpty();
+    if (setsPaid && k.pendingKeepsPartPayment) {
+        const DocHeader h = readHeader(kind, djh);
+        const bool settleOne = k.colSettle.isEmpty() || h.settle != 0;
+        if (h.exists() && settleOne && roundStored(h.paid) != roundStored(h.payable)) setsPaid = false;
+    }
+    if (setsPaid) sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
     execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets, headWhere(k), k.colStatus),
             {{QStringLiteral("t"), total}, {QStringLiteral("n"), djh}});
 }
@@ -827,9 +839,11 @@ DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
     DbTransaction tx;
     const DocHeader h = readHeader(kind, djh);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
-    execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a and "
-                           "g_sn not in (select g_sn from %1 where gl_djh=:n) order by id")
-                .arg(k.lineTable, cols, vals),
+    const QString skip = k.basketSkipsPresent
+                             ? QStringLiteral("and g_sn not in (select g_sn from %1 where gl_djh=:n) ").arg(k.lineTable)
+                             : QString();
+    execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a %4order by id")
+                .arg(k.lineTable, cols, vals, skip),
             {{QStringLiteral("n"), djh}, {QStringLiteral("a"), G.CurrentAdmin}});
     if (added) *added = changedRows();
     tx.commit();

@@ -31,6 +31,7 @@
 #include "purchasing/cgjh_add.h"
 #include "purchasing/cgjh_goods_add.h"
 #include "purchasing/cgjh_sele.h"
+#include "sales/spxs_clsele.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/ghsgl_add.h"
 #include "masterdata/ghsgl_modi.h"
@@ -161,6 +162,7 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Cgjh_Add"), [] { activateForm(form<TF_Cgjh>()); return shown<TF_Cgjh_Add>(); }},
         {QStringLiteral("TF_Cgjh_Sele"), [] { G.FormMode = QStringLiteral("cgjh_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgjh_Sele>(); }},
         {QStringLiteral("TF_Cgjh_Goods_Add"), [] { return shown<TF_Cgjh_Goods_Add>(); }},
+        {QStringLiteral("TF_Spxs_Clsele"), [] { sampleGoods(); G.FormMode = QStringLiteral("spxs"); return shown<TF_Spxs_Clsele>(); }},
         {QStringLiteral("TF_Spxxgl"), [] { sampleGoods(); return shown<TF_Spxxgl>(); }},
         {QStringLiteral("TF_Spxxgl_Add"), [] { return shown<TF_Spxxgl_Add>(); }},
         {QStringLiteral("TF_Spxxgl_Modi"), [] { sampleGoods(); activateForm(form<TF_Spxxgl>()); F_DataModule->query(QStringLiteral("Q_Goods"))->locate(QStringLiteral("g_sn"), QStringLiteral("30000003")); return shown<TF_Spxxgl_Modi>(); }},
