@@ -10,7 +10,7 @@
 #include "core/report.h"
 #include "core/uikit.h"
 #include "inventory/kccx_mx.h"
-#include "masterdata/goodsclasstree.h"
+#include "documents/goodsclasstree.h"
 #include "security/rights.h"
 
 #include <QCheckBox>

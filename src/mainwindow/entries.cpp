@@ -14,6 +14,7 @@
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
+#include "movements/scrk.h"
 #include "purchasing/cgjh.h"
 #include "security/admin.h"
 #include "security/pwdmodi.h"
@@ -31,8 +32,8 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         // Panel 1: inbound
         {QStringLiteral("cgjh"), QStringLiteral("采购入库"), [] { showForm<TF_Cgjh>(); }},
         {QStringLiteral("cgth"), QStringLiteral("采购退货"), {}},
-        {QStringLiteral("scrk"), QStringLiteral("生产入库"), {}},
-        {QStringLiteral("sctk"), QStringLiteral("次品返工"), {}},
+        {QStringLiteral("scrk"), QStringLiteral("生产入库"), [] { showForm<TF_Scrk>(); }},
+        {QStringLiteral("sctk"), QStringLiteral("次品返工"), [] { showForm<TF_Sctk>(); }},
         {QStringLiteral("rktj"), QStringLiteral("入库统计表"), {}},
         {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), {}},
         {QStringLiteral("kccx"), QStringLiteral("库存查询"), [] { showForm<TF_Kccx>(); }},

@@ -26,6 +26,9 @@
 #include "inventory/kccx.h"
 #include "inventory/kccx_mx.h"
 #include "mainwindow/entries.h"
+#include "movements/scrk.h"
+#include "movements/scrk_add.h"
+#include "movements/scrk_sele.h"
 #include "mainwindow/mainform.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgjh_add.h"
@@ -187,6 +190,10 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Yfkdj_Sele"), [] { sampleAccounts(); G.FormMode = QStringLiteral("add"); G.PassGhsSn = sampleSupplierSn(); return shown<TF_Yfkdj_Sele>(); }},
         {QStringLiteral("TF_Yfkfk"), [] { sampleAccounts(); return shown<TF_Yfkfk>(); }},
         {QStringLiteral("TF_Yfkfk_Sele"), [] { sampleAccounts(); activateForm(form<TF_Yfkfk>()); G.FormMode = QStringLiteral("modi"); return shown<TF_Yfkfk_Sele>(); }},
+        {QStringLiteral("TF_Scrk"), [] { sampleGoods(); return shown<TF_Scrk>(); }},
+        {QStringLiteral("TF_Sctk"), [] { sampleGoods(); return shown<TF_Sctk>(); }},
+        {QStringLiteral("TF_Scrk_Add"), [] { sampleGoods(); activateForm(form<TF_Scrk>()); G.PassDocKind = QStringLiteral("scrk"); G.PassCaller = QStringLiteral("scrk"); return shown<TF_Scrk_Add>(); }},
+        {QStringLiteral("TF_Scrk_Sele"), [] { sampleGoods(); activateForm(form<TF_Scrk>()); G.PassDocKind = QStringLiteral("scrk"); G.FormMode = QStringLiteral("scrk_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Scrk_Sele>(); }},
         {QStringLiteral("TF_Kccx"), [] { sampleGoods(); return shown<TF_Kccx>(); }},
         {QStringLiteral("TF_Kccx_Mx"), [] { sampleGoods(); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kccx_Mx>(); }},
         {QStringLiteral("TF_Kcbj"), [] { sampleGoods(); execSql(QStringLiteral("update jxc_goods set g_zdkc=20 where g_sn in ('20000001','30000003')")); return shown<TF_Kcbj>(); }},

@@ -7,7 +7,7 @@
 #include "inventory/kccx.h"
 #include "inventory/kccx_mx.h"
 #include "mainwindow/mainform.h"
-#include "masterdata/goodsclasstree.h"
+#include "documents/goodsclasstree.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
