@@ -14,6 +14,7 @@
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
+#include "movements/bmly.h"
 #include "movements/scrk.h"
 #include "purchasing/cgjh.h"
 #include "security/admin.h"
@@ -40,8 +41,8 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         // Panel 2: outbound
         {QStringLiteral("spxs"), QStringLiteral("商品销售"), {}},
         {QStringLiteral("xsth"), QStringLiteral("顾客退货"), {}},
-        {QStringLiteral("bmly"), QStringLiteral("部门领用"), {}},
-        {QStringLiteral("bmth"), QStringLiteral("部门退回"), {}},
+        {QStringLiteral("bmly"), QStringLiteral("部门领用"), [] { showForm<TF_Bmly>(); }},
+        {QStringLiteral("bmth"), QStringLiteral("部门退回"), [] { showForm<TF_Bmth>(); }},
         {QStringLiteral("cktj"), QStringLiteral("出库统计表"), {}},
         {QStringLiteral("cktktj"), QStringLiteral("退库统计表"), {}},
         // Panel 3: stock

@@ -26,6 +26,9 @@
 #include "inventory/kccx.h"
 #include "inventory/kccx_mx.h"
 #include "mainwindow/entries.h"
+#include "movements/bmly.h"
+#include "movements/bmly_add.h"
+#include "movements/bmly_sele.h"
 #include "movements/scrk.h"
 #include "movements/scrk_add.h"
 #include "movements/scrk_sele.h"
@@ -194,6 +197,10 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Sctk"), [] { sampleGoods(); return shown<TF_Sctk>(); }},
         {QStringLiteral("TF_Scrk_Add"), [] { sampleGoods(); activateForm(form<TF_Scrk>()); G.PassDocKind = QStringLiteral("scrk"); G.PassCaller = QStringLiteral("scrk"); return shown<TF_Scrk_Add>(); }},
         {QStringLiteral("TF_Scrk_Sele"), [] { sampleGoods(); activateForm(form<TF_Scrk>()); G.PassDocKind = QStringLiteral("scrk"); G.FormMode = QStringLiteral("scrk_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Scrk_Sele>(); }},
+        {QStringLiteral("TF_Bmly"), [] { sampleGoods(); return shown<TF_Bmly>(); }},
+        {QStringLiteral("TF_Bmth"), [] { sampleGoods(); return shown<TF_Bmth>(); }},
+        {QStringLiteral("TF_Bmly_Add"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.PassCaller = QStringLiteral("bmly"); return shown<TF_Bmly_Add>(); }},
+        {QStringLiteral("TF_Bmly_Sele"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.FormMode = QStringLiteral("bmly_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Bmly_Sele>(); }},
         {QStringLiteral("TF_Kccx"), [] { sampleGoods(); return shown<TF_Kccx>(); }},
         {QStringLiteral("TF_Kccx_Mx"), [] { sampleGoods(); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kccx_Mx>(); }},
         {QStringLiteral("TF_Kcbj"), [] { sampleGoods(); execSql(QStringLiteral("update jxc_goods set g_zdkc=20 where g_sn in ('20000001','30000003')")); return shown<TF_Kcbj>(); }},
