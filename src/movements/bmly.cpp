@@ -4,10 +4,8 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
-#include "masterdata/dept.h"
 #include "movements/bmly_add.h"
 #include "movements/bmly_sele.h"
-#include "movements/scrk.h"
 #include "sales/spxs_clsele.h"
 #include "security/rights.h"
 
@@ -18,13 +16,13 @@
 using F = GridFormat;
 
 DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
-    : DocumentWindow(parent), m_return(departmentReturn) {
+    : DeptDocumentWindow(QStringLiteral("bmly"), parent), m_return(departmentReturn) {
     const bool r = departmentReturn;
     const QString dept = r ? QStringLiteral("退回部门") : QStringLiteral("领用部门");
     const QString day = r ? QStringLiteral("退回日期") : QStringLiteral("领用日期");
     const QString qty = r ? QStringLiteral("退回数量") : QStringLiteral("领用数量");
     DocWindowSpec s = DocWindowSpec::standard(r ? DocKindId::Bmth : DocKindId::Bmly,
-                                              ProductionWindow::department(QStringLiteral("领用部门")));
+                                              department(QStringLiteral("领用部门")));
     s.base = QStringLiteral("bmly");
     s.objectName = r ? QStringLiteral("F_Bmth") : QStringLiteral("F_Bmly");
     s.title = r ? QStringLiteral("部门退回") : QStringLiteral("部门领用");
@@ -133,14 +131,4 @@ QDialog* DepartmentWindow::pickerForm() {
 QDialog* DepartmentWindow::lineForm() {
     G.PassDocKind = m_return ? QStringLiteral("bmth") : QStringLiteral("bmly");
     return form<TF_Bmly_Sele>();
-}
-
-QDialog* DepartmentWindow::partnerAddForm() {
-    G.GoodsAddCaller = QStringLiteral("bmly");
-    return form<TF_Dept>();
-}
-
-double DepartmentWindow::barcodePrice(const QString& goods) {
-    return getSqlValue(QStringLiteral("select g_pjjj from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), goods}})
-        .toDouble();
 }

@@ -2,9 +2,9 @@
 // The department requisition ("部门领用") and department return ("部门退回"): one window on the
 // shared document window, the department standing where the other kinds have their partner; the
 // requisition also takes a whole kit at once (F3).
-#include "documents/docwindow.h"
+#include "movements/deptwindow.h"
 
-class DepartmentWindow : public DocumentWindow {
+class DepartmentWindow : public DeptDocumentWindow {
     Q_OBJECT
 public:
     DepartmentWindow(bool departmentReturn, QWidget* parent);
@@ -20,8 +20,6 @@ public:
 protected:
     QDialog* pickerForm() override;
     QDialog* lineForm() override;
-    QDialog* partnerAddForm() override;
-    double barcodePrice(const QString& goods) override;
 
 private:
     bool m_return;

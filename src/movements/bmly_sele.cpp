@@ -9,7 +9,10 @@
 
 #include <QLabel>
 
-TF_Bmly_Sele::TF_Bmly_Sele(QWidget* parent) : DocLineDialog(parent) { build(departmentLineSpec()); }
+TF_Bmly_Sele::TF_Bmly_Sele(QWidget* parent) : AverageCostLineDialog(parent) {
+    build(departmentLineSpec());
+    finishBuild(true);
+}
 
 DocumentWindow* TF_Bmly_Sele::documentWindow() {
     DocumentWindow* w = departmentWindow(m_spec);
@@ -17,12 +20,7 @@ DocumentWindow* TF_Bmly_Sele::documentWindow() {
     return w;
 }
 
-void TF_Bmly_Sele::openHistory(const QString&, const QString&) {
-    F_DataModule->query(QStringLiteral("Q_JhLs"))->close();
-    documentWindow();  // caption and kind of the window in hand
-}
 
-double TF_Bmly_Sele::proposedPrice(DataQuery* goods) { return goods->asFloat(QStringLiteral("g_pjjj")); }
 
 bool TF_Bmly_Sele::acceptQuantity(double q) {
     // A requisition may not take more than the stock shown; a return is never limited.

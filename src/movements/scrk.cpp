@@ -2,33 +2,14 @@
 
 #include "core/datamodule.h"
 #include "core/forms.h"
-#include "masterdata/dept.h"
 #include "movements/scrk_add.h"
 #include "movements/scrk_sele.h"
 #include "security/rights.h"
 
 using F = GridFormat;
 
-DocPartnerSpec ProductionWindow::department(const QString& caption) {
-    DocPartnerSpec p;
-    p.caption = caption;
-    p.table = QStringLiteral("jxc_dept");
-    p.code = QStringLiteral("de_sn");
-    p.name = QStringLiteral("de_name");
-    // Departments have a code and a name only: the other search columns fall back on them.
-    p.initials = QStringLiteral("de_sn");
-    p.contact = QStringLiteral("de_name");
-    p.phone = QStringLiteral("de_sn");
-    p.address = QStringLiteral("de_name");
-    p.forbid = QStringLiteral("0");  // none is ever disabled: "0=0"
-    p.listQuery = QStringLiteral("Q_Dept");
-    p.passSn = &AppGlobals::PassGhsSn;
-    p.printName = QStringLiteral("deName");
-    return p;
-}
-
 ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
-    : DocumentWindow(parent), m_return(defectiveReturn) {
+    : DeptDocumentWindow(QStringLiteral("scrk"), parent), m_return(defectiveReturn) {
     const bool r = defectiveReturn;
     const QString dept = r ? QStringLiteral("返工部门") : QStringLiteral("生产部门");
     const QString day = r ? QStringLiteral("返工日期") : QStringLiteral("生产日期");
@@ -99,15 +80,4 @@ QDialog* ProductionWindow::pickerForm() {
 QDialog* ProductionWindow::lineForm() {
     G.PassDocKind = m_return ? QStringLiteral("sctk") : QStringLiteral("scrk");
     return form<TF_Scrk_Sele>();
-}
-
-QDialog* ProductionWindow::partnerAddForm() {
-    G.GoodsAddCaller = QStringLiteral("scrk");
-    return form<TF_Dept>();
-}
-
-double ProductionWindow::barcodePrice(const QString& goods) {
-    // A production line is valued at the goods' average cost.
-    return getSqlValue(QStringLiteral("select g_pjjj from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), goods}})
-        .toDouble();
 }

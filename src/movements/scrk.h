@@ -1,22 +1,17 @@
 #pragma once
 // The production receipt ("生产入库") and the defective-goods return ("次品返工"): one window on the
 // shared document window, the department standing where the other kinds have their partner.
-#include "documents/docwindow.h"
+#include "movements/deptwindow.h"
 
-class ProductionWindow : public DocumentWindow {
+class ProductionWindow : public DeptDocumentWindow {
     Q_OBJECT
 public:
     ProductionWindow(bool defectiveReturn, QWidget* parent);
     bool isReturn() const { return m_return; }
 
-    // The department as the document windows' partner: picked from jxc_dept, written to de_sn.
-    static DocPartnerSpec department(const QString& caption);
-
 protected:
     QDialog* pickerForm() override;
     QDialog* lineForm() override;
-    QDialog* partnerAddForm() override;
-    double barcodePrice(const QString& goods) override;
 
 private:
     bool m_return;

@@ -122,3 +122,36 @@ TEST_F(EngineStock, StockTakeDateGuards) {
 }
 
 }  // namespace
+
+#include "books/stocktake.h"
+
+namespace {
+
+// Stock-takes of 04-29 (T 10 → 9) and 04-30 (U 5 → 6), both pending and listed newest first: the
+// bulk audit runs them oldest first, so both go through without a message. Taken in list order,
+// the newer one's row would void the older one.
+TEST_F(EngineStock, BulkAuditRunsOldestFirst) {
+    makeGoods("T", "铁钉", 10, 1);
+    makeGoods("U", "木板", 5, 2);
+    const QString older = saveStockTake("2024-04-29", {{"T", 9}});
+    const QString newer = saveStockTake("2024-04-30", {{"U", 6}});
+    EXPECT_EQ(auditStockTakes({newer, older}), "");
+    EXPECT_EQ(count("jxc_kcpd", "pd_status=1"), 2);
+    EXPECT_EQ(goodsField("T", "g_kc"), "9");
+    EXPECT_EQ(goodsField("U", "g_kc"), "6");
+
+    // Un-audited in list order, the older one is refused while the newer one's row stands;
+    // once the newer one is gone, the older one follows.
+    EXPECT_EQ(unauditStockTakes({older, newer}),
+              "在【2024-04-29】日期之后已发生业务，该盘点单 " + older + " 不能撤销！\r\n\r\n");
+    EXPECT_EQ(unauditStockTakes({older}), "");
+    EXPECT_EQ(goodsField("T", "g_kc"), "10");
+    EXPECT_EQ(goodsField("U", "g_kc"), "5");
+
+    // In list order the newer one voids the older.
+    ASSERT_TRUE(auditDocument(DocKindId::Kcpd, newer).ok);
+    EXPECT_EQ(auditDocument(DocKindId::Kcpd, older).message,
+              "在【2024-04-29】日期之后已发生业务，不能盘点，该盘点单 " + older + " 已作废！\r\n\r\n");
+}
+
+}  // namespace
