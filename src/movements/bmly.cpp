@@ -71,7 +71,7 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     s.auditedListTitle = r ? QStringLiteral("部门退回单据表") : QStringLiteral("部门领用单据表");
     s.summaryListTitle = r ? QStringLiteral("部门退回商品汇总表") : QStringLiteral("部门领用商品汇总表");
     s.detailListTitle = r ? QStringLiteral("部门退回商品明细表") : QStringLiteral("部门领用商品明细表");
-    build(s);
+    buildDept(s);
     if (!r) {
         btnAddNew->setText(QStringLiteral("材料套料领用(F3)"));
         btnAddNew->disconnect();

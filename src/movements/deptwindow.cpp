@@ -28,6 +28,11 @@ DocPartnerSpec DeptDocumentWindow::department(const QString& caption) {
 DeptDocumentWindow::DeptDocumentWindow(const QString& addCaller, QWidget* parent)
     : DocumentWindow(parent), m_addCaller(addCaller) {}
 
+void DeptDocumentWindow::buildDept(const DocWindowSpec& spec) {
+    build(spec);
+    tghs->setPlaceholderText(QStringLiteral("输入部门编号或名称进行查询"));
+}
+
 QDialog* DeptDocumentWindow::partnerAddForm() {
     G.GoodsAddCaller = m_addCaller;
     return form<TF_Dept>();

@@ -13,6 +13,8 @@ public:
 
 protected:
     DeptDocumentWindow(const QString& addCaller, QWidget* parent);
+    // build() with the department's own search hint.
+    void buildDept(const DocWindowSpec& spec);
     QDialog* partnerAddForm() override;  // the department window
     double barcodePrice(const QString& goods) override;
 

@@ -68,7 +68,7 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     s.auditedListTitle = r ? QStringLiteral("次品返工单据表") : QStringLiteral("生产入库单据表");
     s.summaryListTitle = r ? QStringLiteral("返工商品汇总表") : QStringLiteral("生产入库商品汇总表");
     s.detailListTitle = r ? QStringLiteral("返工商品明细表") : QStringLiteral("生产入库商品明细表");
-    build(s);
+    buildDept(s);
 }
 
 QDialog* ProductionWindow::pickerForm() {
