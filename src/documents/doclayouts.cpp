@@ -92,6 +92,21 @@ QString salesLayout(const QString& title, const QString& p, bool discount) {
     return render(d);
 }
 
+// The internal movements (production, department): the department instead of a partner, the lines at
+// cost; `p` the line columns' prefix.
+QString movementLayout(const QString& title, const QString& deptCaption, const QString& qtyCaption, const QString& p) {
+    DocumentLayout d{title, kLineHead, kLineBand, QString(),
+                     QStringLiteral("<table width=\"100%\"><tr><td>") + deptCaption + QStringLiteral("{{deName}}</td></tr></table>"),
+                     QString(), QString()};
+    d.lineHead += QStringLiteral("<th>") + qtyCaption + QStringLiteral("</th><th>总成本</th><th>备注</th>");
+    d.lineBand += QStringLiteral("<td class=\"num\">{{%1_sl|qty}}</td><td class=\"num\">{{%1_zje|money}}</td><td>{{t_ph}}</td>").arg(p);
+    d.sumRow = QStringLiteral("<td colspan=\"5\">合计</td><td class=\"num\">{{sum:%1_sl|qty}}</td>"
+                              "<td class=\"num\">{{sum:%1_zje|money}}</td><td>备注：{{Note}}</td>")
+                   .arg(p);
+    d.footer = QStringLiteral("<td>操作员：{{a_name}}</td><td>审核人：</td>");
+    return render(d);
+}
+
 struct LayoutEntry {
     QString baseName;
     std::function<QString()> layout;
@@ -103,6 +118,10 @@ const QList<LayoutEntry>& layoutTable() {
         {QStringLiteral("cgjh2"), [] { return receiptLayout(false); }},
         {QStringLiteral("spxs"), [] { return salesLayout(QStringLiteral("商品销售单"), QStringLiteral("ls"), true); }},
         {QStringLiteral("xsth"), [] { return salesLayout(QStringLiteral("顾客退货单"), QStringLiteral("th"), false); }},
+        {QStringLiteral("scrk"), [] { return movementLayout(QStringLiteral("生产入库明细单"), QStringLiteral("生产部门："), QStringLiteral("生产数量"), QStringLiteral("sc")); }},
+        {QStringLiteral("scrk2"), [] { return movementLayout(QStringLiteral("生产入库明细单"), QStringLiteral("生产部门："), QStringLiteral("生产数量"), QStringLiteral("sc")); }},
+        {QStringLiteral("bmly"), [] { return movementLayout(QStringLiteral("部门领用明细单"), QStringLiteral("领用部门："), QStringLiteral("领用数量"), QStringLiteral("ly")); }},
+        {QStringLiteral("bmly2"), [] { return movementLayout(QStringLiteral("部门领用明细单"), QStringLiteral("领用部门："), QStringLiteral("领用数量"), QStringLiteral("ly")); }},
     };
     return table;
 }

@@ -3,6 +3,7 @@
 
 #include "core/datagrid.h"
 #include "core/forms.h"
+#include "core/report.h"
 #include "movements/scrk.h"
 #include "movements/scrk_add.h"
 #include "movements/scrk_sele.h"
@@ -46,6 +47,15 @@ protected:
         w->btnAddOldClick();
         setShowFormHook([](QDialog*) { return int(QDialog::Accepted); });
         const QString djh = w->number();
+        QString printed;
+        setReportOutputHook([&](const Report& r, bool) {
+            printed = r.renderHtml();
+            return true;
+        });
+        w->btnPrin_XClick();
+        setReportOutputHook({});
+        EXPECT_TRUE(printed.contains(w->isReturn() ? "部门" : "生产入库明细单"));
+        EXPECT_TRUE(printed.contains("生产部")) << printed.toStdString();
         w->btnOKClick();
         return djh;
     }
