@@ -62,6 +62,7 @@ struct DocKind {
     // ... except a part payment under settlement 1: the paid amount follows the total only when it
     // equalled the old payable.
     bool pendingKeepsPartPayment = false;
+    bool pendingPaidFollowsFull = false;    // ... only where it equalled the old total (else it is kept)
     // The basket move: line columns and the jxc_tempspxf expressions that fill them ("" = price,
     // quantity, amount, goods, operator, note and the line flag).
     QString basketColumns, basketValues;
@@ -79,6 +80,7 @@ struct DocKind {
     bool unauditSkipsBalancing = false;  // ... nor at un-audit
     bool stockTakeGuard = true;          // checkKcpdBeforeAudit before auditing
     bool stockTakeDates = false;         // the stock-take's own date guards at save, audit and un-audit
+    bool stockCoverGuard = false;        // refused when a line takes more than the stock (unless cs_kc allows it)
     bool recalcBeforeDelete = false;     // un-audit recomputes with the document's ledger rows still present
 
     QString auditLog;    // "%1" number, "%2" number of lines

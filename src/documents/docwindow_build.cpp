@@ -92,8 +92,36 @@ DocPartnerSpec DocPartnerSpec::supplier() {
     return p;
 }
 
+DocPartnerSpec DocPartnerSpec::customer() {
+    DocPartnerSpec p;
+    p.caption = QStringLiteral("客户");
+    p.table = QStringLiteral("jxc_khxx");
+    p.code = QStringLiteral("kh_sn");
+    p.name = QStringLiteral("kh_name");
+    p.initials = QStringLiteral("kh_jm");
+    p.contact = QStringLiteral("kh_lxr");
+    p.phone = QStringLiteral("kh_tele");
+    p.address = QStringLiteral("kh_address");
+    p.forbid = QStringLiteral("kh_forbid");
+    p.listQuery = QStringLiteral("Q_Khxx");
+    p.passSn = &AppGlobals::PassKhSn;
+    p.printName = QStringLiteral("khName");
+    p.defaultName = [] { return getDefaultKhName(); };
+    p.defaultCode = [] { return getDefaultKhSn(); };
+    return p;
+}
+
 QString DocPartnerSpec::listSql() const {
+    if (forbid.isEmpty()) return QStringLiteral("select * from %1 order by id").arg(table);
     return QStringLiteral("select * from %1 where %2=0 order by id").arg(table, forbid);
+}
+
+QString DocPartnerSpec::likeAny(const QString& alias, const QStringList& columns, const QString& param) {
+    QStringList parts;
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    for (const QString& c : columns)
+        if (!c.isEmpty()) parts << QStringLiteral("%1%2 like :%3 escape '\\'").arg(prefix, c, param);
+    return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 DocWindowSpec DocWindowSpec::standard(DocKindId kind, const DocPartnerSpec& partner) {

@@ -184,7 +184,7 @@ void DocLineDialog::FormActivate() {
 
     const DocKind& k = docKind(m_spec.kind);
     const QString base = m_spec.base;
-    QString partner = G.PassGhsSn;
+    QString partner = documentWindow()->partnerCode();
     if (G.PassCaller == base + QStringLiteral("_wsh")) {
         DataQuery* d = Q("Q_Shdj");
         partner = d->isOpen() && !d->isEmpty() ? d->asString(k.partnerCol) : QString();
