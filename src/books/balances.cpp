@@ -97,9 +97,12 @@ void addZeroLine(const QString& kind, const QString& djh, double payable, double
     const double share = roundHalfAway((payable - paid) / n, 3);
     // Exactly the lines that lose the share get their unit price recomputed.
     DataQuery* q = F_DataModule->QueryTmp2;
+    // A discounted sale line keeps price × rate × quantity = amount: the price is the amount over
+    // quantity × rate.
+    const QString rate = sales ? QStringLiteral("(case when ls_dzl>0 then ls_dzl else 1 end)") : QStringLiteral("1");
     openQuery(q,
-              QStringLiteral("select id,%1,%2 from %3 where %4%1>=:e and %2>0 and gl_djh=:djh order by id")
-                  .arg(zje, sl, lines, gift),
+              QStringLiteral("select id,%1,%2,%5 as rate from %3 where %4%1>=:e and %2>0 and gl_djh=:djh order by id")
+                  .arg(zje, sl, lines, gift, rate),
               {{QStringLiteral("e"), share}, {QStringLiteral("djh"), djh}});
     struct Line {
         qint64 id;
@@ -110,7 +113,7 @@ void addZeroLine(const QString& kind, const QString& djh, double payable, double
     for (q->first(); !q->eof(); q->next()) {
         const double amount = roundStored(q->asFloat(zje) - share);
         reduced.push_back({q->value(QStringLiteral("id")).toLongLong(), amount,
-                           roundHalfAway(amount / q->asFloat(sl), 3)});
+                           roundHalfAway(amount / (q->asFloat(sl) * q->asFloat(QStringLiteral("rate"))), 3)});
     }
     q->close();
     for (const Line& l : reduced)

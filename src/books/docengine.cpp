@@ -72,6 +72,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_thrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
+        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.partner = DocPartner::Supplier;
@@ -95,6 +96,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("ls"), QStringLiteral("ls_xsrq"));
         moneyColumns(k, QStringLiteral("ls"), true, true);
         lineColumns(k, QStringLiteral("ls"));
+        k.colRate = QStringLiteral("ls_dzl");
         k.exprName = QStringLiteral("d.g_name||coalesce(b.t_zp,'')");
         k.exprProfit = QStringLiteral("b.ls_zje-b.ls_sl*d.g_pjjj");
         k.copySerials = true;
@@ -108,6 +110,8 @@ DocKind makeKind(DocKindId id) {
         k.auditSkipsBalancing = true;
         k.recalcBeforeDelete = true;
         k.pendingIncludesBalancing = true;
+        k.pendingKeepsPartPayment = true;
+        k.basketSkipsPresent = false;
         k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");
         k.auditLog = QStringLiteral("审核销售单%1，共%2种商品");
@@ -123,6 +127,7 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_xsrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
+        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.exprProfit = QStringLiteral("b.th_sl*d.g_pjjj-b.th_zje");
@@ -134,6 +139,7 @@ DocKind makeKind(DocKindId id) {
         k.accountText = QStringLiteral("顾客退货单");
         k.goodsRule = GoodsRule::SaleReturn;
         k.recalcBeforeDelete = true;
+        k.pendingKeepsPartPayment = true;
         k.basketColumns = QStringLiteral("th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,a_name,g_xlh,t_ph");
         k.auditLog = QStringLiteral("顾客退货单%1通过审核，共%2种商品");
@@ -205,13 +211,15 @@ DocKind makeKind(DocKindId id) {
         k.exprQty = QStringLiteral("b.pd_sl-b.kc_sl");
         k.exprAmount = QStringLiteral("d.g_pjjj*(b.pd_sl-b.kc_sl)");
         k.exprSysl = QStringLiteral("b.pd_sl-b.kc_sl");
-        k.exprPartnerSn = QStringLiteral("d.ghs_sn");
+        // Every line is booked, whether its goods has a supplier or not.
+        k.exprPartnerSn = QStringLiteral("coalesce(d.ghs_sn,'')");
         k.exprPartnerName = QStringLiteral("'库存盘点'");
         k.exprNote = QStringLiteral("'库存盘点'");
         k.exprPjjj = QStringLiteral("0");
         k.exprPh = QStringLiteral("''");
         k.goodsRule = GoodsRule::StockTake;
         k.stockTakeGuard = false;
+        k.stockTakeDates = true;
         k.recalcBeforeDelete = true;
         k.basketColumns = QStringLiteral("pd_sl,kc_sl,g_sn,a_name");
         k.basketValues = QStringLiteral("ts_sl,ts_dj,g_sn,a_name");
@@ -579,6 +587,19 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
                                           *options.paid}});
         if (!r.isEmpty()) return DocResult::refused(r);
     }
+    if (k.stockTakeDates) {
+        const QString m = getPdMsg(djh, h.date);
+        if (!m.isEmpty()) return DocResult::refused(m);
+        // The count replaces the stock as it is now: a movement audited after the line was made (one of
+        // the same date is allowed) must not be booked twice.
+        const QVariantMap n{{QStringLiteral("n"), djh}};
+        execSql(QStringLiteral("update jxc_kcpdsp set kc_sl=coalesce((select g_kc from jxc_goods d where "
+                               "d.g_sn=jxc_kcpdsp.g_sn),0) where gl_djh=:n"),
+                n);
+        execSql(QStringLiteral("update jxc_kcpd set kc_sl=(select coalesce(sum(kc_sl),0) from jxc_kcpdsp where "
+                               "gl_djh=:n) where gl_djh=:n"),
+                n);
+    }
 
     const double payable = h.payable;
     const double paid = options.paid.value_or(h.paid);
@@ -683,6 +704,10 @@ DocResult unauditDocument(DocKindId kind, const QString& djh) {
     const DocHeader h = readHeader(kind, djh);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
+    if (k.stockTakeDates) {
+        const QString m = getPdMsg2(djh, h.date);
+        if (!m.isEmpty()) return DocResult::refused(m);
+    }
     const QString r = checkKcpdBeforeUnaudit(djh);
     if (r != QLatin1String("ok")) return DocResult::refused(r);
 
@@ -718,6 +743,10 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
     if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
     if (QString r = headerFigureRefusal(kind, djh, fields); !r.isEmpty()) return DocResult::refused(r);
     if (QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
+    if (k.stockTakeDates) {
+        const QString m = checkKcpdBeforeSave(fields.value(k.colDate).toString());
+        if (!m.isEmpty()) return DocResult::refused(m);
+    }
     QStringList cols{QStringLiteral("gl_djh"), QStringLiteral("a_name"), k.colStatus, k.colChecker, k.colChkrq};
     QStringList vals{QStringLiteral(":gl_djh"), QStringLiteral(":a_name"), QStringLiteral("0"), QStringLiteral("''"),
                      QStringLiteral("''")};
@@ -811,7 +840,13 @@ void updatePendingTotal(DocKindId kind, const QString& djh) {
     if (k.colPayable.isEmpty()) return;
     const double total = k.amountSign * lineTotal(kind, djh, k.pendingIncludesBalancing);
     QString sets = k.colPayable + QStringLiteral("=:t");
-    if (k.pendingSetsPaid && !k.colPaid.isEmpty()) {
+    bool setsPaid = k.pendingSetsPaid && !k.colPaid.isEmpty();
+    if (setsPaid && k.pendingKeepsPartPayment) {
+        const DocHeader h = readHeader(kind, djh);
+        const bool settleOne = k.colSettle.isEmpty() || h.settle != 0;
+        if (h.exists() && settleOne && roundStored(h.paid) != roundStored(h.payable)) setsPaid = false;
+    }
+    if (setsPaid) {
         // A refund that was the full value follows the new value; one typed apart from it stays.
         if (k.pendingPaidFollowsFull)
             sets += QStringLiteral(",%1=case when abs(%1-%2)<0.0000005 then :t else %1 end").arg(k.colPaid, k.colPayable);
@@ -837,9 +872,11 @@ DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
     const DocHeader h = readHeader(kind, djh);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     if (QString r = basketFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
-    execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a and "
-                           "g_sn not in (select g_sn from %1 where gl_djh=:n) order by id")
-                .arg(k.lineTable, cols, vals),
+    const QString skip = k.basketSkipsPresent
+                             ? QStringLiteral("and g_sn not in (select g_sn from %1 where gl_djh=:n) ").arg(k.lineTable)
+                             : QString();
+    execSql(QStringLiteral("insert into %1 (gl_djh,%2) select :n,%3 from jxc_tempspxf where a_name=:a %4order by id")
+                .arg(k.lineTable, cols, vals, skip),
             {{QStringLiteral("n"), djh}, {QStringLiteral("a"), G.CurrentAdmin}});
     if (added) *added = changedRows();
     tx.commit();

@@ -43,6 +43,7 @@ struct DocKind {
 
     // Line columns.
     QString colPrice, colQty, colAmount;
+    QString colRate;      // the line's discount rate (1 = none); "" where the kind has none
     QString lineFlagCol;  // sc_flag / ly_flag of the lines
     int lineFlag = 0;
 
@@ -58,10 +59,14 @@ struct DocKind {
     int amountSign = 1;
     bool pendingIncludesBalancing = false;  // the pending total counts the "00000000" line
     bool pendingSetsPaid = true;            // a change of the lines rewrites the paid amount too
+    // ... except a part payment under settlement 1: the paid amount follows the total only when it
+    // equalled the old payable.
+    bool pendingKeepsPartPayment = false;
     bool pendingPaidFollowsFull = false;    // ... only where it equalled the old total (else it is kept)
     // The basket move: line columns and the jxc_tempspxf expressions that fill them ("" = price,
     // quantity, amount, goods, operator, note and the line flag).
     QString basketColumns, basketValues;
+    bool basketSkipsPresent = true;  // goods already on the document are left out of the move
 
     DocPartner partner = DocPartner::None;
     QString partnerCol;      // header column of the partner code: ghs_sn, kh_sn, de_sn
@@ -74,6 +79,7 @@ struct DocKind {
     bool auditSkipsBalancing = false;    // the "00000000" line moves no stock at audit
     bool unauditSkipsBalancing = false;  // ... nor at un-audit
     bool stockTakeGuard = true;          // checkKcpdBeforeAudit before auditing
+    bool stockTakeDates = false;         // the stock-take's own date guards at save, audit and un-audit
     bool stockCoverGuard = false;        // refused when a line takes more than the stock (unless cs_kc allows it)
     bool recalcBeforeDelete = false;     // un-audit recomputes with the document's ledger rows still present
 
@@ -148,8 +154,8 @@ int lineCount(DocKindId kind, const QString& djh);
 // Recomputes the stored amounts of an unaudited document after its lines changed.
 void updatePendingTotal(DocKindId kind, const QString& djh);
 
-// Moves the operator's basket (jxc_tempspxf) into a document, skipping goods it already has, in
-// basket order; `added` receives the number of lines added. Refused when the number belongs to an
+// Moves the operator's basket (jxc_tempspxf) into a document in basket order, skipping goods it
+// already has when the kind says so (a sale takes every line: gift and sold lines coexist); `added` receives the number of lines added. Refused when the number belongs to an
 // audited document (a stale list).
 DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added = nullptr);
 

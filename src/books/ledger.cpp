@@ -172,3 +172,32 @@ QString checkKcpdBeforeUnaudit(const QString& djh) {
                QStringLiteral("在库存盘点单之前的单据不能取消审核！");
     return QStringLiteral("ok");
 }
+
+namespace {
+bool movementAfter(const QString& date) {
+    return !getSqlValue(QStringLiteral("select gl_kdrq from jxc_goodslist where gl_kdrq>:d limit 1"),
+                        {{QStringLiteral("d"), date.isNull() ? QStringLiteral("") : date}})
+                .isEmpty();
+}
+}  // namespace
+
+QString checkKcpdBeforeSave(const QString& date) {
+    const QString d = date.isNull() ? QStringLiteral("") : date;
+    if (!getSqlValue(QStringLiteral("select pd_rq from jxc_kcpd where pd_rq>:d limit 1"), {{QStringLiteral("d"), d}})
+             .isEmpty())
+        return QStringLiteral("在【") + d + QStringLiteral("】日期之后已有盘点单，不能再次盘点！");
+    if (movementAfter(d)) return QStringLiteral("在【") + d + QStringLiteral("】日期之后已发生业务，不能盘点！");
+    return {};
+}
+
+QString getPdMsg(const QString& djh, const QString& date) {
+    if (!movementAfter(date)) return {};
+    return QStringLiteral("在【") + date + QStringLiteral("】日期之后已发生业务，不能盘点，该盘点单 ") + djh +
+           QStringLiteral(" 已作废！\r\n\r\n");
+}
+
+QString getPdMsg2(const QString& djh, const QString& date) {
+    if (!movementAfter(date)) return {};
+    return QStringLiteral("在【") + date + QStringLiteral("】日期之后已发生业务，该盘点单 ") + djh +
+           QStringLiteral(" 不能撤销！\r\n\r\n");
+}

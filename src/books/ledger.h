@@ -19,3 +19,12 @@ void syncGoodsStockToLedger(const QString& gSn);
 QString checkKcpdBeforeAudit(const QString& djh, const QString& date);
 // "ok", or the message to show and abandon the un-audit.
 QString checkKcpdBeforeUnaudit(const QString& djh);
+
+// Stock-take date guards. A stock-take may be saved only when no other stock-take and no movement is
+// dated after its date: "" or the refusal.
+QString checkKcpdBeforeSave(const QString& date);
+// Audit of a stock-take: "" or "在【date】日期之后已发生业务，不能盘点，该盘点单 N 已作废！" + CRLF CRLF
+// when a movement is dated after it.
+QString getPdMsg(const QString& djh, const QString& date);
+// Un-audit of a stock-take: "" or the refusal (also followed by CRLF CRLF, for collecting a bulk run).
+QString getPdMsg2(const QString& djh, const QString& date);

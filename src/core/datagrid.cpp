@@ -517,9 +517,14 @@ void DataGrid::refreshFooter() {
 
 void DataGrid::setFilterText(const QString& text) {
     QList<QPair<int, GridFormat>> cols;
+    const QStringList filterFields = property("filterFields").toStringList();
     if (m_model) {
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            if (!m_view->isColumnHidden(c)) cols.append({c, columnFormat(m_model->fieldName(c))});
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            const QString f = m_model->fieldName(c);
+            const bool searched = filterFields.isEmpty() ? !m_view->isColumnHidden(c)
+                                                           : filterFields.contains(f, Qt::CaseInsensitive);
+            if (searched) cols.append({c, columnFormat(f)});
+        }
     }
     const int current = currentRow();
     m_proxy->setQuickFilter(text, cols);

@@ -79,6 +79,8 @@ public:
     // Quick filter: rows whose shown text (any visible column) contains the text, case-insensitively.
     void setFilterText(const QString& text);
     QString filterText() const;
+    // The fields the quick filter searches instead of the visible columns (hidden ones too); empty: visible.
+    void setFilterFields(const QStringList& fields) { setProperty("filterFields", fields); }
     void setQuickFilterVisible(bool on);  // the filter box and "导出" button above the grid (default shown)
 
     // Sorting by clicking a header (on by default). sortBy sorts by a field directly.

@@ -5,10 +5,14 @@
 
 void openPrintLines(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
+    // Lines b with their goods d: the name as the ledger books it (a gift carries its marker), and
+    // the price after discount where the kind has a rate.
+    const QString name = k.exprName.isEmpty() ? QStringLiteral("d.g_name") : k.exprName;
+    const QString sj = k.colRate.isEmpty() ? QString() : QStringLiteral(",b.%1*b.%2 as sj").arg(k.colPrice, k.colRate);
     openQuery(F_DataModule->query(QStringLiteral("Q_GoodsPrin")),
-              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sptm from %1 a,jxc_goods b "
-                             "where a.g_sn=b.g_sn and a.g_sn<>'' and a.gl_djh=:n order by a.id")
-                  .arg(k.lineTable),
+              QStringLiteral("select b.*,%2 as g_name,d.dw_name,d.gg_name,d.color_name,d.g_sptm%3 from %1 b,jxc_goods d "
+                             "where b.g_sn=d.g_sn and b.g_sn<>'' and b.gl_djh=:n order by b.id")
+                  .arg(k.lineTable, name, sj),
               {{QStringLiteral("n"), djh}});
 }
 

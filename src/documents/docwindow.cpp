@@ -398,10 +398,11 @@ bool DocumentWindow::save() {
         {QStringLiteral("ck_sn"), QString()},
         {k.colDate, dateText(dateCg->date())},
         {k.colPayable, k.amountSign * storedPayable},
-        {k.colPaid, k.amountSign * paid},
         {QStringLiteral("u_sn"), QString()},
         {k.colNote, trimmed(tnote)},
     };
+    // Kinds with one stored total (the department documents) have no paid column.
+    if (!k.colPaid.isEmpty()) fields.insert(k.colPaid, k.amountSign * paid);
     if (!k.colSettle.isEmpty()) fields.insert(k.colSettle, settle);
     addSaveFields(fields);
     const int lines = lineQ()->recordCount();

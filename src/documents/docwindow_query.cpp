@@ -33,6 +33,9 @@ bool hasRows(DataQuery* q) { return q && q->isOpen() && !q->isEmpty(); }
 
 QString upTo(const QDate& d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
 
+// The paid amount of header a; 0 for kinds that store one total only.
+QString paidExpr(const DocKind& k) { return k.colPaid.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + k.colPaid; }
+
 }  // namespace
 
 // The partner search text: the two fixed texts of the list panel mean every partner.
@@ -58,10 +61,10 @@ void DocumentWindow::queryPending() {
     const DocKind& k = docKind(m_spec.kind);
     const DocPartnerSpec& p = m_spec.partner;
     openQuery(Q("Q_Shdj"),
-              QStringLiteral("select a.*,b.%1,a.%2-a.%3 as wfje from %4 a,%5 b where a.%6=b.%7 and a.%8=0 and %9 and "
+              QStringLiteral("select a.*,b.%1,a.%2-%3 as wfje from %4 a,%5 b where a.%6=b.%7 and a.%8=0 and %9 and "
                              "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\' or a.%10 like :k2 escape '\\') "
                              "order by a.id desc")
-                  .arg(p.name, k.colPayable, k.colPaid, k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
+                  .arg(p.name, k.colPayable, paidExpr(k), k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
                        partnerLike(QStringLiteral("b"), false))
                   .arg(k.colNote),
               {{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsName))},
@@ -306,9 +309,9 @@ void DocumentWindow::queryAudited() {
     switch (currentView()) {
     case View::Djb:
         openQuery(Q(m_spec.auditedQuery),
-                  QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*a.%3 as yfje,%2*a.%4 as sfje,(a.%3-a.%4) as wfje,"
+                  QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*a.%3 as yfje,%2*%4 as sfje,(a.%3-%4) as wfje,"
                                  "%5 as yhje,:t as zflx,:t as gtype,a.%6 as dnote,b.%7,b.%8,'1' as dsort from %9 a,")
-                          .arg(k.colDate, sign, k.colPayable, k.colPaid,
+                          .arg(k.colDate, sign, k.colPayable, paidExpr(k),
                                k.colDiscount.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + k.colDiscount,
                                k.colNote, pt.name, pt.initials, k.headTable) +
                       QStringLiteral("%1 b where a.%2=b.%3 and a.%4=1 and a.%5>=:d1 and a.%5<=:d2 and %6 "

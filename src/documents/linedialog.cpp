@@ -216,7 +216,7 @@ void DocLineDialog::FormActivate() {
     QString note;
     const auto fromRow = [&](DataQuery* src, const QString& dj, const QString& sl) {
         if (!src->isOpen() || src->isEmpty()) return;
-        p = src->asFloat(dj);
+        if (!m_spec.priceAlwaysProposed) p = src->asFloat(dj);
         q = src->asFloat(sl);
         note = src->asString(QStringLiteral("t_ph"));
     };
@@ -243,15 +243,7 @@ void DocLineDialog::FormActivate() {
 
 void DocLineDialog::btnOKClick() {
     const double q = roundStored(quantity());
-    // A quantity typed, pasted or left at zero or below is refused: a line always moves goods.
-    if (q == 0) {
-        msgInfo(QStringLiteral("数量不能为0！"));
-        return;
-    }
-    if (q < 0) {
-        msgInfo(QStringLiteral("数量不能为负数！"));
-        return;
-    }
+    if (!acceptQuantity(q)) return;
     const DocKind& k = docKind(m_spec.kind);
     const double p = roundStored(price());
     // Without an amount field the amount is always price × quantity.
@@ -308,6 +300,19 @@ void DocLineDialog::btnOKClick() {
         }
     }
     accept();
+}
+
+bool DocLineDialog::acceptQuantity(double q) {
+    // A quantity typed, pasted or left at zero or below is refused: a line always moves goods.
+    if (q == 0) {
+        msgInfo(QStringLiteral("数量不能为0！"));
+        return false;
+    }
+    if (q < 0) {
+        msgInfo(QStringLiteral("数量不能为负数！"));
+        return false;
+    }
+    return true;
 }
 
 void DocLineDialog::btnCancelClick() { reject(); }

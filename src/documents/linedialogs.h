@@ -43,6 +43,7 @@ struct DocLineSpec {
     QString priceCaption = QStringLiteral("参考进价：");
     bool amountField = true;      // the line dialog's amount field (else the amount is price × quantity)
     bool lastPrice = true;        // the line dialog's "上次进价"
+    bool priceAlwaysProposed = false;  // an edited line takes the proposed price again, not its own
     // The operator's rights (checkRight of the security layer); set by every kind.
     std::function<bool(const QString& column, int position)> rightCheck;
     bool costRight() const;
@@ -179,6 +180,8 @@ protected:
     virtual void openHistory(const QString& goods, const QString& partner);
     // The proposed price from the goods row (QuerySelect). Default: by cs_cgdj (g_jj, g_scjj, g_pjjj).
     virtual double proposedPrice(DataQuery* goods);
+    // Whether the quantity may be written; shows the refusal itself. Default: neither 0 nor below.
+    virtual bool acceptQuantity(double q);
 
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;

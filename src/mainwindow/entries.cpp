@@ -17,10 +17,14 @@
 #include "maintenance/sjql.h"
 #include "maintenance/skin.h"
 #include "maintenance/xtcs.h"
+#include "inventory/kcbj.h"
+#include "inventory/kccx.h"
 #include "masterdata/dept.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
+#include "movements/bmly.h"
+#include "movements/scrk.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgth.h"
 #include "security/admin.h"
@@ -39,21 +43,21 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         // Panel 1: inbound
         {QStringLiteral("cgjh"), QStringLiteral("采购入库"), [] { showForm<TF_Cgjh>(); }},
         {QStringLiteral("cgth"), QStringLiteral("采购退货"), [] { showForm<TF_Cgth>(); }},
-        {QStringLiteral("scrk"), QStringLiteral("生产入库"), {}},
-        {QStringLiteral("sctk"), QStringLiteral("次品返工"), {}},
+        {QStringLiteral("scrk"), QStringLiteral("生产入库"), [] { showForm<TF_Scrk>(); }},
+        {QStringLiteral("sctk"), QStringLiteral("次品返工"), [] { showForm<TF_Sctk>(); }},
         {QStringLiteral("rktj"), QStringLiteral("入库统计表"), {}},
         {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), {}},
-        {QStringLiteral("kccx"), QStringLiteral("库存查询"), {}},
+        {QStringLiteral("kccx"), QStringLiteral("库存查询"), [] { showForm<TF_Kccx>(); }},
         // Panel 2: outbound
         {QStringLiteral("spxs"), QStringLiteral("商品销售"), {}},
         {QStringLiteral("xsth"), QStringLiteral("顾客退货"), {}},
-        {QStringLiteral("bmly"), QStringLiteral("部门领用"), {}},
-        {QStringLiteral("bmth"), QStringLiteral("部门退回"), {}},
+        {QStringLiteral("bmly"), QStringLiteral("部门领用"), [] { showForm<TF_Bmly>(); }},
+        {QStringLiteral("bmth"), QStringLiteral("部门退回"), [] { showForm<TF_Bmth>(); }},
         {QStringLiteral("cktj"), QStringLiteral("出库统计表"), {}},
         {QStringLiteral("cktktj"), QStringLiteral("退库统计表"), {}},
         // Panel 3: stock
         {QStringLiteral("kcpd"), QStringLiteral("库存盘点"), {}},
-        {QStringLiteral("kcbj"), QStringLiteral("库存报警"), {}},
+        {QStringLiteral("kcbj"), QStringLiteral("库存报警"), [] { showForm<TF_Kcbj>(); }},
         // Panel 4: statistics (发货对帐单 and 发货成本统计 are one window under two captions)
         {QStringLiteral("jxcmx"), QStringLiteral("进销存明细表"), {}},
         {QStringLiteral("jxchz"), QStringLiteral("进销存汇总表"), {}},

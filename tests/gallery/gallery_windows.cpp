@@ -35,12 +35,22 @@
 #include "maintenance/skin.h"
 #include "maintenance/xtcs.h"
 #include "core/helpers.h"
+#include "inventory/kcbj.h"
+#include "inventory/kccx.h"
+#include "inventory/kccx_mx.h"
 #include "mainwindow/entries.h"
+#include "movements/bmly.h"
+#include "movements/bmly_add.h"
+#include "movements/bmly_sele.h"
+#include "movements/scrk.h"
+#include "movements/scrk_add.h"
+#include "movements/scrk_sele.h"
 #include "mainwindow/mainform.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgjh_add.h"
 #include "purchasing/cgjh_goods_add.h"
 #include "purchasing/cgjh_sele.h"
+#include "sales/spxs_clsele.h"
 #include "purchasing/cgth.h"
 #include "purchasing/cgth_add.h"
 #include "purchasing/cgth_sele.h"
@@ -242,6 +252,7 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Cgjh_Add"), [] { activateForm(form<TF_Cgjh>()); return shown<TF_Cgjh_Add>(); }},
         {QStringLiteral("TF_Cgjh_Sele"), [] { G.FormMode = QStringLiteral("cgjh_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgjh_Sele>(); }},
         {QStringLiteral("TF_Cgjh_Goods_Add"), [] { return shown<TF_Cgjh_Goods_Add>(); }},
+        {QStringLiteral("TF_Spxs_Clsele"), [] { sampleGoods(); G.FormMode = QStringLiteral("spxs"); return shown<TF_Spxs_Clsele>(); }},
         {QStringLiteral("TF_Cgth"), [] { return shown<TF_Cgth>(); }},
         {QStringLiteral("TF_Cgth_Add"), [] { activateForm(form<TF_Cgth>()); return shown<TF_Cgth_Add>(); }},
         {QStringLiteral("TF_Cgth_Sele"), [] { activateForm(form<TF_Cgth>()); G.FormMode = QStringLiteral("cgth_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgth_Sele>(); }},
@@ -346,6 +357,17 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Bbsj"), [] { return shown<TF_Bbsj>(); }},
         {QStringLiteral("TF_Bbsj_Edit"), [] { G.PassDocKind = QStringLiteral("cgjh"); return shown<TF_Bbsj_Edit>(); }},
         {QStringLiteral("TF_About"), [] { return shown<TF_About>(); }},
+        {QStringLiteral("TF_Scrk"), [] { sampleGoods(); return shown<TF_Scrk>(); }},
+        {QStringLiteral("TF_Sctk"), [] { sampleGoods(); return shown<TF_Sctk>(); }},
+        {QStringLiteral("TF_Scrk_Add"), [] { sampleGoods(); activateForm(form<TF_Scrk>()); G.PassDocKind = QStringLiteral("scrk"); G.PassCaller = QStringLiteral("scrk"); return shown<TF_Scrk_Add>(); }},
+        {QStringLiteral("TF_Scrk_Sele"), [] { sampleGoods(); activateForm(form<TF_Scrk>()); G.PassDocKind = QStringLiteral("scrk"); G.FormMode = QStringLiteral("scrk_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Scrk_Sele>(); }},
+        {QStringLiteral("TF_Bmly"), [] { sampleGoods(); return shown<TF_Bmly>(); }},
+        {QStringLiteral("TF_Bmth"), [] { sampleGoods(); return shown<TF_Bmth>(); }},
+        {QStringLiteral("TF_Bmly_Add"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.PassCaller = QStringLiteral("bmly"); return shown<TF_Bmly_Add>(); }},
+        {QStringLiteral("TF_Bmly_Sele"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.FormMode = QStringLiteral("bmly_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Bmly_Sele>(); }},
+        {QStringLiteral("TF_Kccx"), [] { sampleGoods(); return shown<TF_Kccx>(); }},
+        {QStringLiteral("TF_Kccx_Mx"), [] { sampleGoods(); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kccx_Mx>(); }},
+        {QStringLiteral("TF_Kcbj"), [] { sampleGoods(); execSql(QStringLiteral("update jxc_goods set g_zdkc=20 where g_sn in ('20000001','30000003')")); return shown<TF_Kcbj>(); }},
     };
     return windows;
 }
