@@ -5,6 +5,16 @@
 
 void openPrintLines(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
+    if (k.goodsRule == GoodsRule::Sale) {
+        // A sale prints each name with its gift mark and the discounted price `sj`.
+        openQuery(F_DataModule->query(QStringLiteral("Q_GoodsPrin")),
+                  QStringLiteral("select a.*,(b.g_name||coalesce(a.t_zp,'')) as g_name,b.dw_name,b.gg_name,b.color_name,"
+                                 "a.ls_dj*a.ls_dzl as sj,b.g_sptm from %1 a,jxc_goods b where a.ls_dzl>0 and "
+                                 "a.g_sn=b.g_sn and a.gl_djh=:n order by a.id")
+                      .arg(k.lineTable),
+                  {{QStringLiteral("n"), djh}});
+        return;
+    }
     openQuery(F_DataModule->query(QStringLiteral("Q_GoodsPrin")),
               QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sptm from %1 a,jxc_goods b "
                              "where a.g_sn=b.g_sn and a.g_sn<>'' and a.gl_djh=:n order by a.id")

@@ -2,6 +2,7 @@
 
 #include "support/account_samples.h"
 #include "support/goods_samples.h"
+#include "support/ledger_samples.h"
 #include "support/operators.h"
 
 #include "accounts/yfkdj.h"
@@ -63,6 +64,8 @@
 #include "security/role_add.h"
 #include "security/role_modi.h"
 #include "security/xtsd.h"
+#include "statistics/jxc.h"
+#include "statistics/ledgerlists.h"
 
 namespace {
 
@@ -182,6 +185,15 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Yfkdj_Sele"), [] { sampleAccounts(); G.FormMode = QStringLiteral("add"); G.PassGhsSn = sampleSupplierSn(); return shown<TF_Yfkdj_Sele>(); }},
         {QStringLiteral("TF_Yfkfk"), [] { sampleAccounts(); return shown<TF_Yfkfk>(); }},
         {QStringLiteral("TF_Yfkfk_Sele"), [] { sampleAccounts(); activateForm(form<TF_Yfkfk>()); G.FormMode = QStringLiteral("modi"); return shown<TF_Yfkfk_Sele>(); }},
+        {QStringLiteral("TF_Rktj"), [] { sampleLedger(); return shown<TF_Rktj>(); }},
+        {QStringLiteral("TF_Rkthtj"), [] { sampleLedger(); return shown<TF_Rkthtj>(); }},
+        {QStringLiteral("TF_Cktj"), [] { sampleLedger(); return shown<TF_Cktj>(); }},
+        {QStringLiteral("TF_Cktktj"), [] { sampleLedger(); return shown<TF_Cktktj>(); }},
+        {QStringLiteral("TF_Shdzd"), [] { sampleLedger(); return shown<TF_Shdzd>(); }},
+        {QStringLiteral("TF_Fhdzd"), [] { sampleLedger(); form<TF_Fhdzd>()->setCaption(QStringLiteral("发货成本统计")); return shown<TF_Fhdzd>(); }},
+        {QStringLiteral("TF_Xsmltj"), [] { sampleLedger(); auto* w = form<TF_Xsmltj>(); activateForm(w); w->setPeriod(7); return static_cast<QWidget*>(w); }},
+        {QStringLiteral("TF_Jxchz"), [] { sampleLedger(); return shown<TF_Jxchz>(); }},
+        {QStringLiteral("TF_Jxcmx"), [] { sampleLedger(); return shown<TF_Jxcmx>(); }},
     };
     return windows;
 }
