@@ -541,7 +541,7 @@ void DataGrid::refreshFooter() {
             if (c >= 0) cols.append({f.toLower(), c});
         }
         if (!cols.isEmpty()) {
-            const bool all = m_proxy->quickFilter().isEmpty();
+            const bool all = m_proxy->quickFilter().isEmpty() && !m_proxy->hasRowFilter();
             const int n = all ? q->recordCount() : m_shownCount;
             // Sum in long double, then round once: the footer of a long list does not drift.
             QVector<long double> acc(cols.size(), 0.0L);

@@ -5,6 +5,8 @@
 #include "core/datamodule.h"
 #include "core/docui.h"
 #include "core/forms.h"
+#include "core/helpers.h"
+#include "core/uikit.h"
 #include "documents/doclayouts.h"
 #include "documents/docprint.h"
 #include "statistics/statchart.h"
@@ -173,6 +175,7 @@ void LedgerListWindow::FormActivate() {
         tGhsName->clear();
         m_partnerSn.clear();
         RzPanel_Ghs->hide();
+        cxGridGhsView->setRowFilter({});
         const QString p = m_spec.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
         const QString table = m_spec.customers ? QStringLiteral("jxc_khxx") : QStringLiteral("jxc_ghsxx");
         QString sql = QStringLiteral("select %1_sn,%1_name,%1_tele,%1_address,%1_lxr,%1_jm from %2 where %1_forbid=0").arg(p, table);
