@@ -21,6 +21,7 @@ StatBarChart::StatBarChart(const QString& title, QWidget* parent) : QWidget(pare
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
     lay->addWidget(m_view);
+    setMinimumHeight(210);
 }
 
 QChart* StatBarChart::chart() const { return m_view->chart(); }
