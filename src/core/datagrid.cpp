@@ -131,11 +131,11 @@ private:
     DataGrid::RowPredicate m_rowFilter;
 };
 
-// The footer: texts drawn under their columns, following the header's sizes, order and scrolling.
-class GridFooter : public QWidget {
+// A strip of text drawn along the columns, repainted as the header's sizes, order and scrolling change.
+class HeaderStrip : public QWidget {
 public:
-    GridFooter(DataGrid* grid, QTableView* view) : QWidget(grid), m_grid(grid), m_view(view) {
-        setObjectName(QStringLiteral("gridFooter"));
+    HeaderStrip(DataGrid* grid, QTableView* view, const QString& name) : QWidget(grid), m_grid(grid), m_view(view) {
+        setObjectName(name);
         setFixedHeight(fontMetrics().height() + 8);
         QHeaderView* h = view->horizontalHeader();
         connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
@@ -143,6 +143,16 @@ public:
         connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
     }
+
+protected:
+    DataGrid* m_grid;
+    QTableView* m_view;
+};
+
+// The footer: texts drawn under their columns.
+class GridFooter : public HeaderStrip {
+public:
+    GridFooter(DataGrid* grid, QTableView* view) : HeaderStrip(grid, view, QStringLiteral("gridFooter")) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -187,22 +197,12 @@ private:
             if (m->fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
         return -1;
     }
-    DataGrid* m_grid;
-    QTableView* m_view;
 };
 
 // The band captions over the header: each band drawn across the shown columns it groups.
-class GridBandBar : public QWidget {
+class GridBandBar : public HeaderStrip {
 public:
-    GridBandBar(DataGrid* grid, QTableView* view) : QWidget(grid), m_grid(grid), m_view(view) {
-        setObjectName(QStringLiteral("gridBands"));
-        setFixedHeight(fontMetrics().height() + 8);
-        QHeaderView* h = view->horizontalHeader();
-        connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
-        connect(h, &QHeaderView::sectionMoved, this, [this] { update(); });
-        connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
-        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-    }
+    GridBandBar(DataGrid* grid, QTableView* view) : HeaderStrip(grid, view, QStringLiteral("gridBands")) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -228,10 +228,6 @@ protected:
             p.drawText(r, Qt::AlignCenter, b.caption);
         }
     }
-
-private:
-    DataGrid* m_grid;
-    QTableView* m_view;
 };
 
 // ---------------------------------------------------------------------------

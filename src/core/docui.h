@@ -8,7 +8,9 @@
 #include <QVariantMap>
 #include <functional>
 
+class QDateEdit;
 class QMenu;
+class QToolButton;
 class QWidget;
 class DataQuery;
 class Report;
@@ -18,6 +20,10 @@ QStringList periodMenuTexts();
 QPair<QDate, QDate> periodDates(int item, const QDate& today);
 // A menu whose items call `apply` with the item's index.
 QMenu* makePeriodMenu(QWidget* parent, const std::function<void(int)>& apply);
+
+// A date edit ("yyyy-MM-dd", calendar popup) and the arrow button that pops up a period menu.
+QDateEdit* makeDateEdit(QWidget* parent, const QString& name);
+QToolButton* makePeriodButton(QWidget* parent, QMenu* menu);
 
 // "%text%" for a LIKE with escape '\' (the operator's wildcards match themselves).
 QString likeAnywhere(const QString& text);

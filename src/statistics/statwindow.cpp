@@ -21,16 +21,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-QDateEdit* dateEdit(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-}  // namespace
-
 StatWindow::StatWindow(QWidget* parent) : QDialog(parent) {
     m_main = new QVBoxLayout(this);
     m_main->setContentsMargins(6, 6, 6, 6);
@@ -44,19 +34,13 @@ StatWindow::StatWindow(QWidget* parent) : QDialog(parent) {
     m_filter = new QHBoxLayout(bar);
     m_filter->setContentsMargins(6, 4, 6, 4);
     addFilterLabel(QStringLiteral("查询时间："));
-    tdate1 = dateEdit(bar, QStringLiteral("tdate1"));
-    tdate2 = dateEdit(bar, QStringLiteral("tdate2"));
+    tdate1 = makeDateEdit(bar, QStringLiteral("tdate1"));
+    tdate2 = makeDateEdit(bar, QStringLiteral("tdate2"));
     m_filter->addWidget(tdate1);
     addFilterLabel(QStringLiteral("至"));
     m_filter->addWidget(tdate2);
-    btnMenu = new QToolButton(bar);
-    btnMenu->setObjectName(QStringLiteral("btnMenu"));
-    btnMenu->setArrowType(Qt::DownArrow);
-    btnMenu->setToolTip(QStringLiteral("选择日期"));
     PopupMenu_Date = makePeriodMenu(this, [this](int i) { guarded([this, i] { setPeriod(i); }); });
-    btnMenu->setMenu(PopupMenu_Date);
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
-    btnMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
+    btnMenu = makePeriodButton(bar, PopupMenu_Date);
     m_filter->addWidget(btnMenu);
     m_filter->addSpacing(8);
     m_main->addWidget(bar);
