@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the stock-document windows share: the period menu, the floating barcode panel,
 // LIKE texts for searches, and the prints of a document.
+#include "core/helpers.h"  // likeAnywhere
+
 #include <QDate>
 #include <QFrame>
 #include <QPair>
@@ -24,9 +26,6 @@ QMenu* makePeriodMenu(QWidget* parent, const std::function<void(int)>& apply);
 // A date edit ("yyyy-MM-dd", calendar popup) and the arrow button that pops up a period menu.
 QDateEdit* makeDateEdit(QWidget* parent, const QString& name);
 QToolButton* makePeriodButton(QWidget* parent, QMenu* menu);
-
-// "%text%" for a LIKE with escape '\' (the operator's wildcards match themselves).
-QString likeAnywhere(const QString& text);
 
 // A panel that floats over its parent and can be dragged by any part of it that is not a control.
 class FloatingPanel : public QFrame {

@@ -7,7 +7,7 @@
 #include "core/forms.h"
 #include "core/report.h"
 #include "core/uikit.h"
-#include "masterdata/goodsclasstree.h"
+#include "documents/goodsclasstree.h"
 #include "statistics/statchart.h"
 
 #include <QApplication>

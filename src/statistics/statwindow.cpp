@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,8 +47,7 @@ StatWindow::StatWindow(QWidget* parent) : QDialog(parent) {
     tKey = new QLineEdit(this);
     tKey->setObjectName(QStringLiteral("tKey"));
     tKey->setMaxLength(64);
-    // The characters ! " # $ % & ' , ? @ are swallowed as they are typed.
-    tKey->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^!-',?@]*")), tKey));
+    refuseSearchCharacters(tKey);
     btnSearch2 = namedButton(this, QStringLiteral("btnSearch2"), QStringLiteral("查询(F2)"),
                              QStyle::SP_FileDialogContentsView);
     connect(btnSearch2, &QPushButton::clicked, this, &StatWindow::btnSearch2Click);
@@ -70,7 +68,8 @@ QPushButton* StatWindow::addButton(const QString& name, const QString& text, int
 QString StatWindow::d1() const { return dateText(tdate1->date()); }
 QString StatWindow::d2() const { return dateText(tdate2->date()) + QStringLiteral(" 23:59:59"); }
 
-QString StatWindow::keyPattern() const { return likeAnywhere(safeSqlText(tKey->text().trimmed())); }
+// Goods codes, names and models are stored as typed: the key is compared as typed.
+QString StatWindow::keyPattern() const { return likeAnywhere(tKey->text().trimmed()); }
 
 bool StatWindow::costRight() { return checkRight(QStringLiteral("qtcz"), 13); }
 

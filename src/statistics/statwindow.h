@@ -22,7 +22,7 @@ public:
     // d1 "yyyy-MM-dd", d2 the end day's "yyyy-MM-dd 23:59:59": every time of that day is inside.
     QString d1() const;
     QString d2() const;
-    // The goods text as a LIKE pattern: escaped as the program stores text, wildcards matching themselves.
+    // The goods text as a LIKE pattern (escape '\'): the operator's wildcards match themselves.
     QString keyPattern() const;
     // The right "显示商品成本价", read afresh at each call.
     static bool costRight();
