@@ -33,14 +33,6 @@ using F = GridFormat;
 DataQuery* Q(const QString& name) { return F_DataModule->query(name); }
 DataQuery* Q(const char* name) { return Q(QString::fromLatin1(name)); }
 
-QDateEdit* dateEdit(QWidget* parent, const QString& name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
 DataGrid* makeGrid(QWidget* parent, const QString& name, const QString& queryName, const QList<GridColumn>& cols,
                    const QStringList& sums) {
     auto* g = new DataGrid(parent);
@@ -129,19 +121,13 @@ AccountWindow::AccountWindow(const AccountSide& side, QWidget* parent) : QDialog
     m_filter = new QHBoxLayout(bar);
     m_filter->setContentsMargins(6, 4, 6, 4);
     m_filter->addWidget(new QLabel(QStringLiteral("查询日期："), bar));
-    tdate11 = dateEdit(bar, QStringLiteral("tdate11"));
-    tdate12 = dateEdit(bar, QStringLiteral("tdate12"));
+    tdate11 = makeDateEdit(bar, QStringLiteral("tdate11"));
+    tdate12 = makeDateEdit(bar, QStringLiteral("tdate12"));
     m_filter->addWidget(tdate11);
     m_filter->addWidget(new QLabel(QStringLiteral("至"), bar));
     m_filter->addWidget(tdate12);
-    btnMenu = new QToolButton(bar);
-    btnMenu->setObjectName(QStringLiteral("btnMenu"));
-    btnMenu->setArrowType(Qt::DownArrow);
-    btnMenu->setToolTip(QStringLiteral("选择日期"));
     PopupMenu_Date = makePeriodMenu(this, [this](int i) { guarded([this, i] { setPeriod(i); }); });
-    btnMenu->setMenu(PopupMenu_Date);
-    btnMenu->setPopupMode(QToolButton::InstantPopup);
-    btnMenu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
+    btnMenu = makePeriodButton(bar, PopupMenu_Date);
     m_filter->addWidget(btnMenu);
     m_filter->addSpacing(10);
     m_filter->addWidget(new QLabel(side.filterLabel, bar));
@@ -657,7 +643,7 @@ AccountEntryForm::AccountEntryForm(const AccountSide& side, const EntryKind& kin
     lName = value(QStringLiteral("lName"));
     lBalance = value(QStringLiteral("lBalance"));
     lDjh = value(QStringLiteral("lDjh"));
-    dateCg = dateEdit(this, QStringLiteral("dateCg"));
+    dateCg = makeDateEdit(this, QStringLiteral("dateCg"));
     g->addWidget(label(side.nameCaption() + QStringLiteral("：")), 0, 0);
     g->addWidget(lName, 0, 1);
     g->addWidget(label(side.balanceLabel), 1, 0);

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
 #include <cmath>
 
 QString formatGridNumber(double value, GridFormat format) {
@@ -63,6 +64,12 @@ public:
         endResetModel();
     }
     QString quickFilter() const { return m_text; }
+    void setRowFilter(DataGrid::RowPredicate p) {
+        beginResetModel();
+        m_rowFilter = std::move(p);
+        endResetModel();
+    }
+    bool hasRowFilter() const { return bool(m_rowFilter); }
 
     QString textFor(const QVariant& v, GridFormat fmt) const {
         if (v.isNull()) return QString();
@@ -107,6 +114,7 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override {
+        if (m_rowFilter && !m_rowFilter(sourceRow)) return false;
         if (m_text.isEmpty()) return true;
         QAbstractItemModel* m = sourceModel();
         for (const auto& [col, fmt] : m_filterColumns) {
@@ -120,13 +128,14 @@ private:
     DataGrid* m_grid;
     QString m_text;
     QList<QPair<int, GridFormat>> m_filterColumns;
+    DataGrid::RowPredicate m_rowFilter;
 };
 
-// The footer: texts drawn under their columns, following the header's sizes, order and scrolling.
-class GridFooter : public QWidget {
+// A strip of text drawn along the columns, repainted as the header's sizes, order and scrolling change.
+class HeaderStrip : public QWidget {
 public:
-    GridFooter(DataGrid* grid, QTableView* view) : QWidget(grid), m_grid(grid), m_view(view) {
-        setObjectName(QStringLiteral("gridFooter"));
+    HeaderStrip(DataGrid* grid, QTableView* view, const QString& name) : QWidget(grid), m_grid(grid), m_view(view) {
+        setObjectName(name);
         setFixedHeight(fontMetrics().height() + 8);
         QHeaderView* h = view->horizontalHeader();
         connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
@@ -134,6 +143,16 @@ public:
         connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
         connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
     }
+
+protected:
+    DataGrid* m_grid;
+    QTableView* m_view;
+};
+
+// The footer: texts drawn under their columns.
+class GridFooter : public HeaderStrip {
+public:
+    GridFooter(DataGrid* grid, QTableView* view) : HeaderStrip(grid, view, QStringLiteral("gridFooter")) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -178,8 +197,37 @@ private:
             if (m->fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
         return -1;
     }
-    DataGrid* m_grid;
-    QTableView* m_view;
+};
+
+// The band captions over the header: each band drawn across the shown columns it groups.
+class GridBandBar : public HeaderStrip {
+public:
+    GridBandBar(DataGrid* grid, QTableView* view) : HeaderStrip(grid, view, QStringLiteral("gridBands")) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().button());
+        QHeaderView* h = m_view->horizontalHeader();
+        DataQueryModel* m = m_grid->model();
+        if (!m) return;
+        const int xOff = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
+        for (const GridBand& b : m_grid->bands()) {
+            int left = INT_MAX, right = INT_MIN;
+            for (int c = 0; c < m->columnCount(); ++c) {
+                if (!b.fields.contains(m->fieldName(c), Qt::CaseInsensitive) || h->isSectionHidden(c)) continue;
+                const int sx = xOff + h->sectionViewportPosition(c);
+                left = std::min(left, sx);
+                right = std::max(right, sx + h->sectionSize(c));
+            }
+            if (left >= right) continue;
+            const QRect r(left, 0, right - left, height() - 1);
+            p.setPen(palette().mid().color());
+            p.drawRect(r.adjusted(0, 0, -1, 0));
+            p.setPen(palette().buttonText().color());
+            p.drawText(r, Qt::AlignCenter, b.caption);
+        }
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -221,6 +269,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     m_view->horizontalHeader()->setSectionsMovable(true);
     m_view->setSortingEnabled(true);
     m_view->installEventFilter(this);
+    m_bandBar = new GridBandBar(this, m_view);
+    m_bandBar->hide();
+    lay->addWidget(m_bandBar);
     lay->addWidget(m_view, 1);
 
     m_proxy = new GridProxyModel(this);
@@ -460,6 +511,27 @@ QString DataGrid::captionOf(const QString& field) const {
     return m_model ? m_model->caption(field) : field;
 }
 
+void DataGrid::setRowFilter(RowPredicate predicate) {
+    const int current = currentRow();
+    m_proxy->setRowFilter(std::move(predicate));
+    if (current >= 0) selectRow(current);
+    refreshFooter();
+}
+
+bool DataGrid::hasRowFilter() const { return m_proxy->hasRowFilter(); }
+
+void DataGrid::setBands(const QList<GridBand>& bands) {
+    m_bands = bands;
+    m_bandBar->setVisible(!bands.isEmpty());
+    m_bandBar->update();
+}
+
+QString DataGrid::bandOf(const QString& field) const {
+    for (const GridBand& b : m_bands)
+        if (b.fields.contains(field, Qt::CaseInsensitive)) return b.caption;
+    return {};
+}
+
 void DataGrid::setSumColumns(const QStringList& fields) {
     m_sumFields = fields;
     refreshFooter();
@@ -500,7 +572,7 @@ void DataGrid::refreshFooter() {
             if (c >= 0) cols.append({f.toLower(), c});
         }
         if (!cols.isEmpty()) {
-            const bool all = m_proxy->quickFilter().isEmpty();
+            const bool all = m_proxy->quickFilter().isEmpty() && !m_proxy->hasRowFilter();
             const int n = all ? q->recordCount() : m_shownCount;
             // Sum in long double, then round once: the footer of a long list does not drift.
             QVector<long double> acc(cols.size(), 0.0L);
@@ -645,6 +717,7 @@ void DataGrid::exportXlsx(const QString& path) const {
     for (const QString& f : fields) {
         XlsxColumn c;
         c.caption = captionOf(f);
+        if (const QString band = bandOf(f); !band.isEmpty()) c.caption = band + QLatin1Char(' ') + c.caption;
         const GridFormat fmt = columnFormat(f);
         c.decimals = fmt == GridFormat::Money ? G.cs_xsws : fmt == GridFormat::Quantity ? G.cs_cbjs
                    : fmt == GridFormat::Integer ? 0 : -1;

@@ -14,6 +14,7 @@ class QTableView;
 class QModelIndex;
 class GridProxyModel;
 class GridFooter;
+class GridBandBar;
 
 // How a column's values are shown.
 enum class GridFormat {
@@ -34,6 +35,12 @@ struct GridColumn {
     GridColumn() = default;
     GridColumn(QString f, QString c, GridFormat fmt = GridFormat::Auto, int w = 0)
         : field(std::move(f)), caption(std::move(c)), format(fmt), width(w) {}
+};
+
+// A band: a caption drawn over the columns of the fields it groups (上期结存 over 数量 and 金额).
+struct GridBand {
+    QString caption;
+    QStringList fields;
 };
 
 // The list grid every window uses: a table view over a DataQueryModel with captions by field name,
@@ -93,6 +100,16 @@ public:
     void setCxStyleRed(RowPredicate predicate);
     bool isRowRed(int queryRow) const;
 
+    // The grid's own row filter (a kind filter, say), applied with the quick filter; the footer follows it.
+    // An empty predicate removes it.
+    void setRowFilter(RowPredicate predicate);
+    bool hasRowFilter() const;
+
+    // Band captions over the header; an exported column is captioned "band caption".
+    void setBands(const QList<GridBand>& bands);
+    QList<GridBand> bands() const { return m_bands; }
+    QString bandOf(const QString& field) const;  // "" outside every band
+
     // The current row as a row of the query (-1 when none); selecting moves the view to it.
     int currentRow() const;
     bool selectRow(int queryRow);
@@ -142,6 +159,8 @@ private:
     GridProxyModel* m_proxy = nullptr;
     QTableView* m_view = nullptr;
     GridFooter* m_footer = nullptr;
+    GridBandBar* m_bandBar = nullptr;
+    QList<GridBand> m_bands;
     QWidget* m_toolbar = nullptr;
     QLineEdit* m_filter = nullptr;
     QPushButton* m_exportButton = nullptr;

@@ -2,7 +2,9 @@
 
 #include "core/report.h"
 
+#include <QDateEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <QMouseEvent>
 
 QStringList periodMenuTexts() {
@@ -24,6 +26,25 @@ QPair<QDate, QDate> periodDates(int item, const QDate& today) {
     case 6: return {prevMonthStart, monthStart.addDays(-1)};
     default: return {QDate(2010, 1, 1), today};
     }
+}
+
+QDateEdit* makeDateEdit(QWidget* parent, const QString& name) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+QToolButton* makePeriodButton(QWidget* parent, QMenu* menu) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("btnMenu"));
+    b->setArrowType(Qt::DownArrow);
+    b->setToolTip(QStringLiteral("选择日期"));
+    b->setMenu(menu);
+    b->setPopupMode(QToolButton::InstantPopup);
+    b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator{image:none;}"));
+    return b;
 }
 
 QMenu* makePeriodMenu(QWidget* parent, const std::function<void(int)>& apply) {

@@ -10,7 +10,9 @@
 #include <QVariantMap>
 #include <functional>
 
+class QDateEdit;
 class QMenu;
+class QToolButton;
 class QWidget;
 class DataQuery;
 class Report;
@@ -21,6 +23,9 @@ QPair<QDate, QDate> periodDates(int item, const QDate& today);
 // A menu whose items call `apply` with the item's index.
 QMenu* makePeriodMenu(QWidget* parent, const std::function<void(int)>& apply);
 
+// A date edit ("yyyy-MM-dd", calendar popup) and the arrow button that pops up a period menu.
+QDateEdit* makeDateEdit(QWidget* parent, const QString& name);
+QToolButton* makePeriodButton(QWidget* parent, QMenu* menu);
 
 // A panel that floats over its parent and can be dragged by any part of it that is not a control.
 class FloatingPanel : public QFrame {

@@ -30,11 +30,21 @@
 #include "security/admin.h"
 #include "security/pwdmodi.h"
 #include "security/role.h"
+#include "statistics/jxc.h"
+#include "statistics/ledgerlists.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+// 发货对帐单 and 发货成本统计 are one window; the caption (and the print's title) is set at each opening.
+void openFhdzd(const QString& caption) {
+    form<TF_Fhdzd>()->setCaption(caption);
+    showForm<TF_Fhdzd>();
+}
+}  // namespace
 
 // Each window the main window opens, by key. When a window is built, give its entry an `open`
 // that shows it: {"cgjh", "采购入库", [] { showForm<TF_Cgjh>(); }}.
@@ -45,26 +55,26 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("cgth"), QStringLiteral("采购退货"), [] { showForm<TF_Cgth>(); }},
         {QStringLiteral("scrk"), QStringLiteral("生产入库"), [] { showForm<TF_Scrk>(); }},
         {QStringLiteral("sctk"), QStringLiteral("次品返工"), [] { showForm<TF_Sctk>(); }},
-        {QStringLiteral("rktj"), QStringLiteral("入库统计表"), {}},
-        {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), {}},
+        {QStringLiteral("rktj"), QStringLiteral("入库统计表"), [] { showForm<TF_Rktj>(); }},
+        {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), [] { showForm<TF_Rkthtj>(); }},
         {QStringLiteral("kccx"), QStringLiteral("库存查询"), [] { showForm<TF_Kccx>(); }},
         // Panel 2: outbound
         {QStringLiteral("spxs"), QStringLiteral("商品销售"), {}},
         {QStringLiteral("xsth"), QStringLiteral("顾客退货"), {}},
         {QStringLiteral("bmly"), QStringLiteral("部门领用"), [] { showForm<TF_Bmly>(); }},
         {QStringLiteral("bmth"), QStringLiteral("部门退回"), [] { showForm<TF_Bmth>(); }},
-        {QStringLiteral("cktj"), QStringLiteral("出库统计表"), {}},
-        {QStringLiteral("cktktj"), QStringLiteral("退库统计表"), {}},
+        {QStringLiteral("cktj"), QStringLiteral("出库统计表"), [] { showForm<TF_Cktj>(); }},
+        {QStringLiteral("cktktj"), QStringLiteral("退库统计表"), [] { showForm<TF_Cktktj>(); }},
         // Panel 3: stock
         {QStringLiteral("kcpd"), QStringLiteral("库存盘点"), {}},
         {QStringLiteral("kcbj"), QStringLiteral("库存报警"), [] { showForm<TF_Kcbj>(); }},
         // Panel 4: statistics (发货对帐单 and 发货成本统计 are one window under two captions)
-        {QStringLiteral("jxcmx"), QStringLiteral("进销存明细表"), {}},
-        {QStringLiteral("jxchz"), QStringLiteral("进销存汇总表"), {}},
-        {QStringLiteral("shdzd"), QStringLiteral("收货对帐单"), {}},
-        {QStringLiteral("fhdzd"), QStringLiteral("发货对帐单"), {}},
-        {QStringLiteral("fhcbtj"), QStringLiteral("发货成本统计"), {}},
-        {QStringLiteral("xsmltj"), QStringLiteral("销售毛利统计表"), {}},
+        {QStringLiteral("jxcmx"), QStringLiteral("进销存明细表"), [] { showForm<TF_Jxcmx>(); }},
+        {QStringLiteral("jxchz"), QStringLiteral("进销存汇总表"), [] { showForm<TF_Jxchz>(); }},
+        {QStringLiteral("shdzd"), QStringLiteral("收货对帐单"), [] { showForm<TF_Shdzd>(); }},
+        {QStringLiteral("fhdzd"), QStringLiteral("发货对帐单"), [] { openFhdzd(QStringLiteral("发货对帐单")); }},
+        {QStringLiteral("fhcbtj"), QStringLiteral("发货成本统计"), [] { openFhdzd(QStringLiteral("发货成本统计")); }},
+        {QStringLiteral("xsmltj"), QStringLiteral("销售毛利统计表"), [] { showForm<TF_Xsmltj>(); }},
         // Panel 5: accounts
         {QStringLiteral("yskdj"), QStringLiteral("应收款登记"), [] { showForm<TF_Yskdj>(); }},
         {QStringLiteral("ysksk"), QStringLiteral("收款登记"), [] { showForm<TF_Ysksk>(); }},

@@ -2,6 +2,7 @@
 
 #include "support/account_samples.h"
 #include "support/goods_samples.h"
+#include "support/ledger_samples.h"
 #include "support/operators.h"
 
 #include "accounts/yfkdj.h"
@@ -100,6 +101,8 @@
 #include "security/role_add.h"
 #include "security/role_modi.h"
 #include "security/xtsd.h"
+#include "statistics/jxc.h"
+#include "statistics/ledgerlists.h"
 
 #include <QDir>
 #include <QFile>
@@ -368,6 +371,15 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Kccx"), [] { sampleGoods(); return shown<TF_Kccx>(); }},
         {QStringLiteral("TF_Kccx_Mx"), [] { sampleGoods(); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kccx_Mx>(); }},
         {QStringLiteral("TF_Kcbj"), [] { sampleGoods(); execSql(QStringLiteral("update jxc_goods set g_zdkc=20 where g_sn in ('20000001','30000003')")); return shown<TF_Kcbj>(); }},
+        {QStringLiteral("TF_Rktj"), [] { sampleLedger(); return shown<TF_Rktj>(); }},
+        {QStringLiteral("TF_Rkthtj"), [] { sampleLedger(); return shown<TF_Rkthtj>(); }},
+        {QStringLiteral("TF_Cktj"), [] { sampleLedger(); return shown<TF_Cktj>(); }},
+        {QStringLiteral("TF_Cktktj"), [] { sampleLedger(); return shown<TF_Cktktj>(); }},
+        {QStringLiteral("TF_Shdzd"), [] { sampleLedger(); return shown<TF_Shdzd>(); }},
+        {QStringLiteral("TF_Fhdzd"), [] { sampleLedger(); form<TF_Fhdzd>()->setCaption(QStringLiteral("发货成本统计")); return shown<TF_Fhdzd>(); }},
+        {QStringLiteral("TF_Xsmltj"), [] { sampleLedger(); auto* w = form<TF_Xsmltj>(); activateForm(w); w->setPeriod(7); return static_cast<QWidget*>(w); }},
+        {QStringLiteral("TF_Jxchz"), [] { sampleLedger(); return shown<TF_Jxchz>(); }},
+        {QStringLiteral("TF_Jxcmx"), [] { sampleLedger(); return shown<TF_Jxcmx>(); }},
     };
     return windows;
 }

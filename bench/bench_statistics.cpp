@@ -1,0 +1,92 @@
+// The purchase-sales-stock summary on the large account set, against one aggregate scan of the whole
+// ledger measured in the same iteration (select g_sn,sum(gl_sl),sum(gl_zje) ... group by g_sn).
+//   all time / one month: "统计本期" unchecked, every goods item, from the query button until the
+//   result is open in the window (grid and chart included); "statement" the summary's select alone.
+// JXC_BENCH_SCALE=0.05 runs on a small set; the default is the full set.
+#include "core/datamodule.h"
+#include "core/dataquery.h"
+#include "core/docui.h"
+#include "core/forms.h"
+#include "gen_accountset.h"
+#include "statistics/jxc.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+std::unique_ptr<BenchSession> g_session;
+
+double aggregateScan() {
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql(QStringLiteral("select g_sn,sum(gl_sl),sum(gl_zje) from jxc_goodslist group by g_sn"));
+    const auto t0 = Clock::now();
+    q.open();
+    return seconds(t0, Clock::now());
+}
+
+void run(benchmark::State& state, bool allTime, bool window) {
+    if (!g_session) g_session = std::make_unique<BenchSession>();
+    const QDate last = QDate::fromString(g_session->set().lastDate, QStringLiteral("yyyy-MM-dd"));
+    TF_Jxchz* w = form<TF_Jxchz>();
+    activateForm(w);
+    w->chkBq->blockSignals(true);
+    w->chkBq->setChecked(false);
+    w->chkBq->blockSignals(false);
+    w->tdate1->setDate(allTime ? periodDates(7, last).first : QDate(last.year(), last.month(), 1));
+    w->tdate2->setDate(last);
+    double base = 0, summary = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        base += aggregateScan();
+        const auto t0 = Clock::now();
+        if (window) {
+            w->btnSearch2Click();
+            rows = F_DataModule->query(QStringLiteral("Q_Jxchz"))->recordCount();
+        } else {
+            QVariantMap params;
+            DataQuery q(QStringLiteral("ADOConn"));
+            q.setSql(jxcSummarySql(w->filter(), params));
+            q.setParams(params);
+            q.open();
+            rows = q.recordCount();
+        }
+        const double t = seconds(t0, Clock::now());
+        summary += t;
+        state.SetIterationTime(t);
+    }
+    state.counters["scan_ms"] = 1000 * base / double(state.iterations());
+    state.counters["summary_ms"] = 1000 * summary / double(state.iterations());
+    state.counters["summary_per_scan"] = summary / base;
+    state.counters["goods"] = rows;
+}
+
+void BM_Summary_AllTime(benchmark::State& s) { run(s, true, true); }
+void BM_Summary_OneMonth(benchmark::State& s) { run(s, false, true); }
+void BM_SummaryStatement_AllTime(benchmark::State& s) { run(s, true, false); }
+void BM_SummaryStatement_OneMonth(benchmark::State& s) { run(s, false, false); }
+BENCHMARK(BM_Summary_AllTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Summary_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SummaryStatement_AllTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SummaryStatement_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    destroyForms();
+    g_session.reset();
+    return 0;
+}

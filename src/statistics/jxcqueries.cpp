@@ -1,0 +1,94 @@
+#include "statistics/jxcqueries.h"
+
+namespace {
+
+// Signed inbound and outbound figures of a ledger row: returns are stored negative and count negated
+// on their own side; a stock-take difference counts inbound with its sign.
+const char* kIn = "('cj','sc','pd','qc')";
+const char* kInReturn = "('xt','lt')";
+const char* kOut = "('xs','ly')";
+const char* kOutReturn = "('ct','st')";
+
+QString signedSum(const char* plus, const char* minus, const char* column) {
+    return QStringLiteral("case when gl_flag in %1 then %3 when gl_flag in %2 then -%3 else 0 end")
+        .arg(QLatin1String(plus), QLatin1String(minus), QLatin1String(column));
+}
+
+QString goodsWhere(const JxcFilter& f, QVariantMap& params, const QString& alias) {
+    params.insert(QStringLiteral("k"), f.keyPattern);
+    QString w = QStringLiteral("%1.g_sn<>'00000000' and (%1.g_sn like :k escape '\\' or %1.g_jm like :k escape '\\' or "
+                               "%1.g_name like :k escape '\\' or %1.gg_name like :k escape '\\')")
+                    .arg(alias);
+    if (!f.classSn.isEmpty()) {
+        params.insert(QStringLiteral("c"), f.classSn);
+        w += QStringLiteral(" and %1.gc_sn=:c").arg(alias);
+    }
+    return w;
+}
+
+// One column of the goods' last ledger row before (or up to) a bound, 0 without one.
+QString lastRow(const QString& column, const QString& bound) {
+    return QStringLiteral("coalesce((select l.%1 from jxc_goodslist l where l.g_sn=gs.g_sn and l.gl_kdrq%2 "
+                          "order by l.gl_kdrq desc,l.id desc limit 1),0)")
+        .arg(column, bound);
+}
+
+}  // namespace
+
+QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
+    params.insert(QStringLiteral("d1"), f.d1);
+    params.insert(QStringLiteral("d2"), f.d2);
+    const QString earlier = f.periodOnly ? QString()
+                                         : QStringLiteral(" or exists (select 1 from jxc_goodslist e where e.g_sn=b.g_sn "
+                                                          "and e.gl_kdrq<:d1)");
+    return QStringLiteral(
+               "with mv as (select g_sn,sum(%1) as rksl,sum(%2) as rkzje,sum(%3) as cksl,sum(%4) as ckzje "
+               "from jxc_goodslist where gl_kdrq>=:d1 and gl_kdrq<=:d2 and g_sn<>'00000000' group by g_sn), "
+               "gs as (select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,"
+               "coalesce(mv.rksl,0) as rksl,coalesce(mv.rkzje,0) as rkzje,coalesce(mv.cksl,0) as cksl,"
+               "coalesce(mv.ckzje,0) as ckzje from jxc_goods b join jxc_goodsclass c on c.gc_sn=b.gc_sn "
+               "left join mv on mv.g_sn=b.g_sn where %5 and (mv.g_sn is not null%6)) "
+               "select gs.g_sn,gs.g_name,gs.dw_name,gs.gg_name,gs.color_name,gs.gc_name,"
+               "round(%7,6) as gl_kc,round(%8,6) as gl_kczje,round(gs.rksl,6) as rksl,round(gs.rkzje,6) as rkzje,"
+               "round(gs.cksl,6) as cksl,round(gs.ckzje,6) as ckzje,round(%9,6) as glkc,round(%10,6) as glkczje "
+               "from gs order by gs.g_sn")
+        .arg(signedSum(kIn, kInReturn, "gl_sl"), signedSum(kIn, kInReturn, "gl_zje"),
+             signedSum(kOut, kOutReturn, "gl_sl"), signedSum(kOut, kOutReturn, "gl_zje"), goodsWhere(f, params, "b"),
+             earlier, lastRow("gl_kc", "<:d1"), lastRow("gl_kczje", "<:d1"))
+        .arg(lastRow("gl_kc", "<=:d2"), lastRow("gl_kczje", "<=:d2"));
+}
+
+QString jxcDetailSql(const JxcFilter& f, QVariantMap& params) {
+    params.insert(QStringLiteral("d1"), f.d1);
+    params.insert(QStringLiteral("d2"), f.d2);
+    QString moves = QStringLiteral(
+                        "select id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,a_name,"
+                        "ghs_name,t_ph,case gl_flag when 'cj' then '采购入库单' when 'sc' then '生产入库单' "
+                        "when 'ct' then '采购退货单' when 'st' then '次品返工单' when 'xs' then '商品销售单' "
+                        "when 'ly' then '部门领用单' when 'xt' then '顾客退货单' when 'lt' then '部门退回单' "
+                        "when 'pd' then '库存盘点单' when 'qc' then '期初数' end as dnote,"
+                        "case when gl_flag in %1 or gl_flag in %2 then gl_dj else 0 end as rkdj,%5 as rksl,%6 as rkje,"
+                        "case when gl_flag in %3 or gl_flag in %4 then gl_dj else 0 end as ckdj,%7 as cksl,%8 as ckje "
+                        "from jxc_goodslist where gl_kdrq>=:d1 and gl_kdrq<=:d2 and g_sn<>'00000000' "
+                        "and (gl_flag<>'qc' or gl_sl<>0)")
+                        .arg(QLatin1String(kIn), QLatin1String(kInReturn), QLatin1String(kOut),
+                             QLatin1String(kOutReturn), signedSum(kIn, kInReturn, "gl_sl"),
+                             signedSum(kIn, kInReturn, "gl_zje"), signedSum(kOut, kOutReturn, "gl_sl"),
+                             signedSum(kOut, kOutReturn, "gl_zje"));
+    if (!f.periodOnly)
+        // Goods that did not move in the period: their balance line, the last ledger row up to its end.
+        moves += QStringLiteral(
+            " union all select l.id,l.gl_flag,'',null,l.g_sn,l.g_name,l.gl_kc,l.gl_pjjj,l.gl_kczje,'',null,'','',"
+            "l.t_ph,'',0,0,0,0,0,0 from jxc_goods n join jxc_goodslist l on l.g_sn=n.g_sn "
+            "where n.g_sn<>'00000000' and not exists (select 1 from jxc_goodslist p where p.g_sn=n.g_sn "
+            "and p.gl_kdrq>=:d1 and p.gl_kdrq<=:d2) and l.id=(select x.id from jxc_goodslist x where "
+            "x.g_sn=n.g_sn and x.gl_kdrq<=:d2 order by x.gl_kdrq desc,x.id desc limit 1)");
+    return QStringLiteral(
+               "with c as (%1), a as (select m.gc_name,n.g_sn,n.g_name,n.dw_name,n.gg_name,n.color_name "
+               "from jxc_goodsclass m join jxc_goods n on m.gc_sn=n.gc_sn where %2) "
+               "select a.gc_name,a.g_sn,coalesce(c.g_name,a.g_name) as g_name,a.dw_name,a.gg_name,a.color_name,"
+               "c.id,c.gl_flag,c.gl_djh,c.gl_kdrq,c.dnote,c.rkdj,c.rksl,c.rkje,c.ckdj,c.cksl,c.ckje,c.gl_kc,"
+               "c.gl_pjjj,c.gl_kczje,c.gl_checker,c.gl_chkrq,c.a_name,c.ghs_name,c.t_ph from a %3 join c "
+               "on a.g_sn=c.g_sn order by c.gl_kdrq,c.id,a.g_sn")
+        .arg(moves, goodsWhere(f, params, "n"), f.periodOnly ? QStringLiteral("inner") : QStringLiteral("left"));
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The charts of the statistics windows: bars whose figures stay readable (tests, the gallery).
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QWidget>
+
+class QChart;
+class QChartView;
+
+class StatBarChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatBarChart(const QString& title, QWidget* parent = nullptr);
+
+    struct Series {
+        QString name;
+        QList<double> values;  // one per category
+    };
+    // Draws the bars anew.
+    void setFigures(const QStringList& categories, const QList<Series>& series);
+    QStringList categories() const { return m_categories; }
+    QList<Series> series() const { return m_series; }
+    QList<double> values(const QString& seriesName) const;  // empty when the chart has no such series
+    QChart* chart() const;
+
+private:
+    QChartView* m_view = nullptr;
+    QStringList m_categories;
+    QList<Series> m_series;
+};

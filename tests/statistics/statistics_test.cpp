@@ -1,0 +1,420 @@
+// The statistics windows over the stock ledger: the seven lists by partner, the kind filter, the list
+// print, the cost right, the document previews, the summary and detail, gross profit and the charts.
+// Every ledger row is booked by auditing documents through the document engine.
+#include "support/fixtures.h"
+#include "support/ledger_samples.h"
+#include "support/operators.h"
+
+#include "core/datagrid.h"
+#include "core/helpers.h"
+#include "core/report.h"
+#include "core/xlsxread.h"
+#include "mainwindow/entries.h"
+#include "statistics/jxc.h"
+#include "statistics/ledgerlists.h"
+#include "statistics/statchart.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+struct Shown {
+    QString base;
+    QVariantMap vars;
+    int rows = 0;
+    QStringList djh;
+    QStringList names;
+    QStringList fields;
+    QString html;
+};
+
+class Statistics : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        execSql("update jxc_xtcs set cs_xsws=2,cs_ys='1',cs_possk='1'");
+        loadSystemParams();
+        setShowFormHook([this](QDialog* d) {
+            openedClasses << QString::fromLatin1(d->metaObject()->className());
+            openedTitles << d->windowTitle();
+            return int(QDialog::Accepted);
+        });
+        setReportOutputHook([this](const Report& r, bool) {
+            Shown s;
+            s.base = r.baseName();
+            for (auto [k, v] : r.variables().asKeyValueRange()) s.vars.insert(k, v);
+            if (DataQuery* q = r.dataSet(); q && q->isOpen()) {
+                s.rows = q->recordCount();
+                s.fields = q->fieldNames();
+                for (int i = 0; i < q->recordCount(); ++i) {
+                    if (q->hasField("gl_djh")) s.djh << q->valueAt(i, "gl_djh").toString();
+                    if (q->hasField("g_name")) s.names << q->valueAt(i, "g_name").toString();
+                }
+            }
+            s.html = r.renderHtml();
+            reports << s;
+            return true;
+        });
+    }
+    void TearDown() override {
+        setReportOutputHook({});
+        setShowFormHook({});
+        AppFixture::TearDown();
+    }
+
+    template <class T>
+    T* open() {
+        T* w = form<T>();
+        activateForm(w);
+        return w;
+    }
+
+    // Picks a partner through the panel by typing part of its name and confirming.
+    void pick(LedgerListWindow* w, const QString& name) {
+        w->tGhsName->setText(name.left(2));
+        w->tGhsNameChange();
+        DataQuery* q = w->cxGridGhsView->query();
+        const QString col = w->spec().customers ? "kh_name" : "ghs_name";
+        for (int row : w->cxGridGhsView->shownQueryRows())
+            if (q->valueAt(row, col).toString() == name) w->cxGridGhsView->selectRow(row);
+        w->btnGhsOKClick();
+        ASSERT_EQ(w->tGhsName->text(), name);
+    }
+    static QString n(double v) { return numText(roundStored(v)); }
+    static QString sum(DataGrid* g, const char* f) { return n(g->columnSum(f)); }
+
+    // The grid's rows as "field=value" texts of the listed fields, in screen order.
+    static QStringList rowsOf(DataGrid* g, const QStringList& fields) {
+        QStringList out;
+        DataQuery* q = g->query();
+        for (int r : g->shownQueryRows()) {
+            QStringList cells;
+            for (const QString& f : fields) {
+                const QVariant v = q->valueAt(r, f);
+                cells << (isNumberVariant(v) ? n(v.toDouble()) : v.toString());
+            }
+            out << cells.join('/');
+        }
+        return out;
+    }
+
+    QStringList openedClasses, openedTitles;
+    QList<Shown> reports;
+};
+
+// ---- The seven lists ----------------------------------------------------------------------------
+
+// Goods G1 100 at 10; every document of March at cost 10 (the average stays 10), sales at 20.
+// Supplier 普通供货商 and department 生产部 are both coded 100001; 普通客户 is customer 100001.
+class Lists : public Statistics {
+protected:
+    void SetUp() override {
+        Statistics::SetUp();
+        makeSampleGoods("G1", "冰箱", 100, 10);
+        other = makeSampleSupplier("华联电器");
+        bookDocument(DocKindId::Cgjh, "100001", "2026-02-20", {{"G1", 9, 10}});  // before the period
+        cj = bookDocument(DocKindId::Cgjh, "100001", "2026-03-02", {{"G1", 5, 10}});
+        bookDocument(DocKindId::Cgjh, other, "2026-03-03", {{"G1", 7, 10}});
+        ct = bookDocument(DocKindId::Cgth, "100001", "2026-03-04", {{"G1", 3, 10}});
+        sc = bookDocument(DocKindId::Scrk, "100001", "2026-03-05", {{"G1", 4, 10}});
+        st = bookDocument(DocKindId::Sctk, "100001", "2026-03-06", {{"G1", 1, 10}});
+        xs = bookDocument(DocKindId::Spxs, "100001", "2026-03-07", {{"G1", 2, 20, "(赠品)"}});
+        xt = bookDocument(DocKindId::Xsth, "100001", "2026-03-08", {{"G1", 1, 20}});
+        ly = bookDocument(DocKindId::Bmly, "100001", "2026-03-09", {{"G1", 6, 10}});
+        lt = bookDocument(DocKindId::Bmth, "100001", "2026-03-15", {{"G1", 2, 10}});
+    }
+    QString other, cj, ct, sc, st, xs, xt, ly, lt;
+};
+
+template <class T>
+LedgerListWindow* openList() { return form<T>(); }
+
+TEST_F(Lists, EachWindowByPartner) {
+    struct Case {
+        const char* window;
+        std::function<LedgerListWindow*()> make;
+        QString partner;  // "" none
+        int rows;
+        QString qty, amount;
+    };
+    const QString sup = "普通供货商", cus = "普通客户", dept = "生产部";
+    const QList<Case> cases{
+        {"入库", openList<TF_Rktj>, "", 3, "16", "160"},       {"入库", openList<TF_Rktj>, sup, 1, "5", "50"},
+        {"入库", openList<TF_Rktj>, dept, 1, "4", "40"},       {"退货", openList<TF_Rkthtj>, "", 2, "-4", "-40"},
+        {"退货", openList<TF_Rkthtj>, sup, 1, "-3", "-30"},    {"退货", openList<TF_Rkthtj>, dept, 1, "-1", "-10"},
+        {"出库", openList<TF_Cktj>, "", 2, "8", "100"},        {"出库", openList<TF_Cktj>, cus, 1, "2", "40"},
+        {"出库", openList<TF_Cktj>, dept, 1, "6", "60"},       {"退库", openList<TF_Cktktj>, "", 2, "-3", "-40"},
+        {"退库", openList<TF_Cktktj>, cus, 1, "-1", "-20"},    {"退库", openList<TF_Cktktj>, dept, 1, "-2", "-20"},
+        {"收货", openList<TF_Shdzd>, "", 5, "12", "120"},      {"收货", openList<TF_Shdzd>, sup, 2, "2", "20"},
+        {"收货", openList<TF_Shdzd>, dept, 2, "3", "30"},      {"发货", openList<TF_Fhdzd>, "", 4, "5", "60"},
+        {"发货", openList<TF_Fhdzd>, cus, 2, "1", "20"},       {"发货", openList<TF_Fhdzd>, dept, 2, "4", "40"},
+        {"毛利", openList<TF_Xsmltj>, "", 2, "1", "20"},       {"毛利", openList<TF_Xsmltj>, cus, 2, "1", "20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.partner.toStdString());
+        LedgerListWindow* w = c.make();
+        activateForm(w);
+        if (!c.partner.isEmpty()) pick(w, c.partner);
+        EXPECT_EQ(w->cxGrid1View->shownRowCount(), c.rows);
+        EXPECT_EQ(sum(w->cxGrid1View, "gl_sl"), c.qty);
+        EXPECT_EQ(sum(w->cxGrid1View, "gl_zje"), c.amount);
+        // Newest ledger row first; opening rows never.
+        const QStringList ids = rowsOf(w->cxGrid1View, {"id"});
+        for (int i = 1; i < ids.size(); ++i) EXPECT_GT(ids[i - 1].toInt(), ids[i].toInt());
+        EXPECT_FALSE(rowsOf(w->cxGrid1View, {"gl_djh"}).contains(""));
+        // Typing alone does not choose; emptying the name and querying lists every partner again.
+        w->tGhsName->clear();
+        w->btnSearch2Click();
+        EXPECT_EQ(w->partnerCode(), "");
+    }
+    // The gross-profit picker offers customers only.
+    auto* m = form<TF_Xsmltj>();
+    EXPECT_FALSE(m->cxGridGhsView->query()->locate("kh_name", "生产部"));
+    // A purchase return as stored: −3 and −30; the supplier and the department told apart by the "d".
+    auto* s = open<TF_Shdzd>();
+    pick(s, sup);
+    EXPECT_EQ(rowsOf(s->cxGrid1View, {"gl_djh", "gl_sl", "gl_zje"}), (QStringList{ct + "/-3/-30", cj + "/5/50"}));
+    EXPECT_EQ(s->partnerCode(), "100001");
+    pick(s, dept);
+    EXPECT_EQ(s->partnerCode(), "d100001");
+    EXPECT_EQ(rowsOf(s->cxGrid1View, {"gl_djh"}), (QStringList{st, sc}));
+}
+
+TEST_F(Lists, GoodsTextSwallowsItsCharactersAndMatchesLiterally) {
+    auto* w = open<TF_Rktj>();
+    QTest::keyClicks(w->tKey, "G!1%?");
+    EXPECT_EQ(w->tKey->text(), "G1");
+    w->btnSearch2Click();
+    EXPECT_EQ(w->cxGrid1View->shownRowCount(), 3);
+    w->tKey->setText("g_");  // a wildcard of the operator's matches itself
+    w->btnSearch2Click();
+    EXPECT_EQ(w->cxGrid1View->shownRowCount(), 0);
+}
+
+TEST_F(Lists, KindFilterFootersPrintAndF2) {
+    auto* w = open<TF_Shdzd>();
+    w->setKindFilter("ct");
+    EXPECT_EQ(rowsOf(w->cxGrid1View, {"gl_djh"}), QStringList{ct});
+    EXPECT_EQ(sum(w->cxGrid1View, "gl_sl"), "-3");
+    EXPECT_EQ(w->cxGrid1View->recordCountText(), "记录数：1");
+    // The print covers every loaded row, whatever the filter.
+    w->btn_PrinClick();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].base, "shdzd");
+    EXPECT_EQ(reports[0].rows, 5);
+    EXPECT_TRUE(reports[0].html.contains(sc) && reports[0].html.contains(cj));
+    EXPECT_TRUE(reports[0].html.contains("收货对帐单"));
+    EXPECT_EQ(reports[0].vars.value("date1"), "2026-03-01");
+    EXPECT_EQ(reports[0].vars.value("date2"), "2026-03-15");
+    QTest::keyClick(w, Qt::Key_F2);
+    EXPECT_EQ(w->cxGrid1View->shownRowCount(), 5);
+    EXPECT_EQ(sum(w->cxGrid1View, "gl_zje"), "120");
+    // Opened as 发货成本统计, the delivered statement prints under that caption.
+    openMainWindowEntry("fhcbtj");
+    auto* f = form<TF_Fhdzd>();
+    EXPECT_EQ(f->windowTitle(), "发货成本统计");
+    f->btn_PrinClick();
+    EXPECT_EQ(reports.last().vars.value("title"), "发货成本统计");
+    EXPECT_TRUE(reports.last().html.contains("<h1>发货成本统计</h1>"));
+}
+
+// Previews use the template of the document's own window: per prefix; nothing without a row.
+TEST_F(Lists, PreviewTemplatePerPrefix) {
+    struct Case {
+        std::function<LedgerListWindow*()> make;
+        QString djh, base;
+    };
+    const QList<Case> cases{{openList<TF_Shdzd>, cj, "cgjh"},  {openList<TF_Shdzd>, ct, "cgth"},
+                            {openList<TF_Shdzd>, sc, "scrkd"}, {openList<TF_Shdzd>, st, "sctkd"},
+                            {openList<TF_Fhdzd>, xs, "spxs"},  {openList<TF_Fhdzd>, xt, "xsth"},
+                            {openList<TF_Fhdzd>, ly, "bmlyd"}, {openList<TF_Fhdzd>, lt, "bmthd"},
+                            {openList<TF_Xsmltj>, xt, "xsth"}, {openList<TF_Rkthtj>, st, "sctkd"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.djh.toStdString());
+        LedgerListWindow* w = c.make();
+        activateForm(w);
+        reports.clear();
+        ASSERT_TRUE(w->cxGrid1View->query()->locate("gl_djh", c.djh));
+        w->cxGrid1View->selectRow(w->cxGrid1View->query()->recNo());
+        w->btn_ChaKanClick();
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_EQ(reports[0].base, c.base);
+        EXPECT_EQ(reports[0].rows, 1);
+    }
+    // A sale: the name with its gift mark and the discounted price.
+    EXPECT_EQ(reports.size(), 1);
+    auto* f = open<TF_Fhdzd>();
+    f->cxGrid1View->query()->locate("gl_djh", xs);
+    f->cxGrid1View->selectRow(f->cxGrid1View->query()->recNo());
+    f->btn_ChaKanClick();
+    EXPECT_EQ(reports.last().names, QStringList{"冰箱(赠品)"});
+    EXPECT_TRUE(reports.last().fields.contains("sj"));
+    // No current row: nothing.
+    reports.clear();
+    f->tKey->setText("没有这种商品");
+    f->btnSearch2Click();
+    f->btn_ChaKanClick();
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(Lists, WithoutTheCostRight) {
+    const QString role = makeRole("录入员", {{"qtcz", rightsString(13, {1, 2, 3})}});
+    makeOperator("张三", role);
+    actAs("张三");
+    auto* w = open<TF_Rktj>();
+    EXPECT_TRUE(w->cxGrid1View->isColumnHidden("gl_dj"));
+    EXPECT_TRUE(w->cxGrid1View->isColumnHidden("gl_zje"));
+    EXPECT_FALSE(w->cxGrid1View->isColumnHidden("gl_sl"));
+    EXPECT_FALSE(w->btn_Prin->isEnabled());
+    const QString path = home() + "/rktj.xlsx";
+    msgs.fileAnswers.enqueue(path);
+    w->btn_ExportClick();
+    const WorkbookData book = readXlsxFile(path);
+    ASSERT_FALSE(book.sheets.isEmpty());
+    const QStringList captions = book.sheets[0].rows.value(0);
+    EXPECT_TRUE(captions.contains("数量"));
+    EXPECT_FALSE(captions.contains("单价"));
+    EXPECT_FALSE(captions.contains("总金额"));
+    EXPECT_EQ(book.sheets[0].rows.size(), 4);
+    // A receipt is previewed without its costs.
+    w->cxGrid1View->query()->locate("gl_djh", cj);
+    w->cxGrid1View->selectRow(w->cxGrid1View->query()->recNo());
+    w->btn_ChaKanClick();
+    EXPECT_EQ(reports.last().base, "cgjh2");
+    // Gross profit: the cost columns hidden, the chart without 毛利; the summary's amounts hidden.
+    auto* m = open<TF_Xsmltj>();
+    for (const char* f : {"gl_pjjj", "glcbj", "xslr"}) EXPECT_TRUE(m->cxGrid1View->isColumnHidden(f)) << f;
+    EXPECT_FALSE(m->cxGrid1View->isColumnHidden("gl_zje"));
+    EXPECT_TRUE(m->chart->values("毛利").isEmpty());
+    EXPECT_EQ(m->chart->values("销售额"), (QList<double>{20}));
+    auto* hz = open<TF_Jxchz>();
+    for (const char* f : {"rkzje", "ckzje", "glkczje"}) EXPECT_TRUE(hz->cxGrid1->isColumnHidden(f)) << f;
+    EXPECT_FALSE(hz->cxGrid1->isColumnHidden("gl_kczje"));
+    EXPECT_FALSE(hz->btn_Prin->isEnabled());
+    auto* mx = open<TF_Jxcmx>();
+    for (const char* f : {"rkdj", "rkje"}) EXPECT_TRUE(mx->cxGrid1->isColumnHidden(f)) << f;
+    EXPECT_FALSE(mx->btn_Prin->isEnabled());
+}
+
+TEST_F(Lists, MainWindowEntriesOpenTheWindows) {
+    const QList<std::pair<QString, QString>> entries{
+        {"rktj", "TF_Rktj"},   {"rkthtj", "TF_Rkthtj"}, {"cktj", "TF_Cktj"},     {"cktktj", "TF_Cktktj"},
+        {"jxcmx", "TF_Jxcmx"}, {"jxchz", "TF_Jxchz"},   {"shdzd", "TF_Shdzd"},   {"fhdzd", "TF_Fhdzd"},
+        {"fhcbtj", "TF_Fhdzd"}, {"xsmltj", "TF_Xsmltj"}};
+    for (const auto& [key, cls] : entries) {
+        SCOPED_TRACE(key.toStdString());
+        openedClasses.clear();
+        openMainWindowEntry(key);
+        ASSERT_EQ(openedClasses, QStringList{cls});
+        EXPECT_EQ(openedTitles.last(), findMainWindowEntry(key)->caption);
+    }
+}
+
+// ---- Summary and detail ---------------------------------------------------------------------------
+
+// G1 opening 10 at 2; in March a purchase 5 at 2, a sale 3 at 5, a stock-take counting 11 of 12
+// (−1 at 2). G2 opening 10 at 2, never moved.
+class Jxc : public Statistics {
+protected:
+    void SetUp() override {
+        Statistics::SetUp();
+        makeSampleGoods("G1", "冰箱", 10, 2);
+        makeSampleGoods("G2", "插头", 10, 2);
+        cj = bookDocument(DocKindId::Cgjh, "100001", "2026-03-02", {{"G1", 5, 2}});
+        xs = bookDocument(DocKindId::Spxs, "100001", "2026-03-05", {{"G1", 3, 5}});
+        pd = bookStockTake("2026-03-10", {{"G1", 11}});
+    }
+    QString cj, xs, pd;
+    const QStringList hzFields{"g_sn", "gl_kc", "gl_kczje", "rksl", "rkzje", "cksl", "ckzje", "glkc", "glkczje"};
+};
+
+TEST_F(Jxc, SummaryWorkedExample) {
+    auto* w = open<TF_Jxchz>();
+    EXPECT_TRUE(w->chkBq->isChecked());
+    EXPECT_EQ(rowsOf(w->cxGrid1, hzFields), QStringList{"G1/10/20/4/8/3/15/11/22"});
+    w->chkBq->setChecked(false);  // re-queries
+    EXPECT_EQ(rowsOf(w->cxGrid1, hzFields), (QStringList{"G1/10/20/4/8/3/15/11/22", "G2/10/20/0/0/0/0/10/20"}));
+    EXPECT_EQ(sum(w->cxGrid1, "glkc"), "21");
+    // The chart: the goods that went out most first, bars of inbound and outbound quantities.
+    EXPECT_EQ(w->chart->categories(), (QStringList{"冰箱", "插头"}));
+    EXPECT_EQ(w->chart->values("本期出库"), (QList<double>{3, 0}));
+    EXPECT_EQ(w->chart->values("本期入库"), (QList<double>{4, 0}));
+    // The balance brought forward equals the closing stock of a period ending the day before.
+    w->tdate1->setDate(QDate(2026, 2, 1));
+    w->tdate2->setDate(QDate(2026, 2, 28));
+    w->btnSearch2Click();
+    EXPECT_EQ(rowsOf(w->cxGrid1, {"g_sn", "glkc", "glkczje"}), (QStringList{"G1/10/20", "G2/10/20"}));
+    // The goods text.
+    w->tdate1->setDate(QDate(2026, 3, 1));
+    w->tdate2->setDate(QDate(2026, 3, 15));
+    w->tKey->setText("插");
+    w->btnSearch2Click();
+    EXPECT_EQ(rowsOf(w->cxGrid1, {"g_sn"}), QStringList{"G2"});
+    // Print and export: landscape, with the period.
+    w->btn_PrinClick();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].html.contains("进销存汇总表"));
+    EXPECT_TRUE(reports[0].html.contains("landscape"));
+    const QString path = home() + "/hz.xlsx";
+    msgs.fileAnswers.enqueue(path);
+    w->btn_ExportClick();
+    const WorkbookData book = readXlsxFile(path);
+    ASSERT_FALSE(book.sheets.isEmpty());
+    EXPECT_TRUE(book.sheets[0].rows.value(0).contains("上期结存 数量"));
+    EXPECT_EQ(book.sheets[0].rows.value(1).value(0), "G2");
+}
+
+TEST_F(Jxc, DetailWorkedExample) {
+    auto* w = open<TF_Jxcmx>();
+    const QStringList f{"gl_djh", "rkdj", "rksl", "rkje", "ckdj", "cksl", "ckje", "gl_kc", "gl_pjjj", "gl_kczje"};
+    EXPECT_EQ(rowsOf(w->cxGrid1, f), (QStringList{cj + "/2/5/10/0/0/0/15/2/30", xs + "/0/0/0/5/3/15/12/2/24",
+                                                   pd + "/2/-1/-2/0/0/0/11/2/22"}));
+    EXPECT_EQ(sum(w->cxGrid1, "rksl"), "4");
+    EXPECT_EQ(sum(w->cxGrid1, "rkje"), "8");
+    EXPECT_EQ(sum(w->cxGrid1, "cksl"), "3");
+    EXPECT_EQ(sum(w->cxGrid1, "ckje"), "15");
+    EXPECT_EQ(rowsOf(w->cxGrid1, {"dnote"}).last(), "库存盘点单");
+    EXPECT_EQ(w->cxGrid1->bandOf("gl_kc"), "结存");
+    // Unchecked: the goods that did not move show their balance line.
+    w->chkBq->setChecked(false);
+    EXPECT_EQ(rowsOf(w->cxGrid1, {"g_sn", "gl_djh", "gl_kc", "gl_kczje", "rksl"}).first(), "G2//10/20/0");
+    EXPECT_EQ(w->cxGrid1->shownRowCount(), 4);
+    EXPECT_EQ(sum(w->cxGrid1, "rksl"), "4");
+}
+
+// ---- Gross profit --------------------------------------------------------------------------------
+
+TEST_F(Statistics, GrossProfitWorkedExamples) {
+    execSql("update jxc_xtcs set cs_xsjgts='1'");
+    loadSystemParams();
+    makeSampleGoods("G1", "冰箱", 10, 15);
+    const QString sale = bookDocument(DocKindId::Spxs, "100001", "2026-02-10", {{"G1", 4, 25}});
+    const QString ret = bookDocument(DocKindId::Xsth, "100001", "2026-03-02", {{"G1", 1, 25}});
+    const QString settled = bookDocument(DocKindId::Spxs, "100001", "2026-03-03", {{"G1", 4, 25}}, 95.0, 0);
+    auto* w = open<TF_Xsmltj>();
+    w->setPeriod(7);  // all time
+    const QStringList f{"gl_djh", "g_sn", "gl_sl", "gl_zje", "glcbj", "xslr"};
+    const QStringList rows = rowsOf(w->cxGrid1View, f);
+    EXPECT_TRUE(rows.contains(sale + "/G1/4/100/60/40"));
+    EXPECT_TRUE(rows.contains(ret + "/G1/-1/-25/-15/-10"));
+    EXPECT_TRUE(rows.contains(settled + "/00000000/0/-5/0/-5"));
+    EXPECT_EQ(sum(w->cxGrid1View, "xslr"), "65");  // 40 − 10 + 40 − 5
+    // One bar per month: the monthly sums of the shown rows.
+    EXPECT_EQ(w->chart->categories(), (QStringList{"2026-02", "2026-03"}));
+    EXPECT_EQ(w->chart->values("销售额"), (QList<double>{100, 70}));
+    EXPECT_EQ(w->chart->values("毛利"), (QList<double>{40, 25}));
+    // The kind filter redraws it from the rows it shows.
+    w->setKindFilter("xt");
+    EXPECT_EQ(w->chart->values("销售额"), (QList<double>{-25}));
+    // The list print: landscape, every loaded row.
+    w->btn_PrinClick();
+    EXPECT_EQ(reports.last().rows, 4);
+    EXPECT_TRUE(reports.last().html.contains("销售毛利统计表"));
+}
+
+}  // namespace
