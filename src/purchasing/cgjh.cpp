@@ -26,7 +26,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <cmath>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -100,13 +99,7 @@ QString supplierSearch(const QLineEdit* e) {
     return safeSqlText(s);
 }
 
-// Empty is 0; text that is no finite number is NaN, which the number gate refuses.
-double editNumber(const QLineEdit* e) {
-    const QString t = e->text().trimmed();
-    double v = 0;
-    if (t.isEmpty()) return 0;
-    return readNumber(t, &v) ? v : std::nan("");
-}
+double editNumber(const QLineEdit* e) { return fieldNumber(e->text()); }
 
 QString moneyEditText(double v) { return QString::number(roundHalfAway(v, qBound(0, G.cs_xsws, 6)), 'f', qBound(0, G.cs_xsws, 6)); }
 

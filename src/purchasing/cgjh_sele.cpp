@@ -12,7 +12,6 @@
 #include "purchasing/cgjh_add.h"
 #include "security/rights.h"
 
-#include <cmath>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,13 +44,7 @@ QLineEdit* numberEdit(QWidget* parent, const char* name, bool allowNegative) {
     return e;
 }
 
-// Empty is 0; text that is no finite number (set, not typed) is NaN, which the number gate refuses.
-double fieldValue(const QLineEdit* e) {
-    const QString t = e->text().trimmed();
-    double v = 0;
-    if (t.isEmpty()) return 0;
-    return readNumber(t, &v) ? v : std::nan("");
-}
+double fieldValue(const QLineEdit* e) { return fieldNumber(e->text()); }
 
 }  // namespace
 
