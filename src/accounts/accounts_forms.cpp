@@ -5,6 +5,7 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/numberedit.h"
 #include "core/prompts.h"
 #include "core/report.h"
 #include "core/uikit.h"
@@ -732,9 +733,7 @@ void AccountEntryForm::btnOKClick() {
         EntryValues v;
         v.partner = m_partner;
         v.date = dateText(dateCg->date());
-        QString t = tgsj->text().trimmed();
-        t.remove(QLatin1Char(','));
-        v.amount = t.toDouble();
+        v.amount = fieldNumber(tgsj->text());
         v.note = tnote->text();
         const QString refusal = entryRefusal(m_side, m_kind, v);
         if (!refusal.isEmpty()) {

@@ -62,7 +62,7 @@ void updateLjje(const QString& partner, const QString& kind, const QString& date
     savepoint.commit();
 }
 
-void addZeroLine(const QString& kind, const QString& djh, double payable, double paid) {
+void addZeroLine(const QString& kind, const QString& djh, double payable, double paid, bool reachPaid) {
     const bool sales = kind == QLatin1String("xs");
     const QString method = G.setting(QStringLiteral("cs_xsjgts")).trimmed();
     const QVariantMap doc{{QStringLiteral("djh"), djh}};
@@ -126,7 +126,7 @@ void addZeroLine(const QString& kind, const QString& djh, double payable, double
     // A line smaller than its share kept its amount, so the lines may still miss the paid amount: the
     // rest comes off the other lines, largest first (or goes onto the largest when they fall short),
     // so that lines, header and partner row agree to the cent.
-    double rest = roundStored(sumOfLines() - paid);
+    double rest = reachPaid ? roundStored(sumOfLines() - paid) : 0.0;
     if (std::fabs(rest) >= 0.005) {
         openQuery(q,
                   QStringLiteral("select id,%1,%2 from %3 where %4%2>0 and gl_djh=:djh order by %1 desc,id")

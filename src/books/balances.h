@@ -14,4 +14,7 @@ void updateLjje(const QString& partner, const QString& kind, const QString& date
 // Settlement "按实付款结算" with paid b different from payable a: by the setting cs_xsjgts, either one
 // discount line of goods "00000000" with amount b − a ("1") or the difference spread over the lines
 // ("0"). `kind` is "cg" (jxc_jhsp/jxc_jhd) or "xs" (jxc_lsxssp/jxc_lsxsd). One transaction.
-void addZeroLine(const QString& kind, const QString& djh, double payable, double paid);
+// `reachPaid` (the audit): where a line smaller than its share kept its amount, the rest of the
+// difference comes off the other lines, largest first, so that the lines add up to the paid amount
+// to the cent and the header, the lines and the partner row agree.
+void addZeroLine(const QString& kind, const QString& djh, double payable, double paid, bool reachPaid = false);

@@ -153,6 +153,7 @@ void checkDocuments(QList<BooksFault>& out) {
                                       "c.%1 as payable,c.%2 as paid")
                            .arg(k.colPayable, k.colPaid),
                  k.headTable, where);
+        // Header and partner row agree to the cent (a spread share is rounded to 3 decimals).
         QString sql = base + QStringLiteral(
             " select '%1 '||gl_djh as item,'已审核单据的台帐行数与明细行数不符' as what,lines as expected,rows as actual"
             " from d where st=1 and rows<>lines"
@@ -165,8 +166,8 @@ void checkDocuments(QList<BooksFault>& out) {
                 " where st=1 and prows=1 and %2"
                 " union all select '%1 '||gl_djh,'往来帐实付(实收)金额与单据不符',paid,sf from d"
                 " where st=1 and prows=1 and %3")
-                       .arg(k.name, differs(QStringLiteral("yf"), QStringLiteral("coalesce(payable,0)")),
-                            differs(QStringLiteral("sf"), QStringLiteral("coalesce(paid,0)")));
+                       .arg(k.name, QStringLiteral("abs(yf-coalesce(payable,0))>=0.005"),
+                            QStringLiteral("abs(sf-coalesce(paid,0))>=0.005"));
         collect(out, sql);
     }
 }

@@ -641,7 +641,7 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     if (options.balanceAtAudit && settle == 0) {
         const double lines = lineTotal(kind, djh, true);
         if (roundStored(paid - lines) != 0)
-            addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, lines, paid);
+            addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, lines, paid, true);
     }
 
     // The partner's account.

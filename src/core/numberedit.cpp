@@ -51,3 +51,13 @@ bool readNumber(const QString& text, double* value) {
     *value = v;
     return true;
 }
+
+double fieldNumber(const QString& text) {
+    double v = 0;
+    if (readNumber(text, &v)) return v;
+    // Read as the fields always were (junk such as "-" is 0), except what would be no finite number.
+    bool ok = false;
+    v = plain(text).toDouble(&ok);
+    if (!std::isfinite(v) || std::fabs(v) >= kNumberLimit) return std::nan("");
+    return ok ? v : 0;
+}

@@ -26,3 +26,8 @@ void setNumberValidator(QLineEdit* edit, int decimals = -1, bool allowNegative =
 
 // Plain decimal text (grouping commas and a leading "￥" allowed) as a finite number below the limit.
 bool readNumber(const QString& text, double* value);
+
+// A numeric field's text as a figure, read as Qt reads numbers (empty or junk is 0), except that
+// "nan", "inf", "1e400" and the like (set by a program, not typed) give NaN, which the books refuse
+// with the field named.
+double fieldNumber(const QString& text);

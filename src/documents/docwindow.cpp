@@ -6,6 +6,7 @@
 #include "core/docui.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/numberedit.h"
 #include "core/prompts.h"
 #include "core/report.h"
 #include "documents/doclayouts.h"
@@ -31,11 +32,7 @@ DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(
 
 QString trimmed(const QLineEdit* e) { return e->text().trimmed(); }
 
-double editNumber(const QLineEdit* e) {
-    QString t = e->text().trimmed();
-    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥"));
-    return t.toDouble();
-}
+double editNumber(const QLineEdit* e) { return fieldNumber(e->text()); }
 
 QString moneyEditText(double v) { return QString::number(roundHalfAway(v, qBound(0, G.cs_xsws, 6)), 'f', qBound(0, G.cs_xsws, 6)); }
 

@@ -6,13 +6,13 @@
 #include "core/docui.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/numberedit.h"
 #include "core/uikit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleValidator>
 #include <cmath>
 #include <QFrame>
 #include <QGroupBox>
@@ -330,10 +330,7 @@ void DocumentWindow::buildEntryTab() {
     bottom->addWidget(new QLabel(m_spec.paidCaption, t));
     tsfje = edit(t, "tsfje", 16);
     tsfje->setAlignment(Qt::AlignRight);
-    auto* paidValidator = new QDoubleValidator(-999999999999.0, 999999999999.0, 6, tsfje);
-    paidValidator->setNotation(QDoubleValidator::StandardNotation);
-    paidValidator->setLocale(QLocale::c());
-    tsfje->setValidator(paidValidator);
+    setNumberValidator(tsfje, 6);
     // A typed amount is shown in the money format, as the program shows the amounts it fills in.
     connect(tsfje, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;

@@ -5,10 +5,11 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/numberedit.h"
+#include "books/numbergate.h"
 #include "core/prompts.h"
 #include "documents/docwindow.h"
 
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,14 +38,11 @@ QLineEdit* numberEdit(QWidget* parent, const char* name, bool allowNegative) {
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(9);
     e->setAlignment(Qt::AlignRight);
-    auto* v = new QDoubleValidator(allowNegative ? -999999999.0 : 0.0, 999999999.0, 6, e);
-    v->setNotation(QDoubleValidator::StandardNotation);
-    v->setLocale(QLocale::c());
-    e->setValidator(v);
+    setNumberValidator(e, 6, allowNegative);
     return e;
 }
 
-double fieldValue(const QLineEdit* e) { return e->text().trimmed().toDouble(); }
+double fieldValue(const QLineEdit* e) { return fieldNumber(e->text()); }
 
 
 }  // namespace
@@ -242,6 +240,14 @@ void DocLineDialog::FormActivate() {
 }
 
 void DocLineDialog::btnOKClick() {
+    // What is no finite number never becomes a line, however it got into a field.
+    QList<Figure> figures{{QStringLiteral("数量"), quantity()}, {QStringLiteral("单价"), price()}};
+    if (m_spec.amountField) figures << Figure{QStringLiteral("金额"), amount()};
+    const QString bad = figureRefusal(docKind(m_spec.kind).name, figures);
+    if (!bad.isEmpty()) {
+        msgInfo(bad);
+        return;
+    }
     const double q = roundStored(quantity());
     if (!acceptQuantity(q)) return;
     const DocKind& k = docKind(m_spec.kind);

@@ -78,12 +78,13 @@ void generate(const QString& home) {
     }
 }
 
+// The first column (named "c") of every row.
 QStringList codes(const QString& sql) {
     DataQuery q(QStringLiteral("ADOConn"));
     q.setSql(sql);
     q.open();
     QStringList out;
-    for (q.first(); !q.eof(); q.next()) out << q.value(0).toString();
+    for (q.first(); !q.eof(); q.next()) out << q.asString(QStringLiteral("c"));
     return out;
 }
 
@@ -148,7 +149,7 @@ struct Child {
     void auditOne() {
         const bool sale = pick(2) == 0;
         const DocKind& k = docKind(sale ? DocKindId::Spxs : DocKindId::Cgjh);
-        const QStringList open = codes(QStringLiteral("select gl_djh from %1 where %2=0").arg(k.headTable, k.colStatus));
+        const QStringList open = codes(QStringLiteral("select gl_djh as c from %1 where %2=0").arg(k.headTable, k.colStatus));
         if (open.isEmpty()) return;
         const QString djh = open[pick(open.size())];
         AuditOptions o;
@@ -167,7 +168,7 @@ struct Child {
     void unauditOne() {
         const bool sale = pick(2) == 0;
         const DocKind& k = docKind(sale ? DocKindId::Spxs : DocKindId::Cgjh);
-        const QStringList done = codes(QStringLiteral("select gl_djh from %1 where %2=1").arg(k.headTable, k.colStatus));
+        const QStringList done = codes(QStringLiteral("select gl_djh as c from %1 where %2=1").arg(k.headTable, k.colStatus));
         if (done.isEmpty()) return;
         unauditDocument(k.id, done[pick(done.size())]);
     }
@@ -181,7 +182,7 @@ struct Child {
         v.date = date();
         v.amount = money(1, 500);
         const int what = pick(4);
-        const QStringList rows = codes(QStringLiteral("select id from jxc_ysyfk where k_type='%1' and k_djlx='%2'")
+        const QStringList rows = codes(QStringLiteral("select id as c from jxc_ysyfk where k_type='%1' and k_djlx='%2'")
                                            .arg(side.kType, kind.djlx));
         if (what == 0 && !rows.isEmpty()) {
             modifyEntry(side, kind, rows[pick(rows.size())].toLongLong(), v);
@@ -193,8 +194,8 @@ struct Child {
     }
 
     void run() {
-        suppliers = codes(QStringLiteral("select ghs_sn from jxc_ghsxx order by ghs_sn"));
-        customers = codes(QStringLiteral("select kh_sn from jxc_khxx order by kh_sn"));
+        suppliers = codes(QStringLiteral("select ghs_sn as c from jxc_ghsxx order by ghs_sn"));
+        customers = codes(QStringLiteral("select kh_sn as c from jxc_khxx order by kh_sn"));
         std::printf("ready\n");
         std::fflush(stdout);
         for (;;) {
@@ -234,7 +235,7 @@ int runCampaign(int kills, quint32 seed, const QString& keep) {
     for (int i = 1; i <= kills; ++i) {
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
-        child.setStandardErrorFile(QProcess::nullDevice());
+        child.setStandardErrorFile(home + QStringLiteral("/child-errors.log"), QIODevice::Append);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--child"), home, QString::number(seed * 7919u + quint32(i))});
         if (!child.waitForStarted(10000)) {
@@ -250,7 +251,13 @@ int runCampaign(int kills, quint32 seed, const QString& keep) {
             out += child.readAllStandardOutput();
         }
         QThread::msleep(1 + rnd.bounded(500));
-        ::kill(pid_t(child.processId()), SIGKILL);
+        // Only the child's own id: an id of 0 would signal our whole process group.
+        const qint64 pid = child.processId();
+        if (child.state() != QProcess::Running || pid <= 0) {
+            std::printf("the child ended before it was killed (exit %d)\n", child.exitCode());
+            return 1;
+        }
+        ::kill(pid_t(pid), SIGKILL);
         child.waitForFinished(10000);
         out += child.readAllStandardOutput();
         const qint64 ops = out.count("op\n");

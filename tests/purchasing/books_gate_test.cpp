@@ -43,6 +43,26 @@ protected:
                value("select group_concat(ghs_lwje,',') from jxc_ghsxx") + "|" +
                value("select count(*)||'/'||group_concat(j_status) from jxc_jhd");
     }
+    // Saves a receipt of the lines ({goods, price, qty}) and audits it as the audit dialog does with
+    // a changed paid amount, settled by it, the difference spread over the lines.
+    struct RawLine {
+        const char* goods;
+        double price, qty;
+    };
+    void spreadAudit(const QString& djh, const QList<RawLine>& lines, double paid) {
+        setSetting("cs_xsjgts", "0");
+        double total = 0;
+        for (const RawLine& l : lines) {
+            addRawLine(djh, l.goods, l.price, l.qty, l.price * l.qty);
+            total += l.price * l.qty;
+        }
+        ASSERT_TRUE(save(djh, total, total).ok);
+        AuditOptions o;
+        o.paid = paid;
+        o.settle = 0;
+        o.balanceAtAudit = true;
+        ASSERT_TRUE(auditDocument(DocKindId::Cgjh, djh, o).ok);
+    }
     QString supplier;
 };
 
@@ -181,17 +201,8 @@ TEST_F(BooksGate, LongGoodsNameIsCutToItsColumn) {
 // Lines 100, 100, 5 audited with paid 105, settled by the paid amount, spread: the small line keeps
 // its 5, the rest comes off the largest lines, and lines, header and partner row all end at 105.
 TEST_F(BooksGate, SpreadingReachesThePaidAmount) {
-    setSetting("cs_xsjgts", "0");
     const QString djh = "CJ26031000201";
-    addRawLine(djh, "G1", 100.0, 1.0, 100.0);
-    addRawLine(djh, "G2", 100.0, 1.0, 100.0);
-    addRawLine(djh, "G3", 5.0, 1.0, 5.0);
-    ASSERT_TRUE(save(djh, 205.0, 205.0).ok);
-    AuditOptions o;
-    o.paid = 105;
-    o.settle = 0;
-    o.balanceAtAudit = true;
-    ASSERT_TRUE(auditDocument(DocKindId::Cgjh, djh, o).ok);
+    spreadAudit(djh, {{"G1", 100, 1}, {"G2", 100, 1}, {"G3", 5, 1}}, 105);
     EXPECT_EQ(num("select sum(jh_zje) from jxc_jhsp where gl_djh=:n", {{"n", djh}}), "105");
     EXPECT_EQ(num("select jh_zje from jxc_jhsp where gl_djh=:n and g_sn='G3'", {{"n", djh}}), "5");
     EXPECT_EQ(num("select j_yfje from jxc_jhd where gl_djh=:n", {{"n", djh}}), "105");
@@ -204,17 +215,8 @@ TEST_F(BooksGate, SpreadingReachesThePaidAmount) {
 // Where every line covers its share the spread is as it always was: 100, 100, 50 paid 220 take
 // 10 each.
 TEST_F(BooksGate, SpreadingUnchangedWhereSharesFit) {
-    setSetting("cs_xsjgts", "0");
     const QString djh = "CJ26031000301";
-    addRawLine(djh, "G1", 100.0, 1.0, 100.0);
-    addRawLine(djh, "G2", 100.0, 1.0, 100.0);
-    addRawLine(djh, "G3", 25.0, 2.0, 50.0);
-    ASSERT_TRUE(save(djh, 250.0, 250.0).ok);
-    AuditOptions o;
-    o.paid = 220;
-    o.settle = 0;
-    o.balanceAtAudit = true;
-    ASSERT_TRUE(auditDocument(DocKindId::Cgjh, djh, o).ok);
+    spreadAudit(djh, {{"G1", 100, 1}, {"G2", 100, 1}, {"G3", 25, 2}}, 220);
     for (const auto& [goods, amount] : {std::pair{"G1", "90"}, std::pair{"G2", "90"}, std::pair{"G3", "40"}})
         EXPECT_EQ(num("select jh_zje from jxc_jhsp where gl_djh=:n and g_sn=:g", {{"n", djh}, {"g", goods}}), amount);
     EXPECT_EQ(num("select jh_dj from jxc_jhsp where gl_djh=:n and g_sn='G3'", {{"n", djh}}), "20");
