@@ -13,6 +13,8 @@
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
 #include "purchasing/cgjh.h"
+#include "sales/spxs.h"
+#include "sales/xsth.h"
 #include "security/admin.h"
 #include "security/pwdmodi.h"
 #include "security/role.h"
@@ -35,8 +37,8 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), {}},
         {QStringLiteral("kccx"), QStringLiteral("库存查询"), {}},
         // Panel 2: outbound
-        {QStringLiteral("spxs"), QStringLiteral("商品销售"), {}},
-        {QStringLiteral("xsth"), QStringLiteral("顾客退货"), {}},
+        {QStringLiteral("spxs"), QStringLiteral("商品销售"), [] { showForm<TF_Spxs>(); }},
+        {QStringLiteral("xsth"), QStringLiteral("顾客退货"), [] { showForm<TF_Xsth>(); }},
         {QStringLiteral("bmly"), QStringLiteral("部门领用"), {}},
         {QStringLiteral("bmth"), QStringLiteral("部门退回"), {}},
         {QStringLiteral("cktj"), QStringLiteral("出库统计表"), {}},

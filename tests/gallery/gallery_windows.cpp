@@ -28,7 +28,11 @@
 #include "purchasing/cgjh_add.h"
 #include "purchasing/cgjh_goods_add.h"
 #include "purchasing/cgjh_sele.h"
+#include "sales/spxs.h"
+#include "sales/spxs_add.h"
 #include "sales/spxs_clsele.h"
+#include "sales/spxs_sele.h"
+#include "sales/xsth.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/ghsgl_add.h"
 #include "masterdata/ghsgl_modi.h"
@@ -159,6 +163,14 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Cgjh_Add"), [] { activateForm(form<TF_Cgjh>()); return shown<TF_Cgjh_Add>(); }},
         {QStringLiteral("TF_Cgjh_Sele"), [] { G.FormMode = QStringLiteral("cgjh_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgjh_Sele>(); }},
         {QStringLiteral("TF_Cgjh_Goods_Add"), [] { return shown<TF_Cgjh_Goods_Add>(); }},
+        {QStringLiteral("TF_Spxs"), [] { sampleGoods(); return shown<TF_Spxs>(); }},
+        {QStringLiteral("TF_Spxs_Add"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); return shown<TF_Spxs_Add>(); }},
+        {QStringLiteral("TF_Spxs_Add2"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); return shown<TF_Spxs_Add2>(); }},
+        {QStringLiteral("TF_Spxs_Sele"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); G.FormMode = QStringLiteral("spxs_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Spxs_Sele>(); }},
+        {QStringLiteral("TF_Spxs_Sele2"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); G.FormMode = QStringLiteral("spxs_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Spxs_Sele2>(); }},
+        {QStringLiteral("TF_Xsth"), [] { return shown<TF_Xsth>(); }},
+        {QStringLiteral("TF_Xsth_Add"), [] { sampleGoods(); activateForm(form<TF_Xsth>()); return shown<TF_Xsth_Add>(); }},
+        {QStringLiteral("TF_Xsth_Sele"), [] { sampleGoods(); activateForm(form<TF_Xsth>()); G.FormMode = QStringLiteral("xsth_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Xsth_Sele>(); }},
         {QStringLiteral("TF_Spxs_Clsele"), [] { sampleGoods(); G.FormMode = QStringLiteral("spxs"); return shown<TF_Spxs_Clsele>(); }},
         {QStringLiteral("TF_Spxxgl"), [] { sampleGoods(); return shown<TF_Spxxgl>(); }},
         {QStringLiteral("TF_Spxxgl_Add"), [] { return shown<TF_Spxxgl_Add>(); }},
