@@ -71,7 +71,6 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_thrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
-        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.partner = DocPartner::Supplier;
@@ -80,6 +79,8 @@ DocKind makeKind(DocKindId id) {
         k.accountCode = QStringLiteral("CT");
         k.accountText = QStringLiteral("采购退货单");
         k.goodsRule = GoodsRule::PurchaseReturn;
+        k.pendingPaidFollowsFull = true;
+        k.stockCoverGuard = true;
         k.auditLog = QStringLiteral("采购退货单%1通过审核，共%2种商品");
         k.unauditLog = QStringLiteral("取消审核采购退货单：%1");
         k.saveLog = QStringLiteral("增加未审核退货单%1，共%2种商品");
@@ -107,7 +108,7 @@ DocKind makeKind(DocKindId id) {
         k.auditSkipsBalancing = true;
         k.recalcBeforeDelete = true;
         k.pendingIncludesBalancing = true;
-        k.pendingKeepsPartPayment = true;
+        k.pendingPaidFollowsFull = true;
         k.basketSkipsPresent = false;
         k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");
@@ -136,7 +137,7 @@ DocKind makeKind(DocKindId id) {
         k.accountText = QStringLiteral("顾客退货单");
         k.goodsRule = GoodsRule::SaleReturn;
         k.recalcBeforeDelete = true;
-        k.pendingKeepsPartPayment = true;
+        k.pendingPaidFollowsFull = true;
         k.basketColumns = QStringLiteral("th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,a_name,g_xlh,t_ph");
         k.auditLog = QStringLiteral("顾客退货单%1通过审核，共%2种商品");
@@ -293,7 +294,8 @@ double purchaseHistoryAverage(const QString& g) {
     const double sl = roundStored(q->asFloat(QStringLiteral("sl")));
     const double zje = roundStored(q->asFloat(QStringLiteral("zje")));
     if (sl <= 0) return 0.0;
-    return roundHalfAway(zje / sl, 2, 0.0005);
+    // Returns refunded above what the goods cost leave a negative net amount: the cost floors at 0.
+    return qMax(0.0, roundHalfAway(zje / sl, 2, 0.0005));
 }
 
 // The moving average after receiving q pieces for z; the line price when the stock stays at or below zero.
@@ -501,14 +503,21 @@ QList<LineValues> documentLines(const DocKind& k, const QString& djh, bool skipB
 }
 
 // A requisition may not take more than the stock holds.
-QString requisitionShortage(const DocKind& k, const QString& djh) {
+// The first goods of a document whose lines take more than its stock, as the refusal to show; "" when
+// the stock covers every line.
+QString stockShortage(const DocKind& k, const QString& djh, const QString& refusal) {
     LocalQuery q(QStringLiteral("select a.g_sn,a.g_name from jxc_goods a,(select g_sn,sum(%1) as sl from %2 "
-                                "where gl_djh=:n group by g_sn) b where a.g_sn=b.g_sn and a.g_kc<b.sl order by a.g_sn")
+                                "where gl_djh=:n group by g_sn) b where a.g_sn=b.g_sn and round(coalesce(a.g_kc,0)-b.sl,6)<0 "
+                                "order by a.g_sn")
                      .arg(k.colQty, k.lineTable),
                  {{QStringLiteral("n"), djh}});
     if (q->isEmpty()) return {};
     return QStringLiteral("商品：") + q->asString(QStringLiteral("g_sn")) + QStringLiteral("--") +
-           q->asString(QStringLiteral("g_name")) + QStringLiteral("\r\n\r\n领用数量大于库存数量，不能领用！");
+           q->asString(QStringLiteral("g_name")) + QStringLiteral("\r\n\r\n") + refusal;
+}
+
+QString requisitionShortage(const DocKind& k, const QString& djh) {
+    return stockShortage(k, djh, QStringLiteral("领用数量大于库存数量，不能领用！"));
 }
 
 }  // namespace
@@ -555,6 +564,10 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     if (h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
     if (k.goodsRule == GoodsRule::Requisition) {
         const QString shortage = requisitionShortage(k, djh);
+        if (!shortage.isEmpty()) return DocResult::refused(shortage);
+    }
+    if (k.stockCoverGuard && !G.isOn(QStringLiteral("cs_kc"))) {
+        const QString shortage = stockShortage(k, djh, QStringLiteral("退货数量大于库存数量，不能退货！"));
         if (!shortage.isEmpty()) return DocResult::refused(shortage);
     }
     if (k.stockTakeGuard) {
@@ -791,13 +804,18 @@ void updatePendingTotal(DocKindId kind, const QString& djh) {
     if (k.colPayable.isEmpty()) return;
     const double total = k.amountSign * lineTotal(kind, djh, k.pendingIncludesBalancing);
     QString sets = k.colPayable + QStringLiteral("=:t");
-    bool setsPaid = k.pendingSetsPaid && !k.colPaid.isEmpty();
-    if (setsPaid && k.pendingKeepsPartPayment) {
-        const DocHeader h = readHeader(kind, djh);
-        const bool settleOne = k.colSettle.isEmpty() || h.settle != 0;
-        if (h.exists() && settleOne && roundStored(h.paid) != roundStored(h.payable)) setsPaid = false;
+    if (k.pendingSetsPaid && !k.colPaid.isEmpty()) {
+        // A refund that was the full value follows the new value; one typed apart from it stays.
+        // Under settlement 0 the paid amount is what settles the document: it follows the total.
+        const QString settledByPaid = k.settleRewritesHeader && !k.colSettle.isEmpty()
+                                          ? QStringLiteral(" or %1=0").arg(k.colSettle)
+                                          : QString();
+        if (k.pendingPaidFollowsFull)
+            sets += QStringLiteral(",%1=case when abs(%1-%2)<0.0000005%3 then :t else %1 end")
+                        .arg(k.colPaid, k.colPayable, settledByPaid);
+        else
+            sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
     }
-    if (setsPaid) sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
     execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets, headWhere(k), k.colStatus),
             {{QStringLiteral("t"), total}, {QStringLiteral("n"), djh}});
 }

@@ -46,22 +46,29 @@ QString partnerBlock(const QString& caption, const QString& name, const QString&
                                                                             .arg(p);
 }
 
-// The receipt's built-in layout; without cost the price and amount columns are left out.
-QString receiptLayout(bool cost) {
-    DocumentLayout d{QStringLiteral("采购入库单"), kLineHead, kLineBand, QStringLiteral("<td colspan=\"5\">合计</td>"),
+// The purchase documents' built-in layout over the line columns <p>_dj, <p>_sl, <p>_zje; without cost
+// the price and amount columns are left out. The return prints no line note: its last column is the
+// document's own note ("单据说明").
+QString purchaseLayout(bool cost, const QString& title, const QString& p, bool lineNote) {
+    const QString noteHead = lineNote ? QStringLiteral("<th>备注</th>") : QStringLiteral("<th>单据说明</th>");
+    const QString noteCell = lineNote ? QStringLiteral("<td>{{t_ph}}</td>") : QStringLiteral("<td></td>");
+    DocumentLayout d{title, kLineHead, kLineBand, QStringLiteral("<td colspan=\"5\">合计</td>"),
                      companyBlock(QStringLiteral("购货")), partnerBlock(QStringLiteral("销货"), QStringLiteral("供货商名称"), QStringLiteral("ghs")),
                      QString()};
     if (cost) {
-        d.lineHead += QStringLiteral("<th>单价</th><th>数量</th><th>总金额</th><th>备注</th>");
-        d.lineBand += QStringLiteral("<td class=\"num\">{{jh_dj|money}}</td><td class=\"num\">{{jh_sl|qty}}</td>"
-                                     "<td class=\"num\">{{jh_zje|money}}</td><td>{{t_ph}}</td>");
-        d.sumRow += QStringLiteral("<td></td><td class=\"num\">{{sum:jh_sl|qty}}</td><td class=\"num\">{{sum:jh_zje|money}}</td>"
-                                   "<td>备注：{{Note}}</td>");
+        d.lineHead += QStringLiteral("<th>单价</th><th>数量</th><th>总金额</th>") + noteHead;
+        d.lineBand += QStringLiteral("<td class=\"num\">{{%1_dj|money}}</td><td class=\"num\">{{%1_sl|qty}}</td>"
+                                     "<td class=\"num\">{{%1_zje|money}}</td>")
+                          .arg(p) +
+                      noteCell;
+        d.sumRow += QStringLiteral("<td></td><td class=\"num\">{{sum:%1_sl|qty}}</td><td class=\"num\">{{sum:%1_zje|money}}</td>"
+                                   "<td>备注：{{Note}}</td>")
+                        .arg(p);
         d.footer = QStringLiteral("<td>应付金额：{{yf}}</td><td>实付金额：{{sf}}</td>");
     } else {
-        d.lineHead += QStringLiteral("<th>数量</th><th>备注</th>");
-        d.lineBand += QStringLiteral("<td class=\"num\">{{jh_sl|qty}}</td><td>{{t_ph}}</td>");
-        d.sumRow += QStringLiteral("<td class=\"num\">{{sum:jh_sl|qty}}</td><td>备注：{{Note}}</td>");
+        d.lineHead += QStringLiteral("<th>数量</th>") + noteHead;
+        d.lineBand += QStringLiteral("<td class=\"num\">{{%1_sl|qty}}</td>").arg(p) + noteCell;
+        d.sumRow += QStringLiteral("<td class=\"num\">{{sum:%1_sl|qty}}</td><td>备注：{{Note}}</td>").arg(p);
     }
     d.footer += QStringLiteral("<td>操作员：{{a_name}}</td><td>收货人：</td>");
     return render(d);
@@ -99,8 +106,10 @@ struct LayoutEntry {
 
 const QList<LayoutEntry>& layoutTable() {
     static const QList<LayoutEntry> table{
-        {QStringLiteral("cgjh"), [] { return receiptLayout(true); }},
-        {QStringLiteral("cgjh2"), [] { return receiptLayout(false); }},
+        {QStringLiteral("cgjh"), [] { return purchaseLayout(true, QStringLiteral("采购入库单"), QStringLiteral("jh"), true); }},
+        {QStringLiteral("cgjh2"), [] { return purchaseLayout(false, QStringLiteral("采购入库单"), QStringLiteral("jh"), true); }},
+        {QStringLiteral("cgth"), [] { return purchaseLayout(true, QStringLiteral("采购退货单"), QStringLiteral("th"), false); }},
+        {QStringLiteral("cgth2"), [] { return purchaseLayout(false, QStringLiteral("采购退货单"), QStringLiteral("th"), false); }},
         {QStringLiteral("spxs"), [] { return salesLayout(QStringLiteral("商品销售单"), QStringLiteral("ls"), true); }},
         {QStringLiteral("xsth"), [] { return salesLayout(QStringLiteral("顾客退货单"), QStringLiteral("th"), false); }},
     };

@@ -82,7 +82,8 @@ void DocumentWindow::resetForNew() {
         bool& f;
         ~Clear() { f = false; }
     } clear{m_dateFilling};
-    tdate1->setDate(QDate(today.year(), today.month(), 1));
+    const QDate first(today.year(), today.month(), 1);
+    tdate1->setDate(m_spec.queryFromPreviousMonth ? first.addMonths(-1) : first);
     tdate2->setDate(today);
     G.PassDocKind.clear();
     G.PassCaller = m_spec.base;

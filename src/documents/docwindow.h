@@ -51,6 +51,7 @@ struct DocPartnerSpec {
     std::function<QString()> defaultName, defaultCode;  // the partner a new document starts with
 
     static DocPartnerSpec supplier();
+    static DocPartnerSpec customer();
     QString listSql() const;  // every partner not disabled, in entry order
 };
 
@@ -79,6 +80,7 @@ struct DocWindowSpec {
     bool partnerFixedWithLines = false;  // the partner field locks once the new document has lines
     bool linesNeedPartner = false;  // adding lines asks for the partner first
     bool queryKeyMatchesNumber = false;  // the query tab's search field also matches document numbers
+    bool queryFromPreviousMonth = false;  // the query period starts on the first of the previous month (else this one)
     QString auditRight;  // checkRight column and position that show tab 2 and allow un-audit
     int auditRightPos = 2;
     // The operator's rights (checkRight of the security layer, which sits above this folder): set by

@@ -92,6 +92,25 @@ DocPartnerSpec DocPartnerSpec::supplier() {
     return p;
 }
 
+DocPartnerSpec DocPartnerSpec::customer() {
+    DocPartnerSpec p;
+    p.caption = QStringLiteral("客户");
+    p.table = QStringLiteral("jxc_khxx");
+    p.code = QStringLiteral("kh_sn");
+    p.name = QStringLiteral("kh_name");
+    p.initials = QStringLiteral("kh_jm");
+    p.contact = QStringLiteral("kh_lxr");
+    p.phone = QStringLiteral("kh_tele");
+    p.address = QStringLiteral("kh_address");
+    p.forbid = QStringLiteral("kh_forbid");
+    p.listQuery = QStringLiteral("Q_Khxx");
+    p.passSn = &AppGlobals::PassKhSn;
+    p.printName = QStringLiteral("khName");
+    p.defaultName = [] { return getDefaultKhName(); };
+    p.defaultCode = [] { return getDefaultKhSn(); };
+    return p;
+}
+
 QString DocPartnerSpec::listSql() const {
     return QStringLiteral("select * from %1 where %2=0 order by id").arg(table, forbid);
 }

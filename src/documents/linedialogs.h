@@ -111,7 +111,7 @@ public:
     static void openOperatorBasket();
     // The partner whose goods the list may be limited to: the unaudited document's with
     // PassCaller base+"_wsh", else the new document's.
-    QString listPartner() const;
+    QString listPartner();
 
 public Q_SLOTS:
     void FormActivate();

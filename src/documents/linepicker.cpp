@@ -74,12 +74,12 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
 
 DocLinePicker::DocLinePicker(QWidget* parent) : QDialog(parent) {}
 
-QString DocLinePicker::listPartner() const {
+QString DocLinePicker::listPartner() {
     if (G.PassCaller == m_spec.base + QStringLiteral("_wsh")) {
         DataQuery* d = Q("Q_Shdj");
         return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_spec.kind).partnerCol) : QString();
     }
-    return const_cast<DocLinePicker*>(this)->documentWindow()->partnerCode();
+    return documentWindow()->partnerCode();
 }
 
 void DocLinePicker::build(const DocLineSpec& spec) {

@@ -7,27 +7,8 @@
 
 using F = GridFormat;
 
-DocPartnerSpec customerPartner() {
-    DocPartnerSpec p;
-    p.caption = QStringLiteral("客户");
-    p.table = QStringLiteral("jxc_khxx");
-    p.code = QStringLiteral("kh_sn");
-    p.name = QStringLiteral("kh_name");
-    p.initials = QStringLiteral("kh_jm");
-    p.contact = QStringLiteral("kh_lxr");
-    p.phone = QStringLiteral("kh_tele");
-    p.address = QStringLiteral("kh_address");
-    p.forbid = QStringLiteral("kh_forbid");
-    p.listQuery = QStringLiteral("Q_Khxx");
-    p.passSn = &AppGlobals::PassKhSn;
-    p.printName = QStringLiteral("khName");
-    p.defaultName = [] { return getDefaultKhName(); };
-    p.defaultCode = [] { return getDefaultKhSn(); };
-    return p;
-}
-
 DocWindowSpec salesWindowSpec(DocKindId kind) {
-    DocWindowSpec s = DocWindowSpec::standard(kind, customerPartner());
+    DocWindowSpec s = DocWindowSpec::standard(kind, DocPartnerSpec::customer());
     s.auditRight = QStringLiteral("xsgl");
     s.rightCheck = checkRight;
     // Sale prices are no cost: every operator sees them.

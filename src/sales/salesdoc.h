@@ -4,7 +4,6 @@
 #include "documents/docwindow.h"
 #include "documents/linedialogs.h"
 
-DocPartnerSpec customerPartner();
 // The spec both sales windows start from: customer columns, the rights of xsgl.
 DocWindowSpec salesWindowSpec(DocKindId kind);
 

@@ -28,6 +28,9 @@
 #include "purchasing/cgjh_add.h"
 #include "purchasing/cgjh_goods_add.h"
 #include "purchasing/cgjh_sele.h"
+#include "purchasing/cgth.h"
+#include "purchasing/cgth_add.h"
+#include "purchasing/cgth_sele.h"
 #include "sales/spxs.h"
 #include "sales/spxs_add.h"
 #include "sales/spxs_clsele.h"
@@ -163,6 +166,9 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Cgjh_Add"), [] { activateForm(form<TF_Cgjh>()); return shown<TF_Cgjh_Add>(); }},
         {QStringLiteral("TF_Cgjh_Sele"), [] { G.FormMode = QStringLiteral("cgjh_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgjh_Sele>(); }},
         {QStringLiteral("TF_Cgjh_Goods_Add"), [] { return shown<TF_Cgjh_Goods_Add>(); }},
+        {QStringLiteral("TF_Cgth"), [] { return shown<TF_Cgth>(); }},
+        {QStringLiteral("TF_Cgth_Add"), [] { activateForm(form<TF_Cgth>()); return shown<TF_Cgth_Add>(); }},
+        {QStringLiteral("TF_Cgth_Sele"), [] { activateForm(form<TF_Cgth>()); G.FormMode = QStringLiteral("cgth_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgth_Sele>(); }},
         {QStringLiteral("TF_Spxs"), [] { sampleGoods(); return shown<TF_Spxs>(); }},
         {QStringLiteral("TF_Spxs_Add"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); return shown<TF_Spxs_Add>(); }},
         {QStringLiteral("TF_Spxs_Add2"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); return shown<TF_Spxs_Add2>(); }},
