@@ -205,10 +205,11 @@ void DocumentWindow::ghsFilter(const QString& text) {
         openQuery(partnerQ(), p.listSql());
         return;
     }
+    const QString match = DocPartnerSpec::likeAny(QString(), {p.name, p.initials, p.code, p.phone, p.address},
+                                                  QStringLiteral("k"));
     openQuery(partnerQ(),
-              QStringLiteral("select * from %1 where %2=0 and (%3 like :k escape '\\' or %4 like :k escape '\\' or "
-                             "%5 like :k escape '\\' or %6 like :k escape '\\' or %7 like :k escape '\\') order by id")
-                  .arg(p.table, p.forbid, p.name, p.initials, p.code, p.phone, p.address),
+              QStringLiteral("select * from %1 where %2%3 order by id")
+                  .arg(p.table, p.forbid.isEmpty() ? QString() : p.forbid + QStringLiteral("=0 and "), match),
               {{QStringLiteral("k"), likeAnywhere(t)}});
 }
 

@@ -44,7 +44,9 @@ class Report;
 // The partner table a window picks its partner from and searches by.
 struct DocPartnerSpec {
     QString caption;  // "供货商", "客户"
+    // Columns of the partner table; any but table, code and name may be "" where the table has none.
     QString table, code, name, initials, contact, phone, address, forbid;
+    QString ledgerCode = QStringLiteral("ghs_sn");  // the stock ledger's column holding the partner code
     QString listQuery;                  // the shared query of the partner grids ("Q_Ghsxx")
     QString AppGlobals::*passSn = nullptr;  // where the chosen partner's code is passed (PassGhsSn)
     QString printName;                  // the print variable of the typed name ("ghsName")
@@ -53,6 +55,9 @@ struct DocPartnerSpec {
     static DocPartnerSpec supplier();
     static DocPartnerSpec customer();
     QString listSql() const;  // every partner not disabled, in entry order
+    // "(c1 like :param escape '\\' or c2 like ...)" over the given columns of `alias` ("" for none),
+    // the empty ones left out.
+    static QString likeAny(const QString& alias, const QStringList& columns, const QString& param);
 };
 
 // What one kind's window shows and says. DocWindowSpec::standard() fills it from the engine's kind

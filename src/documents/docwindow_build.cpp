@@ -112,7 +112,16 @@ DocPartnerSpec DocPartnerSpec::customer() {
 }
 
 QString DocPartnerSpec::listSql() const {
+    if (forbid.isEmpty()) return QStringLiteral("select * from %1 order by id").arg(table);
     return QStringLiteral("select * from %1 where %2=0 order by id").arg(table, forbid);
+}
+
+QString DocPartnerSpec::likeAny(const QString& alias, const QStringList& columns, const QString& param) {
+    QStringList parts;
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    for (const QString& c : columns)
+        if (!c.isEmpty()) parts << QStringLiteral("%1%2 like :%3 escape '\\'").arg(prefix, c, param);
+    return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
 DocWindowSpec DocWindowSpec::standard(DocKindId kind, const DocPartnerSpec& partner) {

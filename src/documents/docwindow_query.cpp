@@ -46,10 +46,9 @@ QString DocumentWindow::partnerSearch(const QLineEdit* e) const {
 // `withNumber` the document number of header a matches too.
 QString DocumentWindow::partnerLike(const QString& alias, bool withNumber) const {
     const DocPartnerSpec& p = m_spec.partner;
-    QString c = QStringLiteral("%1.%2 like :s escape '\\' or %1.%3 like :s escape '\\' or %1.%4 like :s escape '\\'")
-                    .arg(alias, p.code, p.name, p.initials);
-    if (withNumber) c = QStringLiteral("a.gl_djh like :s escape '\\' or ") + c;
-    return QLatin1Char('(') + c + QLatin1Char(')');
+    const QString c = DocPartnerSpec::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
+    if (!withNumber) return c;
+    return QStringLiteral("(a.gl_djh like :s escape '\\' or ") + c + QLatin1Char(')');
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,9 +339,9 @@ void DocumentWindow::queryAudited() {
         openQuery(Q("Q_GoodsList"),
                   QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "
                                  "then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a,%2 b where "
-                                 "a.gl_flag=:f and a.ghs_sn=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
+                                 "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
                                  "a.gl_kdrq<=:d2 order by a.id")
-                      .arg(lsign, pt.table, pt.code, partnerLike(QStringLiteral("b"), byNumber)),
+                      .arg(lsign, pt.table, pt.code, partnerLike(QStringLiteral("b"), byNumber), pt.ledgerCode),
                   [&] {
                       QVariantMap q = p;
                       q.insert(QStringLiteral("f"), k.glFlag);
@@ -394,10 +393,10 @@ void DocumentWindow::setGoodsList() {
     }
     openQuery(Q(m_spec.summaryMovesQuery),
               QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje from jxc_goodslist a,%2 b where "
-                             "a.ghs_sn=b.%3 and a.gl_flag in (%4) and a.g_sn=:g and %5 and a.gl_kdrq>=:d1 and "
+                             "a.%6=b.%3 and a.gl_flag in (%4) and a.g_sn=:g and %5 and a.gl_kdrq>=:d1 and "
                              "a.gl_kdrq<=:d2 order by a.id")
                   .arg(QString::number(k.ledgerSign), m_spec.partner.table, m_spec.partner.code, flags.join(QLatin1Char(',')),
-                       partnerLike(QStringLiteral("b"), m_spec.queryKeyMatchesNumber)),
+                       partnerLike(QStringLiteral("b"), m_spec.queryKeyMatchesNumber), m_spec.partner.ledgerCode),
               p);
 }
 

@@ -80,8 +80,6 @@ private:
     bool m_keep = false;
 };
 
-// Text for LIKE with the escape character '\': the wildcards typed by a user match themselves.
-QString likeText(const QString& text);
 
 
 // Runs a shared query of the data module again with its text and parameters, when it is open.

@@ -123,6 +123,16 @@ TEST_F(Return, WorkedExampleAndItsUnaudit) {
         EXPECT_EQ(numText(q->asFloat("yfje")), "35");
         EXPECT_EQ(numText(q->asFloat("sfje")), QString::number(c.refund));
 
+        // 汇总表 and 明细表 count the returned quantity and value positive.
+        w->rHzb->click();
+        DataQuery* hz = F_DataModule->query("Q_GoodsHZ");
+        ASSERT_EQ(hz->recordCount(), 1);
+        EXPECT_EQ(numText(hz->asFloat("sl")), "5");
+        EXPECT_EQ(numText(hz->asFloat("zje")), "35");
+        EXPECT_EQ(numText(F_DataModule->query("Q_GoodsListTh")->asFloat("sl")), "5");
+        w->rMxb->click();
+        EXPECT_EQ(numText(F_DataModule->query("Q_GoodsList")->asFloat("zje")), "35");
+        w->rDjb->click();
         click(w, "btn_UnChk");
         EXPECT_EQ(value("select th_status from jxc_thd where gl_djh='" + ct + "'"), "0");
         EXPECT_EQ(count("jxc_goodslist", "gl_djh='" + ct + "'"), 0);
