@@ -47,6 +47,10 @@ struct DocLineSpec {
     // The goods grids' price column and the basket's price caption.
     GridColumn goodsPriceColumn{QStringLiteral("g_jj"), QStringLiteral("参考进价"), GridFormat::Money, 80};
     QString basketPriceCaption = QStringLiteral("进价");
+    // The default goods list: one more condition on the goods (program text, e.g. "g_iszp<>0") and
+    // the count it is ordered by, most first.
+    QString goodsCondition;
+    QString goodsOrder = QStringLiteral("g_cgpl");
     // A discount rate typed with the price (the line column, e.g. "ls_dzl"; "" none): amount =
     // price × rate × quantity. `rateFormat` is the basket's rate column format ("0.0000").
     QString rateColumn;

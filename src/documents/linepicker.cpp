@@ -57,6 +57,7 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
     } else {
         r.sql = QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>'00000000'");
     }
+    if (!m_spec.goodsCondition.isEmpty()) r.sql += QStringLiteral(" and ") + a + m_spec.goodsCondition;
     if (chkGhs->isChecked()) {
         r.sql += QStringLiteral(" and ") + a + QStringLiteral("ghs_sn=:ghs");
         r.params.insert(QStringLiteral("ghs"), listPartner());
@@ -68,7 +69,7 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
                      .arg(a);
         r.params.insert(QStringLiteral("k"), likeAnywhere(t));
     }
-    r.sql += QStringLiteral(" order by ") + a + QStringLiteral("g_cgpl desc");
+    r.sql += QStringLiteral(" order by ") + a + m_spec.goodsOrder + QStringLiteral(" desc");
     return r;
 }
 

@@ -40,6 +40,8 @@ DocLineSpec saleLineSpec(bool gift) {
     s.goodsQuery = QStringLiteral("Q_GoodsXs");
     s.goodsPriceColumn = {QStringLiteral("g_sj"), QStringLiteral("预设售价"), F::Money, 80};
     s.goodsFilters = false;
+    s.goodsOrder = QStringLiteral("g_xspl");
+    if (gift) s.goodsCondition = QStringLiteral("g_iszp<>0");
     s.pricesAreCosts = false;
     s.priceCaption = QStringLiteral("参考售价：");
     s.lastPrice = false;
@@ -78,28 +80,6 @@ DocLineSpec returnLineSpec() {
     s.historySums = {QStringLiteral("ls_sl")};
     s.closeQuestion = QStringLiteral("当前单据还未保存，是否保存？");
     return s;
-}
-
-GoodsListSql saleGoodsListSql(bool classTab, const QString& classSn, const QString& search, const QString& extra) {
-    GoodsListSql r;
-    const QString a = classTab ? QStringLiteral("a.") : QString();
-    if (classTab) {
-        r.sql = QStringLiteral("select a.*,a.g_kc as kc_sl from jxc_goods a,jxc_goodsclass b where a.gc_sn=b.gc_sn and "
-                               "a.g_jy=0 and a.g_sn<>'00000000' and b.gc_sn=:c");
-        r.params.insert(QStringLiteral("c"), classSn);
-    } else {
-        r.sql = QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>'00000000'");
-    }
-    if (!extra.isEmpty()) r.sql += QStringLiteral(" and ") + a + extra;
-    const QString t = search.trimmed();
-    if (!t.isEmpty()) {
-        r.sql += QStringLiteral(" and (%1g_name like :k escape '\\' or %1g_jm like :k escape '\\' or "
-                                "%1g_sn like :k escape '\\' or %1gg_name like :k escape '\\')")
-                     .arg(a);
-        r.params.insert(QStringLiteral("k"), likeAnywhere(t));
-    }
-    r.sql += QStringLiteral(" order by ") + a + QStringLiteral("g_xspl desc");
-    return r;
 }
 
 GoodsListSql returnGoodsListSql(bool classTab, const QString& classSn, const QString& search, const QString& customer) {

@@ -12,9 +12,6 @@ DocLineSpec saleLineSpec(bool gift);
 // The line dialogs of a customer return.
 DocLineSpec returnLineSpec();
 
-// The sale pickers' goods: enabled goods, never the balancing goods, most sold first; `extra` one
-// more condition on the goods (the gift picker's "g_iszp<>0").
-GoodsListSql saleGoodsListSql(bool classTab, const QString& classSn, const QString& search, const QString& extra);
 // The return picker's goods: goods on saved sales, to `customer` only when cs_xt is on.
 GoodsListSql returnGoodsListSql(bool classTab, const QString& classSn, const QString& search, const QString& customer);
 

@@ -29,10 +29,6 @@ QDialog* TF_Spxs_Add::lineForm() {
 
 QDialog* TF_Spxs_Add::newGoodsForm() { return form<TF_Cgjh_Goods_Add>(); }
 
-GoodsListSql TF_Spxs_Add::goodsListSql(bool classTab, const QString& classSn, const QString& search) {
-    return saleGoodsListSql(classTab, classSn, search, m_gifts ? QStringLiteral("g_iszp<>0") : QString());
-}
-
 bool TF_Spxs_Add::acceptGoods(const QString& code) {
     Q_UNUSED(code);
     DataQuery* q = activeGoodsGrid()->query();

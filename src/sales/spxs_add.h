@@ -13,7 +13,6 @@ protected:
     DocumentWindow* documentWindow() override;
     QDialog* lineForm() override;
     QDialog* newGoodsForm() override;
-    GoodsListSql goodsListSql(bool classTab, const QString& classSn, const QString& search) override;
     bool acceptGoods(const QString& code) override;
 
 private:
