@@ -7,7 +7,7 @@ PKGS=(
   qt6-charts-dev libqt6opengl6-dev
   libfreexl-dev libzip-dev libxlsxwriter-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk poppler-utils xdg-utils qt6-translations-l10n
+  fonts-noto-cjk poppler-utils xdg-utils qt6-translations-l10n python3-xlwt
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -1,3 +1,8 @@
+#include "mainwindow/cmdline.h"
 #include "mainwindow/startup.h"
 
-int main(int argc, char** argv) { return runApplication(argc, argv); }
+int main(int argc, char** argv) {
+    // A command (backup, check) runs without any window and ends the process.
+    if (const auto rc = runCommandLine(argc, argv)) return *rc;
+    return runApplication(argc, argv);
+}

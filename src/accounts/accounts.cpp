@@ -4,6 +4,8 @@
 #include "core/datamodule.h"
 #include "core/helpers.h"
 #include "books/balances.h"
+#include "books/numbergate.h"
+#include "core/dberror.h"
 #include "masterdata/partner.h"
 
 namespace {
@@ -243,13 +245,35 @@ QString partnerBalance(const AccountSide& side, const QString& sn) {
 }
 
 QString entryRefusal(const EntryKind& kind, const EntryValues& v) {
+    if (const QString r = figureRefusal(kind.djtxt, {{QStringLiteral("金额"), v.amount}}); !r.isEmpty())
+        return r;
     if (roundStored(v.amount) == 0.0) return kind.msgZero;
     return {};
 }
 
+QString entryRefusal(const AccountSide& side, const EntryKind& kind, const EntryValues& v) {
+    if (const QString r = entryRefusal(kind, v); !r.isEmpty()) return r;
+    // A row of a partner that does not exist would be an account nobody can see or settle.
+    if (!v.partner.isEmpty() &&
+        getSqlValue(QStringLiteral("select count(*) from %1 where %2=:sn").arg(side.partnerTable, side.snCol()),
+                    {{QStringLiteral("sn"), v.partner}})
+                .toInt() == 0)
+        return QStringLiteral("%1‘%2’不存在！").arg(side.noun, v.partner);
+    return {};
+}
+
+namespace {
+// The entry operations refuse on their own too: no caller can store what the dialog refuses.
+void refuseEntry(const AccountSide& side, const EntryKind& kind, const EntryValues& v) {
+    if (const QString r = entryRefusal(side, kind, v); !r.isEmpty()) throw DbError(r);
+}
+}  // namespace
+
 qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValues& v, QString* djh) {
     const double amount = roundStored(v.amount);
     DbTransaction tx;
+    if (v.partner.isEmpty()) throw DbError(side.msgNoPartner);
+    refuseEntry(side, kind, v);
     const double before = getLjje(v.partner, side.kType, QStringLiteral("0"), v.date).toDouble();
     // The number the operator saw is kept unless another entry took it meanwhile.
     QString number = v.number.trimmed();
@@ -284,6 +308,7 @@ qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValue
 
 void modifyEntry(const AccountSide& side, const EntryKind& kind, qint64 id, const EntryValues& v) {
     DbTransaction tx;
+    refuseEntry(side, kind, v);
     DataQuery* q = F_DataModule->QuerySelect;
     openQuery(q, QStringLiteral("select k_rq,k_ghskh from jxc_ysyfk where id=:id and k_type=:t and k_djlx=:lx"),
               {{QStringLiteral("id"), id}, {QStringLiteral("t"), side.kType}, {QStringLiteral("lx"), kind.djlx}});

@@ -110,10 +110,13 @@ struct EntryValues {
     QString number;   // the number the dialog showed; "" or taken meanwhile: a new one is drawn
 };
 
-// The refusal of an entry ("" when it may be saved).
+// The refusal of an entry ("" when it may be saved): an amount that is no sane number, or 0.
 QString entryRefusal(const EntryKind& kind, const EntryValues& v);
+// The same, and a partner code that does not exist ("客户‘…’不存在！").
+QString entryRefusal(const AccountSide& side, const EntryKind& kind, const EntryValues& v);
 // Writes a new row with a fresh number and recomputes the partner's running balances, in one
-// transaction. Returns the new row's id; `djh` gets its number. Refusals throw nothing: check first.
+// transaction. Returns the new row's id; `djh` gets its number. What entryRefusal refuses is thrown as
+// DbError (check first to show it as a refusal).
 qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValues& v, QString* djh = nullptr);
 // Changes date, amount and note of row `id` and recomputes the partner's balances from the earlier of
 // the old and new dates, in one transaction. Throws DbError when the row is no longer there.

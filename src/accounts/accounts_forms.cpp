@@ -750,7 +750,7 @@ void AccountEntryForm::btnOKClick() {
         t.remove(QLatin1Char(','));
         v.amount = t.toDouble();
         v.note = tnote->text();
-        const QString refusal = entryRefusal(m_kind, v);
+        const QString refusal = entryRefusal(m_side, m_kind, v);
         if (!refusal.isEmpty()) {
             msgInfo(refusal);
             tgsj->setFocus();

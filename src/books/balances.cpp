@@ -5,6 +5,8 @@
 #include "books/balances.h"
 #include "core/sqlrun.h"
 
+#include <cmath>
+
 QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date) {
     const QString rowId = id.trimmed().isEmpty() ? QStringLiteral("0") : id.trimmed();
     // A missing date compares as the empty text, not as NULL.
@@ -117,8 +119,34 @@ void addZeroLine(const QString& kind, const QString& djh, double payable, double
     for (const Line& l : reduced)
         execSql(QStringLiteral("update %1 set %2=:z,%3=:p where id=:id").arg(lines, zje, dj),
                 {{QStringLiteral("z"), l.amount}, {QStringLiteral("p"), l.price}, {QStringLiteral("id"), l.id}});
-    const double total =
-        roundStored(getSqlValue(QStringLiteral("select sum(%1) from %2 where gl_djh=:djh").arg(zje, lines), doc).toDouble());
+    const auto sumOfLines = [&] {
+        return roundStored(
+            getSqlValue(QStringLiteral("select sum(%1) from %2 where gl_djh=:djh").arg(zje, lines), doc).toDouble());
+    };
+    // A line smaller than its share kept its amount, so the lines may still miss the paid amount: the
+    // rest comes off the other lines, largest first (or goes onto the largest when they fall short),
+    // so that lines, header and partner row agree to the cent.
+    double rest = roundStored(sumOfLines() - paid);
+    if (std::fabs(rest) >= 0.005) {
+        openQuery(q,
+                  QStringLiteral("select id,%1,%2 from %3 where %4%2>0 and gl_djh=:djh order by %1 desc,id")
+                      .arg(zje, sl, lines, gift),
+                  doc);
+        std::vector<Line> moved;
+        for (q->first(); !q->eof() && rest != 0.0; q->next()) {
+            const double amount = q->asFloat(zje);
+            const double take = rest > 0 ? qMin(rest, qMax(amount, 0.0)) : rest;
+            if (take == 0.0) continue;
+            const double now = roundStored(amount - take);
+            rest = roundStored(rest - take);
+            moved.push_back({q->value(QStringLiteral("id")).toLongLong(), now, roundHalfAway(now / q->asFloat(sl), 3)});
+        }
+        q->close();
+        for (const Line& l : moved)
+            execSql(QStringLiteral("update %1 set %2=:z,%3=:p where id=:id").arg(lines, zje, dj),
+                    {{QStringLiteral("z"), l.amount}, {QStringLiteral("p"), l.price}, {QStringLiteral("id"), l.id}});
+    }
+    const double total = sumOfLines();
     if (sales) {
         execSql(QStringLiteral("update jxc_lsxsd set ls_yfje=:s,ls_sfje=:s where gl_djh=:djh"),
                 {{QStringLiteral("s"), total}, {QStringLiteral("djh"), djh}});

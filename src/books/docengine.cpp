@@ -5,6 +5,7 @@
 #include "core/helpers.h"
 #include "books/balances.h"
 #include "books/ledger.h"
+#include "books/numbergate.h"
 #include "schema/schema.h"
 
 #include <cmath>
@@ -574,6 +575,15 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         const QString r = checkKcpdBeforeAudit(djh, h.date);
         if (r != QLatin1String("ok")) return DocResult::refused(r);
     }
+    // Nothing that is not a sane number reaches the ledgers.
+    if (const QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
+    if (options.paid && !k.colPaid.isEmpty()) {
+        const QString r = figureRefusal(QStringLiteral("%1‘%2’").arg(k.name, djh),
+                                        {{k.partner == DocPartner::Customer ? QStringLiteral("实收金额")
+                                                                           : QStringLiteral("实付金额"),
+                                          *options.paid}});
+        if (!r.isEmpty()) return DocResult::refused(r);
+    }
 
     const double payable = h.payable;
     const double paid = options.paid.value_or(h.paid);
@@ -667,7 +677,7 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         recalcGoodsLedger(djh, l.goods, QStringLiteral("0"));
         afterAuditLine(k, l, h);
     }
-    writeLog(k.auditLog.arg(djh).arg(rows.size()));
+    writeLog((options.logText.isEmpty() ? k.auditLog : options.logText).arg(djh).arg(rows.size()));
     tx.commit();
     return {};
 }
@@ -711,6 +721,8 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
     const DocKind& k = docKind(kind);
     DbTransaction tx;
     if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
+    if (QString r = headerFigureRefusal(kind, djh, fields); !r.isEmpty()) return DocResult::refused(r);
+    if (QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
     QStringList cols{QStringLiteral("gl_djh"), QStringLiteral("a_name"), k.colStatus, k.colChecker, k.colChkrq};
     QStringList vals{QStringLiteral(":gl_djh"), QStringLiteral(":a_name"), QStringLiteral("0"), QStringLiteral("''"),
                      QStringLiteral("''")};
@@ -834,6 +846,7 @@ DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
     DbTransaction tx;
     const DocHeader h = readHeader(kind, djh);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
+    if (QString r = basketFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
     const QString skip = k.basketSkipsPresent
                              ? QStringLiteral("and g_sn not in (select g_sn from %1 where gl_djh=:n) ").arg(k.lineTable)
                              : QString();

@@ -106,6 +106,7 @@ struct AuditOptions {
     bool copyHandler = false;        // the header's u_sn into the partner ledger row
     bool balanceAtAudit = false;     // settlement 0: the lines balanced to the paid amount (addZeroLine)
     bool resetDiscount = false;      // the discount column set to 0 before the settlement rule
+    QString logText;                 // the log line instead of the kind's ("%1" number, "%2" lines)
 };
 
 // Header of one document as stored (-1 status when there is none).

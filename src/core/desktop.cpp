@@ -99,3 +99,5 @@ QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QStrin
     else box->setEscapeButton(QMessageBox::No);
     return box;
 }
+
+QString productWebAddress() { return QStringLiteral("http://www.velmar.example/"); }

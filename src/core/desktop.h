@@ -13,6 +13,9 @@ class QWidget;
 // Chinese the default locale. Returns whether a translation file was found and installed.
 bool installChineseTranslations(QApplication& app);
 
+// The product's web page.
+QString productWebAddress();
+
 // Opens a URL with the desktop's handler; tests install their own opener (nullptr: the desktop's).
 using DesktopOpener = std::function<bool(const QUrl&)>;
 void setDesktopOpener(DesktopOpener opener);

@@ -2,10 +2,12 @@
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/numberedit.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
+#include <QHash>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -657,11 +659,7 @@ void applyEdit(QWidget* edit, int decimals, const QString& format) {
         spin->setRange(-limit, limit);
     } else if (auto* line = qobject_cast<QLineEdit*>(edit)) {
         line->setMaxLength(maxLen);
-        auto* v = new QDoubleValidator(line);
-        v->setNotation(QDoubleValidator::StandardNotation);
-        v->setDecimals(decimals);
-        v->setLocale(QLocale::c());
-        line->setValidator(v);
+        setNumberValidator(line, decimals);
         // A typed figure is shown as the program shows one it filled in ("200" → "200.00").
         if (!line->property("formatsOnFinish").toBool()) {
             line->setProperty("formatsOnFinish", true);
@@ -698,3 +696,24 @@ void setMoneyBandColumnFormat(QObject* c) { setMoneyColumnFormat(c); }
 void setMoneyBandSummaryFormat(QObject* f) { applyColumn(f, G.cs_xsws, moneyBandSummaryFormat(G.cs_xsws), false); }
 void setQtyBandColumnFormat(QObject* c) { setQtyColumnFormat(c); }
 void setQtyBandSummaryFormat(QObject* f) { setQtySummaryFormat(f); }
+
+int columnSize(const QString& table, const QString& column) {
+    static QHash<QString, int> sizes;  // the schema of an account set does not change while it runs
+    const QString key = table.toLower() + QLatin1Char('.') + column.toLower();
+    if (const auto it = sizes.constFind(key); it != sizes.cend()) return *it;
+    const QString type = getSqlValue(QStringLiteral("select type from pragma_table_info(:t) where lower(name)=lower(:c)"),
+                                     {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}});
+    static const QRegularExpression sized(QStringLiteral("^\\s*n?(var)?char\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = sized.match(type);
+    const int size = m.hasMatch() ? m.captured(2).toInt() : 0;
+    if (!type.isEmpty()) sizes.insert(key, size);
+    return size;
+}
+
+QString fitToColumn(const QString& table, const QString& column, const QString& text) {
+    const int size = columnSize(table, column);
+    if (size <= 0 || text.size() <= size) return text;
+    // Never half of a character outside the basic plane.
+    return text.left(text.at(size - 1).isHighSurrogate() ? size - 1 : size);
+}

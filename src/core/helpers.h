@@ -35,6 +35,12 @@ QString getNewDjh(const QString& table, const QString& column, const QString& pr
 QString getNewDjhForDate(const QString& table, const QString& column, const QString& prefix, const QString& date);
 QString getNewDjhForDate(const QString& table, const QString& column, const QString& prefix, const QDate& date);
 
+// ---- Text columns ------------------------------------------------------------------------------
+// The declared size of a varchar/char column of the current account set (0 for text without one).
+int columnSize(const QString& table, const QString& column);
+// Text cut to the declared size of the column that stores it (unchanged for a column without one).
+QString fitToColumn(const QString& table, const QString& column, const QString& text);
+
 // ---- Pinyin initials ------------------------------------------------------------------------
 // Upper-case initials of a text: digits and Latin letters are kept, a Chinese character gives the
 // first letter of its reading. The text is walked as GBK bytes; a non-alphanumeric byte starts a

@@ -65,6 +65,15 @@ void SqlStmt::exec() {
     sqlite3_reset(m_stmt);
 }
 
+SqlStmt& SqlStmt::bindNamed(const QVariantMap& params) {
+    reset();
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        const QByteArray name = (it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key()).toUtf8();
+        if (const int i = sqlite3_bind_parameter_index(m_stmt, name.constData()); i > 0) bindOne(i, it.value());
+    }
+    return *this;
+}
+
 void SqlStmt::reset() {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);

@@ -3,6 +3,7 @@
 // statement runs many times in a row (the ledger walks). Errors throw DbError with the engine's text.
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,6 +25,9 @@ public:
         (bindOne(++i, args), ...);
         return *this;
     }
+    // Binds values by parameter name (":sn" given as "sn") after a reset; names the statement lacks
+    // are ignored, as execSql does.
+    SqlStmt& bindNamed(const QVariantMap& params);
     bool next();  // steps; true while there is a row
     void exec();  // steps to the end and resets
     void reset();

@@ -4,6 +4,9 @@
 #include <QRegularExpressionValidator>
 
 #include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 KeyedDialog::KeyedDialog(QWidget* parent) : QDialog(parent) {}
@@ -29,6 +32,31 @@ QPushButton* namedButton(QWidget* parent, const QString& name, const QString& te
     QPushButton* b = namedButton(parent, name, text, minWidth);
     b->setIcon(parent->style()->standardIcon(icon));
     return b;
+}
+
+QPixmap brandPicture(const QSize& size, int top, int titlePixels, const QStringList& lines, int linePixels) {
+    QPixmap pm(size);
+    QPainter p(&pm);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
+    g.setColorAt(1, QColor(0x3a, 0x8f, 0xc8));
+    p.fillRect(pm.rect(), g);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(titlePixels);
+    f.setBold(true);
+    p.setFont(f);
+    const int titleHeight = titlePixels * 3 / 2;
+    p.drawText(QRect(0, top, size.width(), titleHeight), Qt::AlignCenter, QStringLiteral("Velmar通用进销存管理系统"));
+    f.setPixelSize(linePixels);
+    f.setBold(false);
+    p.setFont(f);
+    int y = top + titleHeight + linePixels / 2;
+    for (const QString& line : lines) {
+        p.drawText(QRect(0, y, size.width(), linePixels * 2), Qt::AlignCenter, line);
+        y += linePixels * 2;
+    }
+    return pm;
 }
 
 void refuseSearchCharacters(QLineEdit* edit) {

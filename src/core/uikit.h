@@ -1,7 +1,9 @@
 #pragma once
 // Small widget builders every window uses.
 #include <QDialog>
+#include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QStyle>
 
 class QKeyEvent;
@@ -25,6 +27,10 @@ protected:
 QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text, int minWidth = 0);
 QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text, QStyle::StandardPixmap icon,
                          int minWidth = 0);
+
+// The product's picture (splash window, about box): the blue gradient, the product name in titlePixels
+// from `top`, and the lines under it in linePixels.
+QPixmap brandPicture(const QSize& size, int top, int titlePixels, const QStringList& lines, int linePixels);
 
 // The characters the search and short-code boxes swallow: ! " # $ % & ' , ? @
 void refuseSearchCharacters(QLineEdit* edit);

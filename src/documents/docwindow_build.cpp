@@ -1,5 +1,6 @@
 #include "documents/docwindow.h"
 
+#include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
 #include "core/docui.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleValidator>
+#include <cmath>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -332,6 +334,13 @@ void DocumentWindow::buildEntryTab() {
     paidValidator->setNotation(QDoubleValidator::StandardNotation);
     paidValidator->setLocale(QLocale::c());
     tsfje->setValidator(paidValidator);
+    // A typed amount is shown in the money format, as the program shows the amounts it fills in.
+    connect(tsfje, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const double x = tsfje->text().trimmed().toDouble(&ok);
+        const int d = qBound(0, G.cs_xsws, 6);
+        if (ok && std::isfinite(x)) tsfje->setText(QString::number(roundHalfAway(x, d), 'f', d));
+    });
     tsfje->setFixedWidth(110);
     bottom->addWidget(tsfje);
     comJsfs = new QComboBox(t);

@@ -39,7 +39,7 @@ QString upTo(const QDate& d) { return dateText(d) + QStringLiteral(" 23:59:59");
 QString DocumentWindow::partnerSearch(const QLineEdit* e) const {
     QString s = trimmed(e);
     if (s == allPartnersText() || s == currentPartnersText()) s.clear();
-    return safeSqlText(s);
+    return safeSqlTextLite(s);  // partner names are stored in this form
 }
 
 // A partner condition over the partner table aliased `alias` with the parameter :s; with
@@ -59,12 +59,15 @@ void DocumentWindow::queryPending() {
     const DocPartnerSpec& p = m_spec.partner;
     openQuery(Q("Q_Shdj"),
               QStringLiteral("select a.*,b.%1,a.%2-a.%3 as wfje from %4 a,%5 b where a.%6=b.%7 and a.%8=0 and %9 and "
-                             "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\') order by a.id desc")
+                             "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\' or a.%10 like :k2 escape '\\') "
+                             "order by a.id desc")
                   .arg(p.name, k.colPayable, k.colPaid, k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
                        partnerLike(QStringLiteral("b"), false))
                   .arg(k.colNote),
               {{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsName))},
-               {QStringLiteral("k"), likeAnywhere(safeSqlText(trimmed(tchkKey)))}});
+               // A note is stored as typed here, escaped by the audit dialog.
+               {QStringLiteral("k"), likeAnywhere(trimmed(tchkKey))},
+               {QStringLiteral("k2"), likeAnywhere(safeSqlText(trimmed(tchkKey)))}});
     setShspList();
 }
 

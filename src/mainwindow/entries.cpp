@@ -8,6 +8,15 @@
 #include "accounts/ysksk.h"
 #include "accountsets/ztgl.h"
 #include "core/forms.h"
+#include "maintenance/backup.h"
+#include "maintenance/bbsj.h"
+#include "maintenance/bqjl.h"
+#include "maintenance/mryt.h"
+#include "maintenance/nzjs.h"
+#include "maintenance/rjbz.h"
+#include "maintenance/sjql.h"
+#include "maintenance/skin.h"
+#include "maintenance/xtcs.h"
 #include "masterdata/dept.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
@@ -66,20 +75,20 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("ghsgl"), QStringLiteral("供货商信息"), [] { showForm<TF_Ghsgl>(); }},
         {QStringLiteral("khgl"), QStringLiteral("客户信息"), [] { showForm<TF_Khgl>(); }},
         {QStringLiteral("dept"), QStringLiteral("部门管理"), [] { showForm<TF_Dept>(); }},
-        {QStringLiteral("xtcs"), QStringLiteral("系统设置"), {}},
+        {QStringLiteral("xtcs"), QStringLiteral("系统设置"), [] { showForm<TF_Xtcs>(); }},
         {QStringLiteral("admin"), QStringLiteral("操作员设置"), [] { showForm<TF_Admin>(); }},
         {QStringLiteral("role"), QStringLiteral("角色管理"), [] { showForm<TF_Role>(); }},
         {QStringLiteral("ztgl"), QStringLiteral("帐套管理"), [] { showForm<TF_Ztgl>(); }},
-        {QStringLiteral("bbsj"), QStringLiteral("报表设计"), {}},
-        {QStringLiteral("backup"), QStringLiteral("备份/恢复数据库"), {}},
-        {QStringLiteral("sjql"), QStringLiteral("软件数据清理(系统初始化)"), {}},
-        {QStringLiteral("nzjs"), QStringLiteral("年终结算"), {}},
+        {QStringLiteral("bbsj"), QStringLiteral("报表设计"), [] { showForm<TF_Bbsj>(); }},
+        {QStringLiteral("backup"), QStringLiteral("备份/恢复数据库"), [] { showForm<TF_Backup>(); }},
+        {QStringLiteral("sjql"), QStringLiteral("软件数据清理(系统初始化)"), [] { showForm<TF_Sjql>(); }},
+        {QStringLiteral("nzjs"), QStringLiteral("年终结算"), [] { showForm<TF_Nzjs>(); }},
         // Top bar, shortcut column and the timer after login
-        {QStringLiteral("skin"), QStringLiteral("更换皮肤"), {}},
-        {QStringLiteral("bqjl"), QStringLiteral("便签记录"), {}},
+        {QStringLiteral("skin"), QStringLiteral("更换皮肤"), [] { showForm<TF_Skin>(); }},
+        {QStringLiteral("bqjl"), QStringLiteral("便签记录"), [] { showForm<TF_Bqjl>(); }},
         {QStringLiteral("pwd"), QStringLiteral("修改密码"), [] { showForm<TF_PwdModi>(); }},
-        {QStringLiteral("rjbz"), QStringLiteral("软件帮助"), {}},
-        {QStringLiteral("mryt"), QStringLiteral("每日一贴"), {}},
+        {QStringLiteral("rjbz"), QStringLiteral("软件帮助"), [] { showForm<TF_Rjbz>(); }},
+        {QStringLiteral("mryt"), QStringLiteral("每日一贴"), [] { showForm<TF_Mryt>(); }},
     };
     return entries;
 }

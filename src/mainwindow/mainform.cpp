@@ -1,13 +1,14 @@
 #include "mainwindow/mainform.h"
 
-#include "core/desktop.h"
-
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
+#include "core/desktop.h"
 #include "core/prompts.h"
+#include "core/skins.h"
 #include "mainwindow/entries.h"
 #include "mainwindow/icons.h"
+#include "maintenance/maintops.h"
 #include "security/login.h"
 #include "security/xtsd.h"
 
@@ -238,7 +239,7 @@ TF_MainForm::~TF_MainForm() {
     if (F_MainForm == this) F_MainForm = nullptr;
 }
 
-QString TF_MainForm::webAddress() { return QStringLiteral("http://www.velmar.example/"); }
+QString TF_MainForm::webAddress() { return productWebAddress(); }
 
 QWidget* TF_MainForm::buildTopBar() {
     auto* bar = new QFrame(this);
@@ -427,6 +428,8 @@ void TF_MainForm::openControl(const QString& control) {
 }
 
 void TF_MainForm::startSession() {
+    // Before any login: the first skin of the default database.
+    guarded([] { applySkin(getSqlValue(QStringLiteral("select skin_name from jxc_skin order by id limit 1"))); });
     showForm<TF_Login>();
     if (G.LoginAccepted != QLatin1String("1")) {
         terminateWithoutConfirm();
@@ -455,12 +458,7 @@ void TF_MainForm::FormActivate() {
     setWindowTitle(QStringLiteral("Velmar通用进销存管理系统 [") + G.setting(QStringLiteral("c_jc")) +
                    QStringLiteral("] 2014V2"));
     showLoginPanes();
-    if (G.setting(QStringLiteral("back_auto")) == QLatin1String("1") && G.back_sj > 0) {
-        const int interval = G.back_sj * 3600000;
-        if (!TimerBackUp->isActive() || TimerBackUp->interval() != interval) TimerBackUp->start(interval);
-    } else {
-        TimerBackUp->stop();
-    }
+    armBackupTimer(TimerBackUp, G.setting(QStringLiteral("back_auto")) == QLatin1String("1") ? G.back_sj : 0);
 }
 
 void TF_MainForm::Timer1Timer() {
@@ -473,9 +471,7 @@ void TF_MainForm::Timer1Timer() {
     });
 }
 
-void TF_MainForm::TimerBackUpTimer() {
-    // The automatic backup belongs to the backup window's code; it is called from here when it lands.
-}
+void TF_MainForm::TimerBackUpTimer() { runAutomaticBackup(); }
 
 void TF_MainForm::btn_BqjlClick() { guarded([] { openMainWindowEntry(QStringLiteral("bqjl")); }); }
 
@@ -534,6 +530,14 @@ void TF_MainForm::terminateWithoutConfirm() {
 bool confirmExit() {
     if (!msgConfirm(QStringLiteral("是否要退出系统？"))) return false;
     guarded([] { writeLog(QStringLiteral("退出系统")); });
+    if (G.setting(QStringLiteral("back_exit")) == QLatin1String("1")) {
+        // The program ends either way; a failed copy is said once.
+        try {
+            backupDatabase();
+        } catch (const std::exception& e) {
+            msgInfo(QStringLiteral("备份失败：") + QString::fromUtf8(e.what()));
+        }
+    }
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "mainwindow/startup.h"
+#include "mainwindow/dialoghooks.h"
 
 #include "core/appglobals.h"
 #include "core/desktop.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
+#include "core/uikit.h"
 #include "mainwindow/mainform.h"
 #include "schema/schema.h"
 
@@ -131,33 +133,13 @@ void ensureDataFiles(const QString& programDir) {
 
 int TF_Splash::stageIntervalMs = 1000;
 
-static QPixmap splashPicture(const QSize& size) {
-    QPixmap pm(size);
-    QPainter p(&pm);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
-    g.setColorAt(1, QColor(0x3a, 0x8f, 0xc8));
-    p.fillRect(pm.rect(), g);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setPixelSize(40);
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(QRect(0, 70, size.width(), 60), Qt::AlignCenter, QStringLiteral("Velmar通用进销存管理系统"));
-    f.setPixelSize(18);
-    f.setBold(false);
-    p.setFont(f);
-    p.drawText(QRect(0, 140, size.width(), 40), Qt::AlignCenter, QStringLiteral("采购 · 销售 · 库存 · 往来帐款"));
-    return pm;
-}
-
 TF_Splash::TF_Splash(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Splash"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(700, 323);
     auto* pic = new QLabel(this);
     pic->setObjectName(QStringLiteral("Image1"));
-    pic->setPixmap(splashPicture(size()));
+    pic->setPixmap(brandPicture(size(), 70, 40, {QStringLiteral("采购 · 销售 · 库存 · 往来帐款")}, 18));
     pic->setGeometry(rect());
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("Label1"));
@@ -240,6 +222,7 @@ int runApplication(int argc, char** argv) {
         delete main;
         return 1;
     }
+    installDialogHooks();
     instance.listen([main] {
         if (main->isMinimized()) main->showNormal();
         main->raise();

@@ -13,6 +13,7 @@
 #include "masterdata/goodsops.h"
 #include "masterdata/hjxx.h"
 #include "masterdata/spxxgl_pic.h"
+#include "masterdata/spxxgl_plimport.h"
 #include "masterdata/spxxgl_sele.h"
 
 #include <QAbstractSpinBox>
@@ -711,5 +712,9 @@ void GoodsDialogBase::btnDeleClick() {
 }
 
 void GoodsDialogBase::btnImportClick() {
-    msgInfo(QStringLiteral("配料导入功能暂不可用，请逐条添加配料！"));
+    guarded([&] {
+        openChild(form<TF_Spxxgl_PlImport>());
+        DataQuery* q = F_DataModule->query(QStringLiteral("Q_Plxx"));
+        if (q->isOpen()) q->open();
+    });
 }

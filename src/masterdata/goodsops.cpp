@@ -3,6 +3,9 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "core/sqlrun.h"
+#include "core/dberror.h"
+#include "books/numbergate.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +38,8 @@ bool goodsInBusiness(const QString& code) {
                 .isEmpty();
 }
 
-void insertOpeningRow(const QString& code, bool withTph) {
+namespace {
+QString openingRowSql(bool withTph) {
     QString sql = QStringLiteral(
         "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
         "gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,ck_sn,ck_name,ghs_sn,ghs_name,"
@@ -47,12 +51,10 @@ void insertOpeningRow(const QString& code, bool withTph) {
         "d.gg_name,d.color_name,d.g_kc,'',"
         "0,'','期初数',d.g_kc,d.g_pjjj,round(coalesce(d.g_pjjj,0)*coalesce(d.g_kc,0),6),'','',0,0%2 "
         "from jxc_goods d where d.g_sn=:sn");
-    sql = sql.arg(withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
-    execSql(sql, {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("sn"), code}});
+    return sql.arg(withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
 }
 
-void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
-    DbTransaction tx;
+QString goodsInsertSql(bool withWholesale) {
     QString cols = QStringLiteral(
         "g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_tjsp,g_sccs,g_bz,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,"
         "g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_clxs,g_dzll,g_tjqx,g_dxdz,g_tj,g_hyj,"
@@ -61,10 +63,54 @@ void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
         ":sn,:name,:jm,:jj,:sj,:zdkc,0,:sccs,:bz,:kc,:jj,:jj,0,0,0,"
         ":pjjj,:ghssn,:gcid,:gcsn,:dwname,:ggname,:colorname,0,1,0,0,0,:hyj,"
         ":hjname,:tssp,0,0,:iszp");
+    if (withWholesale) {
+        cols += QStringLiteral(",g_sj1,g_sj2,g_sj3,g_sj4,g_sj5");
+        vals += QStringLiteral(",:sj1,:sj2,:sj3,:sj4,:sj5");
+    }
+    return QStringLiteral("insert into jxc_goods (") + cols + QStringLiteral(") values (") + vals + QStringLiteral(")");
+}
+}  // namespace
+
+void insertOpeningRow(const QString& code, bool withTph) {
+    execSql(openingRowSql(withTph), {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("sn"), code}});
+}
+
+GoodsWriter::GoodsWriter(const NewGoodsOptions& options)
+    : m_options(options),
+      m_run(std::make_unique<SqlRun>()),
+      m_goods(std::make_unique<SqlStmt>(m_run->prepare(goodsInsertSql(options.withWholesale)))),
+      m_opening(std::make_unique<SqlStmt>(m_run->prepare(openingRowSql(options.openingWithTph)))),
+      m_supplier(getDefaultGhsSn()) {}
+
+GoodsWriter::~GoodsWriter() = default;
+
+QString goodsFigureRefusal(const GoodsRecord& r) {
+    return figureRefusal(QStringLiteral("商品‘%1’").arg(r.sn),
+                         {{QStringLiteral("进价"), r.jj}, {QStringLiteral("售价"), r.sj},
+                          {QStringLiteral("批发价1"), r.sj1}, {QStringLiteral("批发价2"), r.sj2},
+                          {QStringLiteral("批发价3"), r.sj3}, {QStringLiteral("批发价4"), r.sj4},
+                          {QStringLiteral("批发价5"), r.sj5}, {QStringLiteral("期初库存"), r.kc},
+                          {QStringLiteral("平均进价"), r.pjjj}, {QStringLiteral("库存金额"), r.hyj}});
+}
+
+void GoodsWriter::add(const GoodsRecord& given) {
+    if (const QString bad = goodsFigureRefusal(given); !bad.isEmpty()) throw DbError(bad);
+    // Text goes in cut to its column, as the partners' does.
+    GoodsRecord r = given;
+    const auto fit = [](const char* col, QString& text) {
+        text = fitToColumn(QStringLiteral("jxc_goods"), QString::fromLatin1(col), text);
+    };
+    fit("g_name", r.name);
+    fit("gg_name", r.ggName);
+    fit("dw_name", r.dwName);
+    fit("color_name", r.colorName);
+    fit("hj_name", r.hjName);
+    fit("g_sccs", r.sccs);
+    fit("g_bz", r.bz);
     QVariantMap p{
         {QStringLiteral("sn"), r.sn},
         {QStringLiteral("name"), r.name},
-        {QStringLiteral("jm"), getPyjm(r.name)},
+        {QStringLiteral("jm"), fitToColumn(QStringLiteral("jxc_goods"), QStringLiteral("g_jm"), getPyjm(r.name))},
         {QStringLiteral("jj"), roundStored(r.jj)},
         {QStringLiteral("sj"), roundStored(r.sj)},
         {QStringLiteral("zdkc"), r.zdkc},
@@ -72,7 +118,7 @@ void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
         {QStringLiteral("bz"), r.bz},
         {QStringLiteral("kc"), roundStored(r.kc)},
         {QStringLiteral("pjjj"), roundStored(r.pjjj)},
-        {QStringLiteral("ghssn"), getDefaultGhsSn()},
+        {QStringLiteral("ghssn"), m_supplier},
         {QStringLiteral("gcid"), r.gcCid.toInt()},
         {QStringLiteral("gcsn"), r.gcSn},
         {QStringLiteral("dwname"), r.dwName},
@@ -83,28 +129,31 @@ void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
         {QStringLiteral("tssp"), r.tssp ? 1 : 0},
         {QStringLiteral("iszp"), r.iszp ? 1 : 0},
     };
-    if (options.withWholesale) {
-        cols += QStringLiteral(",g_sj1,g_sj2,g_sj3,g_sj4,g_sj5");
-        vals += QStringLiteral(",:sj1,:sj2,:sj3,:sj4,:sj5");
+    if (m_options.withWholesale) {
         p.insert(QStringLiteral("sj1"), roundStored(r.sj1));
         p.insert(QStringLiteral("sj2"), roundStored(r.sj2));
         p.insert(QStringLiteral("sj3"), roundStored(r.sj3));
         p.insert(QStringLiteral("sj4"), roundStored(r.sj4));
         p.insert(QStringLiteral("sj5"), roundStored(r.sj5));
     }
-    execSql(QStringLiteral("insert into jxc_goods (") + cols + QStringLiteral(") values (") + vals + QStringLiteral(")"),
-            p);
+    m_goods->bindNamed(p).exec();
 
-    const QVariantMap lines{{QStringLiteral("to"), r.sn},
-                            {QStringLiteral("from"), options.provisionalSn},
-                            {QStringLiteral("admin"), G.CurrentAdmin}};
-    if (options.keepIngredients)
-        execSql(QStringLiteral("update jxc_plxx set g_sn=:to where g_sn=:from and a_name=:admin"), lines);
-    else
-        execSql(QStringLiteral("delete from jxc_plxx where g_sn=:from and a_name=:admin"),
-                {{QStringLiteral("from"), options.provisionalSn}, {QStringLiteral("admin"), G.CurrentAdmin}});
+    if (!m_options.provisionalSn.isEmpty()) {
+        const QVariantMap lines{{QStringLiteral("to"), r.sn},
+                                {QStringLiteral("from"), m_options.provisionalSn},
+                                {QStringLiteral("admin"), G.CurrentAdmin}};
+        if (m_options.keepIngredients)
+            execSql(QStringLiteral("update jxc_plxx set g_sn=:to where g_sn=:from and a_name=:admin"), lines);
+        else
+            execSql(QStringLiteral("delete from jxc_plxx where g_sn=:from and a_name=:admin"),
+                    {{QStringLiteral("from"), m_options.provisionalSn}, {QStringLiteral("admin"), G.CurrentAdmin}});
+    }
+    m_opening->bindNamed({{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("sn"), r.sn}}).exec();
+}
 
-    insertOpeningRow(r.sn, options.openingWithTph);
+void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
+    DbTransaction tx;
+    GoodsWriter(options).add(r);
     tx.commit();
 }
 

@@ -4,6 +4,10 @@
 #include "core/uikit.h"  // refuseSearchCharacters
 
 #include <QString>
+#include <memory>
+
+class SqlRun;
+class SqlStmt;
 
 class QLineEdit;
 
@@ -34,7 +38,7 @@ struct GoodsRecord {
 struct NewGoodsOptions {
     bool withWholesale = true;     // g_sj1..g_sj5 (the purchase new-goods dialog has none)
     bool openingWithTph = true;    // the opening row names t_ph
-    QString provisionalSn = QStringLiteral("-1");  // product code of the ingredient lines still being entered
+    QString provisionalSn = QStringLiteral("-1");  // product code of the ingredient lines still being entered ("" none)
     bool keepIngredients = false;  // move the provisional lines to the new code, else drop them
 };
 
@@ -51,9 +55,30 @@ bool goodsInBusiness(const QString& code);
 // looked up, never required: a missing or forbidden supplier leaves it empty.
 void insertOpeningRow(const QString& code, bool withTph = true);
 
+// The refusal of a record whose price, opening stock or cost is no sane number ("" when none).
+QString goodsFigureRefusal(const GoodsRecord& r);
+
 // Inserts the goods row, settles the provisional ingredient lines and writes the opening-stock row,
-// in one transaction. The caller has checked the code.
+// in one transaction. The caller has checked the code. Text is cut to its columns; a figure that
+// goodsFigureRefusal refuses is thrown as DbError.
 void addGoods(const GoodsRecord& r, const NewGoodsOptions& options = {});
+
+// What addGoods writes, for many goods in a row (an import): the statements are prepared once and the
+// default supplier read once. The caller holds the transaction.
+class GoodsWriter {
+public:
+    explicit GoodsWriter(const NewGoodsOptions& options = {});
+    ~GoodsWriter();
+    GoodsWriter(const GoodsWriter&) = delete;
+    GoodsWriter& operator=(const GoodsWriter&) = delete;
+    void add(const GoodsRecord& r);
+
+private:
+    NewGoodsOptions m_options;
+    std::unique_ptr<SqlRun> m_run;
+    std::unique_ptr<SqlStmt> m_goods, m_opening;
+    QString m_supplier;
+};
 
 // Replaces a goods code by another in every table that holds it (every g_sn column, the ingredient
 // column pl_gsn, the operators' unsaved lines included). Runs inside the caller's transaction;

@@ -104,13 +104,16 @@ QVariantMap commonParams(const PartnerSide& kind, const PartnerValues& v) {
     const QString name = v.name.trimmed();
     QString note = safeSqlText(v.note.trimmed());
     if (note.size() > kind.noteMaxLength) note = note.left(kind.noteMaxLength);
+    const auto fit = [&](const char* col, const QString& text) {
+        return fitToColumn(kind.table, kind.col(QString::fromLatin1(col)), text);
+    };
     return {
-        {"name", safeSqlTextLite(name)},
-        {"jm", safeSqlTextLite(getPyjm(name))},
-        {"lxr", safeSqlText(v.lxr.trimmed())},
-        {"tele", safeSqlText(v.tele.trimmed())},
-        {"address", safeSqlText(v.address.trimmed())},
-        {"note", note},
+        {"name", fit("name", safeSqlTextLite(name))},
+        {"jm", fit("jm", safeSqlTextLite(getPyjm(name)))},
+        {"lxr", fit("lxr", safeSqlText(v.lxr.trimmed()))},
+        {"tele", fit("tele", safeSqlText(v.tele.trimmed()))},
+        {"address", fit("address", safeSqlText(v.address.trimmed()))},
+        {"note", fit("note", note)},
         {"zname", v.zone.trimmed()},
         {"isdefault", v.isDefault ? 1 : 0},
         {"forbid", v.forbid ? 1 : 0},

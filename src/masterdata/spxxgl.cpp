@@ -11,6 +11,7 @@
 #include "masterdata/goodsops.h"
 #include "masterdata/spxxgl_add.h"
 #include "masterdata/spxxgl_jmmodi.h"
+#include "masterdata/spxxgl_import.h"
 #include "masterdata/spxxgl_modi.h"
 #include "security/rights.h"
 
@@ -418,7 +419,10 @@ void TF_Spxxgl::btnExport2Click() {
 }
 
 void TF_Spxxgl::btnImport2Click() {
-    msgInfo(QStringLiteral("商品信息导入功能暂不可用，请逐条增加商品！"));
+    guarded([&] {
+        showForm(form<TF_Spxxgl_Import>());
+        openGoods();
+    });
 }
 
 void TF_Spxxgl::btnExit2Click() { close(); }

@@ -128,8 +128,8 @@ bool TF_Spxxgl_Modi::saveValue() {
     QVariantMap p{
         {QStringLiteral("cid"), m_gcCid.toInt()},
         {QStringLiteral("gcsn"), m_gcSn},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("jm"), getPyjm(name)},
+        {QStringLiteral("name"), fitToColumn(QStringLiteral("jxc_goods"), QStringLiteral("g_name"), name)},
+        {QStringLiteral("jm"), fitToColumn(QStringLiteral("jxc_goods"), QStringLiteral("g_jm"), getPyjm(name))},
         {QStringLiteral("ggname"), gg_name->text().trimmed()},
         {QStringLiteral("dwname"), comboValue(ComDw)},
         {QStringLiteral("colorname"), comboValue(comColor)},

@@ -5,6 +5,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "core/skins.h"
 #include "mainwindow/icons.h"
 #include "mainwindow/mainform.h"
 #include "schema/upgrade.h"
@@ -230,9 +231,7 @@ void TF_Login::btnOKClick() {
             tx.commit();
         }
         upgradeDb();
-        const QString skin = loginSkinName();
-        // SKIN: applying `skin` (the style sheet of skinfiles/) is the skin chooser's work; call it here.
-        Q_UNUSED(skin);
+        applySkin(loginSkinName());
         accept();
     });
 }

@@ -22,6 +22,19 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
+#include "maintenance/about.h"
+#include "maintenance/backup.h"
+#include "maintenance/bbsj.h"
+#include "maintenance/bbsj_edit.h"
+#include "maintenance/bqjl.h"
+#include "maintenance/guide.h"
+#include "maintenance/mryt.h"
+#include "maintenance/nzjs.h"
+#include "maintenance/rjbz.h"
+#include "maintenance/sjql.h"
+#include "maintenance/skin.h"
+#include "maintenance/xtcs.h"
+#include "core/helpers.h"
 #include "mainwindow/entries.h"
 #include "mainwindow/mainform.h"
 #include "purchasing/cgjh.h"
@@ -65,12 +78,27 @@
 #include "security/admin.h"
 #include "security/admin_add.h"
 #include "security/admin_modi.h"
+#include "masterdata/ghsgl_import.h"
+#include "masterdata/khbj.h"
+#include "masterdata/khbj_sele.h"
+#include "masterdata/khgl_import.h"
+#include "masterdata/spxxgl_import.h"
+#include "masterdata/spxxgl_plimport.h"
+#include "purchasing/cgjh_check.h"
+#include "purchasing/cgjh_import.h"
+#include "sales/spxs_check.h"
+#include "sales/spxs_import.h"
+#include "support/workbooks.h"
 #include "security/login.h"
 #include "security/pwdmodi.h"
 #include "security/role.h"
 #include "security/role_add.h"
 #include "security/role_modi.h"
 #include "security/xtsd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -95,6 +123,59 @@ void sampleOperators() {
 void openZtDirectory() {
     connectZtDb();
     openQuery(F_DataModule->query(QStringLiteral("QueryXtzt")), QStringLiteral("select * from jxc_xtzt order by id"));
+}
+
+// A mapped import on its list step, over a small workbook named like its sheet.
+template <class T>
+QWidget* mappedPreview(const QString& sheet, const QList<QVariantList>& rows) {
+    sampleGoods();
+    T* w = form<T>();
+    activateForm(w);
+    if constexpr (std::is_same_v<T, TF_Spxxgl_Import>) {
+        w->btnStart->click();
+        w->chooseClass(QStringLiteral("默认类别"));
+        w->btnNextClass->click();
+        w->cbAutoSn->setChecked(false);
+    }
+    w->openWorkbook(writeWorkbook(G.programDir + QLatin1Char('/') + sheet + QStringLiteral(".xlsx"), sheet, rows));
+    w->btnNextMap->click();
+    return w;
+}
+
+// A line import on its preview step: one row per symbol.
+template <class T>
+QWidget* linePreview() {
+    sampleGoods();
+    G.PassResult = QStringLiteral("30000005");
+    T* w = form<T>();
+    activateForm(w);
+    clearTempSpxf();
+    const bool inRate = T::spec().statusColumn == QLatin1String("ts_dzl");
+    const struct {
+        const char* sn;
+        int level;
+        const char* note;
+    } rows[] = {{"30000001", 0, "可顺利导入"}, {"30000002", 1, "商品名称和编号不一致"}, {"X0001", 2, "商品不存在"}};
+    for (const auto& r : rows)
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ghs_sn,ts_note,a_name) "
+                               "values (:g,12.5,4,50,:dzl,:st,:n,:a)"),
+                {{QStringLiteral("g"), QString::fromLatin1(r.sn)},
+                 {QStringLiteral("dzl"), inRate ? r.level : 1},
+                 {QStringLiteral("st"), inRate ? QVariant() : QVariant(QString::number(r.level))},
+                 {QStringLiteral("n"), QString::fromUtf8(r.note)},
+                 {QStringLiteral("a"), G.CurrentAdmin}});
+    w->goNext();
+    return w;
+}
+
+// An audit dialog over one pending document of the given header table.
+template <class T>
+QWidget* auditPreview(const QString& sql) {
+    execSql(sql);
+    const bool sale = std::is_same_v<T, TF_Spxs_Check>;
+    openQuery(F_DataModule->query(QStringLiteral("Q_Shdj")),
+              sale ? QStringLiteral("select * from jxc_lsxsd") : QStringLiteral("select * from jxc_jhd"));
+    return shown<T>();
 }
 
 }  // namespace
@@ -184,6 +265,59 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Spxxgl_JmModi"), [] { sampleGoods(); activateForm(form<TF_Spxxgl>()); return shown<TF_Spxxgl_JmModi>(); }},
         {QStringLiteral("TF_Spxxgl_Sele"), [] { sampleGoods(); G.FormMode = QStringLiteral("add"); G.PassGoodsSn = QStringLiteral("30000001"); G.PassResult = QStringLiteral("-1"); return shown<TF_Spxxgl_Sele>(); }},
         {QStringLiteral("TF_Spxxgl_Pic"), [] { G.PassCaller = QStringLiteral("30000001"); return shown<TF_Spxxgl_Pic>(); }},
+        {QStringLiteral("TF_Spxxgl_Import"),
+         [] {
+             return mappedPreview<TF_Spxxgl_Import>(QStringLiteral("商品"),
+                                                    {{QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("单位"), QStringLiteral("期初库存")},
+                                                     {QStringLiteral("A001"), QStringLiteral("螺丝"), QStringLiteral("盒"), 8},
+                                                     {QStringLiteral("30000001"), QStringLiteral("螺母"), QVariant(), 2},
+                                                     {QStringLiteral("A002"), QStringLiteral("垫圈"), QStringLiteral("个"), QStringLiteral("八")}});
+         }},
+        {QStringLiteral("TF_Ghsgl_Import"),
+         [] {
+             return mappedPreview<TF_Ghsgl_Import>(QStringLiteral("供货商"),
+                                                   {{QStringLiteral("供货商名称"), QStringLiteral("联系人"), QStringLiteral("所属地区")},
+                                                    {QStringLiteral("华南电子"), QStringLiteral("王五"), QStringLiteral("华南")},
+                                                    {QStringLiteral("普通供货商"), QVariant(), QVariant()}});
+         }},
+        {QStringLiteral("TF_Khgl_Import"),
+         [] {
+             return mappedPreview<TF_Khgl_Import>(QStringLiteral("客户"),
+                                                  {{QStringLiteral("客户名称"), QStringLiteral("客户类型")},
+                                                   {QStringLiteral("东方商场"), QStringLiteral("二级")},
+                                                   {QStringLiteral("   "), QVariant()}});
+         }},
+        {QStringLiteral("TF_Spxxgl_PlImport"), [] { return linePreview<TF_Spxxgl_PlImport>(); }},
+        {QStringLiteral("TF_Cgjh_Import"), [] { activateForm(form<TF_Cgjh>()); return linePreview<TF_Cgjh_Import>(); }},
+        {QStringLiteral("TF_Spxs_Import"), [] { return linePreview<TF_Spxs_Import>(); }},
+        {QStringLiteral("TF_Cgjh_Check"),
+         [] {
+             return auditPreview<TF_Cgjh_Check>(QStringLiteral(
+                 "insert into jxc_jhd (gl_djh,ghs_sn,j_jhrq,j_yfje,j_sfje,j_status,a_name,j_jsfs,j_note) "
+                 "values ('CJ20260310-0001','100001','2026-03-10',1250,1000,0,'admin',1,'月结')"));
+         }},
+        {QStringLiteral("TF_Spxs_Check"),
+         [] {
+             return auditPreview<TF_Spxs_Check>(QStringLiteral(
+                 "insert into jxc_lsxsd (gl_djh,kh_sn,ls_xsrq,ls_yfje,ls_sfje,ls_status,a_name,ls_jsfs,ls_note) "
+                 "values ('XS20260310-0001','100001','2026-03-10',880,800,0,'admin',1,'')"));
+         }},
+        {QStringLiteral("TF_Khbj"),
+         [] {
+             sampleGoods();
+             G.PassKhSn = QStringLiteral("100001");
+             execSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                    "values ('30000001','100001',25,'最近交易价','2026-03-10','admin')"));
+             return shown<TF_Khbj>();
+         }},
+        {QStringLiteral("TF_Khbj_Sele"),
+         [] {
+             sampleGoods();
+             G.PassKhSn = QStringLiteral("100001");
+             G.PassGoodsSn = QStringLiteral("30000001");
+             G.FormMode = QStringLiteral("add");
+             return shown<TF_Khbj_Sele>();
+         }},
         {QStringLiteral("TF_Dwgl"), [] { return shown<TF_Dwgl>(); }},
         {QStringLiteral("TF_Dwgl_Add"), [] { return shown<TF_Dwgl_Add>(); }},
         {QStringLiteral("TF_Color"), [] { return shown<TF_Color>(); }},
@@ -202,6 +336,30 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Yfkdj_Sele"), [] { sampleAccounts(); G.FormMode = QStringLiteral("add"); G.PassGhsSn = sampleSupplierSn(); return shown<TF_Yfkdj_Sele>(); }},
         {QStringLiteral("TF_Yfkfk"), [] { sampleAccounts(); return shown<TF_Yfkfk>(); }},
         {QStringLiteral("TF_Yfkfk_Sele"), [] { sampleAccounts(); activateForm(form<TF_Yfkfk>()); G.FormMode = QStringLiteral("modi"); return shown<TF_Yfkfk_Sele>(); }},
+        {QStringLiteral("TF_Backup"), [] { return shown<TF_Backup>(); }},
+        {QStringLiteral("TF_Backup2"), [] { return shown<TF_Backup2>(); }},
+        {QStringLiteral("TF_Sjql"), [] { return shown<TF_Sjql>(); }},
+        {QStringLiteral("TF_Nzjs"), [] {
+             execSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values "
+                                    "('2025-01-03','2024','采购进货单',12,340,15230.5),('2025-01-03','2024','商品销售单',57,296,21870)"));
+             return shown<TF_Nzjs>();
+         }},
+        {QStringLiteral("TF_Xtcs"), [] { return shown<TF_Xtcs>(); }},
+        {QStringLiteral("TF_Bqjl"), [] { return shown<TF_Bqjl>(); }},
+        {QStringLiteral("TF_Mryt"), [] { return shown<TF_Mryt>(); }},
+        {QStringLiteral("TF_Rjbz"), [] { return shown<TF_Rjbz>(); }},
+        {QStringLiteral("TF_Guide"), [] { return shown<TF_Guide>(); }},
+        {QStringLiteral("TF_Skin"), [] {
+             // The skins the build stages beside the program.
+             const QDir staged(QFileInfo(qEnvironmentVariable("JXC_TEST_APP")).absolutePath() + QStringLiteral("/skinfiles"));
+             QDir().mkpath(G.programDir + QStringLiteral("/skinfiles"));
+             for (const QString& f : staged.entryList({QStringLiteral("*.qss")}, QDir::Files))
+                 QFile::copy(staged.filePath(f), G.programDir + QStringLiteral("/skinfiles/") + f);
+             return shown<TF_Skin>();
+         }},
+        {QStringLiteral("TF_Bbsj"), [] { return shown<TF_Bbsj>(); }},
+        {QStringLiteral("TF_Bbsj_Edit"), [] { G.PassDocKind = QStringLiteral("cgjh"); return shown<TF_Bbsj_Edit>(); }},
+        {QStringLiteral("TF_About"), [] { return shown<TF_About>(); }},
     };
     return windows;
 }

@@ -1,5 +1,7 @@
 #include "purchasing/purchase_fixture.h"
 
+#include "support/goods_samples.h"
+
 #include <QCoreApplication>
 
 void PurchaseFixture::SetUp() {
@@ -19,17 +21,7 @@ void PurchaseFixture::TearDown() {
 
 void PurchaseFixture::makeGoods(const QString& code, const QString& name, double openingQty, double openingCost,
                                 double presetPrice) {
-    GoodsRecord r;
-    r.sn = code;
-    r.name = name;
-    r.gcCid = QStringLiteral("2");
-    r.gcSn = QStringLiteral("1000");
-    r.dwName = QStringLiteral("台");
-    r.jj = presetPrice != 0 ? presetPrice : openingCost;
-    r.kc = openingQty;
-    r.pjjj = openingCost;
-    r.hyj = openingQty * openingCost;
-    addGoods(r);
+    addTestGoods(code, name, openingQty, openingCost, presetPrice);
 }
 
 QString PurchaseFixture::makeSupplier(const QString& name) {

@@ -45,3 +45,17 @@ void sampleGoods() {
     execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,a_name) values "
                            "('30000003','30000001',2,'admin'),('30000003','30000002',1,'admin')"));
 }
+
+void addTestGoods(const QString& code, const QString& name, double qty, double cost, double presetPrice) {
+    GoodsRecord r;
+    r.sn = code;
+    r.name = name;
+    r.gcCid = QStringLiteral("2");
+    r.gcSn = QStringLiteral("1000");
+    r.dwName = QStringLiteral("台");
+    r.jj = presetPrice != 0 ? presetPrice : cost;
+    r.kc = qty;
+    r.pjjj = cost;
+    r.hyj = qty * cost;
+    addGoods(r);
+}

@@ -1,0 +1,339 @@
+#include "maintenance/maintops.h"
+
+#include "books/balances.h"
+#include "core/appglobals.h"
+#include "core/datamodule.h"
+#include "core/dberror.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include "schema/schema.h"
+#include "schema/upgrade.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+QString currentDbFile() {
+    if (!F_DataModule || F_DataModule->currentDbFile().isEmpty()) throw DbError(QStringLiteral("没有打开的帐套"));
+    return F_DataModule->currentDbFile();
+}
+
+QString uniquePath(const QString& stem, const QString& suffix) {
+    QString path = stem + suffix;
+    for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("_%1").arg(n) + suffix;
+    return path;
+}
+
+}  // namespace
+
+// ---- Backups -----------------------------------------------------------------------------------
+
+QString backupCurrentToFolder(const QString& folder, const CopyProgress& progress) {
+    return backupAccountSetToFolder(currentDbFile(), G.CurrentZtName, folder, progress);
+}
+
+void saveBackupSettings(bool withAuto, bool autoOn, int hours, const QString& path, bool exitOn) {
+    const QString p = path.trimmed();
+    DbTransaction tx;
+    QVariant a = autoOn ? 1 : 0, s = hours;
+    if (!withAuto) {  // the automatic settings stay as they are
+        DataQuery old(QStringLiteral("ADOConn"));
+        old.setSql(QStringLiteral("select back_auto,back_sj from jxc_backup order by id limit 1"));
+        old.open();
+        a = old.isEmpty() ? QVariant(0) : old.value(QStringLiteral("back_auto"));
+        s = old.isEmpty() ? QVariant() : old.value(QStringLiteral("back_sj"));
+    }
+    execSql(QStringLiteral("delete from jxc_backup"));
+    execSql(QStringLiteral("insert into jxc_backup (back_auto,back_sj,back_path,back_exit) values (:a,:s,:p,:e)"),
+            {{QStringLiteral("a"), a},
+             {QStringLiteral("s"), s},
+             {QStringLiteral("p"), p.size() <= 128 ? p : QString()},
+             {QStringLiteral("e"), exitOn ? 1 : 0}});
+    tx.commit();
+}
+
+void armBackupTimer(QTimer* timer, int hours) {
+    if (!timer) return;
+    if (hours <= 0) {
+        timer->stop();
+        return;
+    }
+    const int interval = qMin(hours, kMaxBackupHours) * 3600000;
+    if (timer->isActive() && timer->interval() == interval) return;  // keeps its count
+    timer->start(interval);
+}
+
+QTimer* mainBackupTimer() {
+    QWidget* main = mainForm();
+    return main ? main->findChild<QTimer*>(QStringLiteral("TimerBackUp")) : nullptr;
+}
+
+QString backupDatabase() {
+    const QString p = getSqlValue(QStringLiteral("select back_path from jxc_backup")).trimmed();
+    if (p.isEmpty()) return {};
+    return backupCurrentToFolder(p);
+}
+
+void runAutomaticBackup() {
+    try {
+        backupDatabase();
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        qWarning("%s", qPrintable(QStringLiteral("自动备份失败：") + reason));
+        try {
+            writeLog(QStringLiteral("自动备份失败：") + reason);
+        } catch (...) {
+        }
+    }
+}
+
+QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progress) {
+    const QString safety = restoreAccountSetFile(file, currentDbFile(), progress);
+    upgradeDb();
+    loadSystemParams();
+    return safety;
+}
+
+QString safetyCopy(const QString& tag) {
+    const QString db = currentDbFile();
+    const QString stem = QDir(F_DataModule->dataDir()).filePath(QFileInfo(db).completeBaseName() + QLatin1Char('_') + tag +
+                                                               QLatin1Char('_') +
+                                                               AppClock::now().toString(QStringLiteral("yyMMdd_hhmmss")));
+    const QString dest = uniquePath(stem, QStringLiteral(".bak"));
+    backupDatabaseFile(accountSetPath(db), dest);
+    return dest;
+}
+
+QString systemDatabaseCopy() {
+    const QString db = currentDbFile();
+    const QString dest = QDir(G.programDir).filePath(
+        QStringLiteral("系统数据库") + AppClock::now().toString(QStringLiteral("yy_MM_dd_hh_mm_ss")) + QStringLiteral(".Dat"));
+    backupDatabaseFile(accountSetPath(db), dest);
+    return dest;
+}
+
+QString compactCurrentAccountSet() {
+    const QString safety = safetyCopy(QStringLiteral("压缩前"));
+    execSql(QStringLiteral("vacuum"));
+    const QString check = getSqlValue(QStringLiteral("pragma integrity_check"));
+    if (check != QLatin1String("ok")) throw DbError(QStringLiteral("数据库完整性检查未通过：") + check);
+    return safety;
+}
+
+// ---- Data clearing -----------------------------------------------------------------------------
+
+QStringList documentDataTables() {
+    static const QStringList tables{
+        "jxc_importchk", "jxc_importdata", "jxc_goodslist", "jxc_jhsp",  "jxc_jhd",    "jxc_tempspxf", "jxc_thd",
+        "jxc_thsp",      "jxc_log",        "jxc_lsxssp",    "jxc_lsxsd", "jxc_xsthsp", "jxc_xsthd",    "jxc_dept",
+        "jxc_ysyfk",     "jxc_plxx",       "jxc_hjxx",      "jxc_scrkd", "jxc_scrksp", "jxc_bmlyd",    "jxc_bmlysp",
+        "jxc_kcpd",      "jxc_kcpdsp",     "jxc_jxchz",     "jxc_khbj"};
+    return tables;
+}
+
+void clearDocumentData() {
+    DbTransaction tx;
+    // With the ledger gone, stock, its value and the balances start again from nothing.
+    execSql(QStringLiteral("update jxc_goods set g_kc=0,g_hyj=0"));
+    for (const QString& t : documentDataTables()) createTable(t);
+    createTable(kSalesHoldTable);
+    execSql(QStringLiteral("update jxc_khxx set kh_lwje=0"));
+    execSql(QStringLiteral("update jxc_ghsxx set ghs_lwje=0"));
+    tx.commit();
+}
+
+void clearDocumentAndPartnerData() {
+    DbTransaction tx;
+    clearDocumentData();
+    for (const char* t : {"jxc_ghsxx", "jxc_ghstype", "jxc_zone", "jxc_khxx", "jxc_khtype"})
+        createTable(QString::fromLatin1(t));
+    tx.commit();
+}
+
+QString clearAccountSet(ClearKind kind, const std::function<void()>& alsoInside) {
+    const QString copy = safetyCopy(QStringLiteral("清理前"));
+    DbTransaction tx;
+    switch (kind) {
+    case ClearKind::Documents:
+        clearDocumentData();
+        break;
+    case ClearKind::DocumentsAndPartners:
+        clearDocumentAndPartnerData();
+        break;
+    case ClearKind::Everything:
+        createAllTables();
+        break;
+    }
+    if (alsoInside) alsoInside();
+    tx.commit();
+    return copy;
+}
+
+// ---- Year-end settlement -----------------------------------------------------------------------
+
+namespace {
+
+// One document table of the settlement: what it sums and how its audited documents are found.
+struct YearEndDoc {
+    const char* item;
+    const char* head;
+    const char* lines;  // nullptr: the header holds the figures (stock-take)
+    const char* status;
+    const char* chkrq;
+    const char* amount;  // expression over the header h
+    const char* qty;     // line column, or header expression for the stock-take
+    const char* prefix;  // number prefix when two kinds share the tables
+};
+
+const YearEndDoc kYearEndDocs[] = {
+    {"采购进货单", "jxc_jhd", "jxc_jhsp", "j_status", "j_chkrq", "h.j_yfje", "jh_sl", nullptr},
+    {"采购退货单", "jxc_thd", "jxc_thsp", "th_status", "th_chkrq", "-1*h.th_yfje", "th_sl", nullptr},
+    {"商品销售单", "jxc_lsxsd", "jxc_lsxssp", "ls_status", "ls_chkrq", "h.ls_yfje", "ls_sl", nullptr},
+    {"顾客退货单", "jxc_xsthd", "jxc_xsthsp", "th_status", "th_chkrq", "-1*h.th_yfje", "th_sl", nullptr},
+    {"库存盘点单", "jxc_kcpd", nullptr, "pd_status", "pd_chkrq", "h.kc_sl", "h.pd_sl", nullptr},
+    {"部门领用单", "jxc_bmlyd", "jxc_bmlysp", "ly_status", "ly_chkrq", "h.ly_zje", "ly_sl", "LY"},
+    {"部门退回单", "jxc_bmlyd", "jxc_bmlysp", "ly_status", "ly_chkrq", "-1*h.ly_zje", "ly_sl", "LT"},
+    {"生产入库单", "jxc_scrkd", "jxc_scrksp", "sc_status", "sc_chkrq", "h.sc_yfje", "sc_sl", "SC"},
+    {"生产退库单", "jxc_scrkd", "jxc_scrksp", "sc_status", "sc_chkrq", "-1*h.sc_yfje", "sc_sl", "ST"},
+};
+
+// The documents a settlement of year :y takes: audited, with an audit date in the year or before.
+// Unaudited ones (no audit date) stay whatever their date.
+QString settledCondition(const char* status, const char* chkrq, const char* alias) {
+    const QString a = QString::fromLatin1(alias);
+    return QStringLiteral("%1%2=1 and coalesce(%1%3,'')<>'' and substr(%1%3,1,4)<=:y")
+        .arg(a.isEmpty() ? QString() : a + QLatin1Char('.'), QString::fromLatin1(status), QString::fromLatin1(chkrq));
+}
+
+QString itemCondition(const YearEndDoc& d) {
+    QString c = settledCondition(d.status, d.chkrq, "h");
+    if (d.prefix) c += QStringLiteral(" and h.gl_djh like '%1%'").arg(QString::fromLatin1(d.prefix));
+    return c;
+}
+
+// The document headers still present, by number (partner rows of these stay as they are).
+const char* const kPresentDocuments =
+    "select gl_djh from jxc_jhd union all select gl_djh from jxc_thd union all select gl_djh from jxc_lsxsd "
+    "union all select gl_djh from jxc_xsthd union all select gl_djh from jxc_scrkd "
+    "union all select gl_djh from jxc_bmlyd union all select gl_djh from jxc_kcpd";
+
+}  // namespace
+
+bool yearSettled(const QString& year) {
+    return !getSqlValue(QStringLiteral("select nj_year from jxc_nj where nj_year=:y"), {{QStringLiteral("y"), year}})
+                .isEmpty();
+}
+
+QList<YearEndItem> yearEndFigures(const QString& year) {
+    QList<YearEndItem> out;
+    const QVariantMap y{{QStringLiteral("y"), year}};
+    DataQuery* q = F_DataModule->QuerySelect;
+    for (const YearEndDoc& d : kYearEndDocs) {
+        YearEndItem it;
+        it.item = QString::fromUtf8(d.item);
+        const QString cond = itemCondition(d);
+        const QString head = QString::fromLatin1(d.head);
+        if (!d.lines) {
+            openSelect(QStringLiteral("select count(*) as ds,coalesce(sum(%1),0) as sl,coalesce(sum(%2),0) as je from %3 h where %4")
+                           .arg(QString::fromLatin1(d.qty), QString::fromLatin1(d.amount), head, cond),
+                       y);
+            it.qty = q->asFloat(QStringLiteral("sl"));
+        } else {
+            openSelect(QStringLiteral("select count(*) as ds,coalesce(sum(%1),0) as je from %2 h where %3")
+                           .arg(QString::fromLatin1(d.amount), head, cond),
+                       y);
+            it.qty = getSqlValue(QStringLiteral("select coalesce(sum(a.%1),0) from %2 a join %3 h on a.gl_djh=h.gl_djh where %4")
+                                     .arg(QString::fromLatin1(d.qty), QString::fromLatin1(d.lines), head, cond),
+                                 y)
+                         .toDouble();
+        }
+        it.count = q->asInt(QStringLiteral("ds"));
+        it.amount = q->asFloat(QStringLiteral("je"));
+        q->close();
+        it.qty = roundStored(it.qty);
+        it.amount = roundStored(it.amount);
+        out << it;
+    }
+    return out;
+}
+
+QString settleYear(const QString& year) {
+    if (year.size() != 4 || year.toInt() <= 0) throw DbError(QStringLiteral("结算年份无效：") + year);
+    if (yearSettled(year)) throw DbError(year + QStringLiteral("年已经结算过了，不能重复结算！"));
+    const QString copy = safetyCopy(QStringLiteral("结算前"));
+    const QVariantMap y{{QStringLiteral("y"), year}};
+
+    DbTransaction tx;
+    // 1. The summary rows.
+    const QString today = todayText();
+    for (const YearEndItem& it : yearEndFigures(year))
+        execSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values (:d,:y,:x,:n,:q,:a)"),
+                {{QStringLiteral("d"), today},
+                 {QStringLiteral("y"), year},
+                 {QStringLiteral("x"), it.item},
+                 {QStringLiteral("n"), it.count},
+                 {QStringLiteral("q"), it.qty},
+                 {QStringLiteral("a"), it.amount}});
+
+    // 2. The log and the settled documents with their lines.
+    execSql(QStringLiteral("delete from jxc_log where substr(coalesce(log_time,''),1,4)<=:y"), y);
+    QStringList doneHeads;
+    for (const YearEndDoc& d : kYearEndDocs) {
+        const QString head = QString::fromLatin1(d.head);
+        if (doneHeads.contains(head)) continue;  // the kinds sharing tables go together
+        doneHeads << head;
+        const QString cond = settledCondition(d.status, d.chkrq, "");
+        const QString lines = d.lines ? QString::fromLatin1(d.lines) : QStringLiteral("jxc_kcpdsp");
+        execSql(QStringLiteral("delete from %1 where gl_djh in (select gl_djh from %2 where %3)").arg(lines, head, cond), y);
+        execSql(QStringLiteral("delete from %1 where %2").arg(head, cond), y);
+    }
+
+    // 3. Opening stock rows: each goods keeps its latest one; document rows stay, the running figures
+    //    of every goods item rest on them.
+    const QString qcYear = QStringLiteral("substr(coalesce(%1.gl_chkrq,''),1,4)");
+    execSql(QStringLiteral(
+                "delete from jxc_goodslist where gl_flag='qc' and %1<=:y and ("
+                " exists (select 1 from jxc_goodslist b where b.g_sn=jxc_goodslist.g_sn and b.gl_flag='qc' and %2>:y)"
+                " or exists (select 1 from jxc_goodslist b where b.g_sn=jxc_goodslist.g_sn and b.gl_flag='qc' and %2<=:y"
+                "  and (coalesce(b.gl_chkrq,'')>coalesce(jxc_goodslist.gl_chkrq,'')"
+                "   or (coalesce(b.gl_chkrq,'')=coalesce(jxc_goodslist.gl_chkrq,'') and b.id>jxc_goodslist.id))))")
+                .arg(qcYear.arg(QStringLiteral("jxc_goodslist")), qcYear.arg(QStringLiteral("b"))),
+            y);
+
+    // 4. Partner accounts: the rows up to the year, except those of documents still present, become one
+    //    opening row per account with their sum, so every balance stays what it was.
+    const QString fold = QStringLiteral(
+                             "substr(coalesce(k_rq,''),1,4)<=:y and not exists (select 1 from (%1) p where p.gl_djh=jxc_ysyfk.gl_djh)")
+                             .arg(QString::fromLatin1(kPresentDocuments));
+    DataQuery groups(QStringLiteral("ADOConn"));
+    groups.setSql(QStringLiteral("select k_ghskh,k_type,max(k_rq) as rq,"
+                                 "sum(coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0)) as je "
+                                 "from jxc_ysyfk where %1 group by k_ghskh,k_type order by k_type,k_ghskh")
+                      .arg(fold));
+    groups.setParams(y);
+    groups.open();
+    execSql(QStringLiteral("delete from jxc_ysyfk where ") + fold, y);
+    for (groups.first(); !groups.eof(); groups.next()) {
+        const QString partner = groups.asString(QStringLiteral("k_ghskh"));
+        const QString type = groups.asString(QStringLiteral("k_type"));
+        const QString djlx = type == QLatin1String("kh") ? QStringLiteral("YS") : QStringLiteral("YF");
+        execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
+                               "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) "
+                               "values (:djh,:rq,'',0,0,:je,0,0,1,:t,:djlx,'期初金额',:note,'',:admin,:p)"),
+                {{QStringLiteral("djh"), getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), djlx)},
+                 {QStringLiteral("rq"), groups.asString(QStringLiteral("rq"))},
+                 {QStringLiteral("je"), roundStored(groups.asFloat(QStringLiteral("je")))},
+                 {QStringLiteral("t"), type},
+                 {QStringLiteral("djlx"), djlx},
+                 {QStringLiteral("note"), year + QStringLiteral("年结转")},
+                 {QStringLiteral("admin"), G.CurrentAdmin},
+                 {QStringLiteral("p"), partner}});
+        updateLjje(partner, type, QString());
+    }
+    writeLog(year + QStringLiteral("年年终结算"));
+    tx.commit();
+    return copy;
+}

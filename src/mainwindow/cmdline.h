@@ -1,0 +1,10 @@
+#pragma once
+#include <optional>
+
+// The commands run without a window, login or instance lock, on the program folder's account set
+// (the directory's default one, or --zt CODE):
+//   jxc [--home DIR] [--zt CODE] backup FILE   a consistent copy of the account set; prints its path
+//   jxc [--home DIR] [--zt CODE] check         read-only check of the books; a line per fault
+// Any failure: the reason on stderr, exit code 1. Returns nothing when the arguments name no command
+// (the program then starts as usual).
+std::optional<int> runCommandLine(int argc, char** argv);

@@ -1,0 +1,3 @@
+#pragma once
+// Hands the document windows the dialogs built beside them (document import, single-document audit).
+void installDialogHooks();

@@ -1,0 +1,158 @@
+// Backups by hand, automatically and at exit, and restores of the account set in use.
+#include "maintenance/maint_fixture.h"
+
+#include "mainwindow/mainform.h"
+#include "maintenance/backup.h"
+#include "maintenance/maintops.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+class Backup : public MaintFixture {
+protected:
+    TF_Backup* open() {
+        auto* w = form<TF_Backup>();
+        activateForm(w);
+        return w;
+    }
+    QString folder(const QString& name) {
+        const QString p = home() + "/" + name;
+        QDir().mkpath(p);
+        return p;
+    }
+};
+
+TEST_F(Backup, SavesSettingsArmsTimerAndWritesNamedCopy) {
+    TF_MainForm main;
+    setMainForm(&main);
+    at(2025, 3, 5, 14, 7, 9);
+    const QString p = folder("bak");
+    TF_Backup* w = open();
+    w->tPath->setText(p);
+    w->chkAuto->setChecked(true);
+    w->chkAutoClick();
+    EXPECT_TRUE(w->tsj->isEnabled());
+    w->tsj->setValue(3);
+    w->chkExit->setChecked(true);
+    w->btnOKClick();
+
+    EXPECT_EQ(msgs.texts(), QStringList{"备份完成！"});
+    EXPECT_EQ(count("jxc_backup"), 1);
+    EXPECT_EQ(value("select back_auto||','||back_sj||','||back_path||','||back_exit from jxc_backup"),
+              QString("1,3,%1,1").arg(p));
+    EXPECT_TRUE(main.TimerBackUp->isActive());
+    EXPECT_EQ(main.TimerBackUp->interval(), 10800000);
+    EXPECT_EQ(G.setting("back_auto"), QString("1"));
+    EXPECT_EQ(G.setting("back_exit"), QString("1"));
+    const QString file = p + "/默认帐套25_03_05_14_07_09.DAT";
+    QString reason;
+    EXPECT_TRUE(validateAccountSetFile(file, &reason)) << reason.toStdString();
+
+    // Reopened, the window shows what was stored; unticking stops the timer at once.
+    w = open();
+    EXPECT_EQ(w->tPath->text(), p);
+    EXPECT_TRUE(w->chkAuto->isChecked());
+    EXPECT_EQ(w->tsj->value(), 3);
+    w->chkAuto->setChecked(false);
+    w->btnOKClick();
+    EXPECT_FALSE(main.TimerBackUp->isActive());
+    setMainForm(nullptr);
+}
+
+TEST_F(Backup, RefusalsAndFailuresAreSaidAsSuch) {
+    TF_Backup* w = open();
+    w->btnOKClick();
+    EXPECT_EQ(msgs.lastText(), QString("备份路径必须填写！"));
+    EXPECT_EQ(count("jxc_backup"), 0);
+
+    w->tPath->setText(home() + "/no/such/folder");
+    w->btnOKClick();
+    EXPECT_TRUE(msgs.lastText().startsWith("备份失败：")) << msgs.lastText().toStdString();
+    EXPECT_FALSE(shown("备份完成！"));
+
+    w->PageControl1->setCurrentIndex(1);
+    w->btnOKClick();
+    EXPECT_EQ(msgs.lastText(), QString("恢复路径必须填写！"));
+}
+
+TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
+    const QString p = folder("bak");
+    const QString copy = backupCurrentToFolder(p);
+    makeSupplier("丙");
+    ASSERT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
+
+    // A file that is no database changes nothing.
+    const QString text = home() + "/note.txt";
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("not a database");
+    t.close();
+    TF_Backup* w = open();
+    w->PageControl1->setCurrentIndex(1);
+    w->tPath1->setText(text);
+    w->btnOKClick();
+    EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
+
+    w->tPath1->setText(copy);
+    w->btnOKClick();
+    EXPECT_EQ(msgs.lastText(), QString("恢复完成！"));
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 0);
+    const QStringList safety = filesIn(home() + "/data", "jxc_恢复前_");
+    ASSERT_EQ(safety.size(), 1);
+    EXPECT_EQ(valueIn(home() + "/data/" + safety.first(), "select count(*) from jxc_ghsxx where ghs_name='丙'"), QString("1"));
+}
+
+TEST_F(Backup, GuideWindowKeepsTheAutomaticSettings) {
+    saveBackupSettings(true, true, 5, home(), false);
+    auto* w = form<TF_Backup2>();
+    activateForm(w);
+    EXPECT_EQ(w->tPath->text(), home());
+    w->chkExit->setChecked(true);
+    w->btnOKClick();
+    EXPECT_EQ(msgs.lastText(), QString("备份完成！"));
+    EXPECT_EQ(value("select back_auto||','||back_sj||','||back_exit from jxc_backup"), QString("1,5,1"));
+}
+
+TEST_F(Backup, AutomaticBackupCopiesOnlyCommittedDataAndLogsFailures) {
+    const QString p = folder("auto");
+    at(2025, 3, 5, 9, 0, 0);
+    EXPECT_EQ(backupDatabase(), QString());  // no row: nothing
+    saveBackupSettings(true, true, 1, p, false);
+    {
+        DbTransaction tx;  // the timer fires while an operation is under way
+        makeSupplier("未提交");
+        runAutomaticBackup();
+    }
+    const QStringList files = filesIn(p, "默认帐套");
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(valueIn(p + "/" + files.first(), "select count(*) from jxc_ghsxx where ghs_name='未提交'"), QString("0"));
+
+    execSql("update jxc_backup set back_path=:p", {{"p", home() + "/gone"}});
+    runAutomaticBackup();
+    EXPECT_TRUE(msgs.shown.isEmpty());
+    EXPECT_TRUE(value("select log_note from jxc_log order by id desc limit 1").startsWith("自动备份失败："));
+}
+
+TEST_F(Backup, TimerIntervalsAreBounded) {
+    QTimer t;
+    struct Case {
+        int hours;
+        bool active;
+        int interval;
+    };
+    for (const Case& c : {Case{0, false, 0}, Case{-2, false, 0}, Case{2, true, 7200000}, Case{596, true, 2145600000},
+                          Case{900, true, 2145600000}}) {
+        armBackupTimer(&t, c.hours);
+        EXPECT_EQ(t.isActive(), c.active) << c.hours;
+        if (c.active) EXPECT_EQ(t.interval(), c.interval) << c.hours;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The built program's commands, run as a separate process on the test's program folder.
+#include "maintenance/maint_fixture.h"
+
+#include "accounts/accounts.h"
+#include "maintenance/maintops.h"
+
+#include <QProcess>
+
+namespace {
+
+class CommandLine : public MaintFixture {
+protected:
+    struct Run {
+        int code = -1;
+        QString out, err;
+    };
+    Run run(const QStringList& args) {
+        const QString app = qEnvironmentVariable("JXC_TEST_APP");
+        if (app.isEmpty()) return {};
+        QProcess p;
+        p.setProgram(app);
+        p.setArguments(QStringList{"--home", home()} + args);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "minimal");  // a window would fail without a display
+        p.setProcessEnvironment(env);
+        p.start();
+        if (!p.waitForFinished(60000)) return {};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    void SetUp() override {
+        MaintFixture::SetUp();
+        if (qEnvironmentVariable("JXC_TEST_APP").isEmpty()) GTEST_SKIP() << "JXC_TEST_APP names the built program";
+    }
+};
+
+TEST_F(CommandLine, BackupWritesAConsistentCopyAndFailsWithoutCreatingFiles) {
+    makeSupplier("丙");
+    const QString dest = home() + "/b.DAT";
+    Run r = run({"backup", dest});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), dest);
+    QString reason;
+    EXPECT_TRUE(validateAccountSetFile(dest, &reason)) << reason.toStdString();
+
+    struct Case {
+        QStringList args;
+        QString notCreated;
+    };
+    for (const Case& c : {Case{{"backup", home() + "/no/dir/c.DAT"}, home() + "/no/dir/c.DAT"},
+                          Case{{"--zt", "999999", "backup", home() + "/d.DAT"}, home() + "/d.DAT"},
+                          Case{{"backup"}, QString()}}) {
+        r = run(c.args);
+        EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(r.err.trimmed().isEmpty());
+        if (!c.notCreated.isEmpty()) EXPECT_FALSE(QFileInfo::exists(c.notCreated));
+    }
+    // An account set whose file is missing is reported, never created.
+    QFile::rename(dataPath("jxc.mdb"), dataPath("moved.mdb"));
+    r = run({"backup", home() + "/e.DAT"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(QFileInfo::exists(dataPath("jxc.mdb")));
+    QFile::rename(dataPath("moved.mdb"), dataPath("jxc.mdb"));
+}
+
+TEST_F(CommandLine, CheckPassesOnConsistentBooksAndNamesTheFaultyGoods) {
+    // The year-end example: a sale audited in 2024, one only saved, a receipt in 2025, 2024 settled.
+    at(2024, 2, 1);
+    makeGoods("G1", "冰箱", 10, 6);
+    const QString kh = makeCustomer("乙");
+    at(2024, 5, 10);
+    saleOf(kh, "G1", 3, 10, "2024-05-10", true);
+    at(2024, 11, 20);
+    saleOf(kh, "G1", 2, 10, "2024-11-20", false);
+    at(2025, 1, 2);
+    addEntry(AccountSide::customer(), AccountSide::customer().payment, {kh, "2025-01-02", 10, ""});
+    at(2025, 1, 3);
+    settleYear("2024");
+    Run r = run({"check"});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed().split('\n').last(), QString("检查通过"));
+
+    execSql("update jxc_goods set g_kc=99 where g_sn='G1'");
+    r = run({"check"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.contains("G1") || r.out.contains("冰箱")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.trimmed().split('\n').last().startsWith("发现 ")) << r.out.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Year-end settlement and data clearing, on the worked example: a customer, a credit sale audited in
+// 2024, a sale only saved, a receipt in 2025.
+#include "maintenance/maint_fixture.h"
+
+#include "accounts/accounts.h"
+#include "maintenance/maintops.h"
+#include "maintenance/nzjs.h"
+#include "maintenance/sjql.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+class YearEnd : public MaintFixture {
+protected:
+    void SetUp() override {
+        MaintFixture::SetUp();
+        at(2024, 2, 1);
+        makeGoods("G1", "冰箱", 10, 6);
+        yi = makeCustomer("乙");
+        at(2024, 5, 10);
+        sold = saleOf(yi, "G1", 3, 10, "2024-05-10", true);
+        at(2024, 11, 20);
+        saved = saleOf(yi, "G1", 2, 10, "2024-11-20", false);
+        at(2025, 1, 2);
+        receiptId = addEntry(AccountSide::customer(), AccountSide::customer().payment, {yi, "2025-01-02", 10, ""});
+        ASSERT_EQ(value("select kh_lwje from jxc_khxx where kh_sn='" + yi + "'").toDouble(), 20.0);
+        at(2025, 1, 3, 9, 30, 0);
+    }
+
+    TF_Nzjs* settle(int year) {
+        auto* w = form<TF_Nzjs>();
+        activateForm(w);
+        w->tyear->setValue(year);
+        w->btnOKClick();
+        return w;
+    }
+
+    QString yi, sold, saved;
+    qint64 receiptId = 0;
+};
+
+TEST_F(YearEnd, SettlesAuditedDocumentsAndCarriesBalances) {
+    TF_Nzjs* w = settle(2024);
+    EXPECT_EQ(msgs.lastText(), QString("结算完成！"));
+    EXPECT_TRUE(w->btnOK->isEnabled());
+
+    // Nine summary rows: the audited sale, and eight items with nothing.
+    EXPECT_EQ(count("jxc_nj", "nj_year='2024' and nj_jsrq='2025-01-03'"), 9);
+    EXPECT_EQ(value("select nj_ds||'/'||nj_sl||'/'||nj_je from jxc_nj where nj_xm='商品销售单'"), QString("1/3.0/30.0"));
+    EXPECT_EQ(count("jxc_nj", "nj_ds=0 and nj_sl=0 and nj_je=0"), 8);
+    EXPECT_EQ(F_DataModule->query("Q_Nzjs")->recordCount(), 9);
+
+    // The audited sale is gone, the saved one stays with its line.
+    EXPECT_EQ(count("jxc_lsxsd", "gl_djh='" + sold + "'"), 0);
+    EXPECT_EQ(count("jxc_lsxssp", "gl_djh='" + sold + "'"), 0);
+    EXPECT_EQ(count("jxc_lsxsd", "gl_djh='" + saved + "'"), 1);
+    EXPECT_EQ(count("jxc_lsxssp", "gl_djh='" + saved + "'"), 1);
+
+    // Stock keeps its ledger: opening 10, sold 3.
+    EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='G1'").toDouble(), 7.0);
+    EXPECT_EQ(count("jxc_goodslist", "g_sn='G1'"), 2);
+
+    // 乙: one carry row for 2024 and the receipt; the balance is unchanged.
+    const QString where = "k_ghskh='" + yi + "' and k_type='kh'";
+    EXPECT_EQ(count("jxc_ysyfk", where), 2);
+    EXPECT_EQ(value("select k_rq||'|'||k_qcje||'|'||k_djlx||'|'||k_djtxt||'|'||k_note from jxc_ysyfk where " + where +
+                    " and k_rq<'2025'"),
+              QString("2024-05-10|30.0|YS|期初金额|2024年结转"));
+    EXPECT_EQ(value("select kh_lwje from jxc_khxx where kh_sn='" + yi + "'").toDouble(), 20.0);
+    deleteEntry(AccountSide::customer(), receiptId);
+    EXPECT_EQ(value("select kh_lwje from jxc_khxx where kh_sn='" + yi + "'").toDouble(), 30.0);
+
+    // The safety copy was made first; a second settlement of the year is refused.
+    EXPECT_EQ(filesIn(home() + "/data", "jxc_结算前_250103_093000").size(), 1u);
+    msgs.clear();
+    settle(2024);
+    EXPECT_EQ(msgs.lastText(), QString("2024年已经结算过了，不能重复结算！"));
+    EXPECT_EQ(count("jxc_nj"), 9);
+}
+
+TEST_F(YearEnd, FailureChangesNothing) {
+    execSql("drop table jxc_kcpdsp");
+    const int partnerRows = count("jxc_ysyfk");
+    TF_Nzjs* w = settle(2024);
+    EXPECT_TRUE(msgs.lastText().startsWith("年终结算失败：")) << msgs.lastText().toStdString();
+    EXPECT_TRUE(w->btnOK->isEnabled());
+    EXPECT_EQ(count("jxc_nj"), 0);
+    EXPECT_EQ(count("jxc_lsxsd"), 2);
+    EXPECT_EQ(count("jxc_ysyfk"), partnerRows);
+    EXPECT_FALSE(yearSettled("2024"));
+}
+
+TEST_F(YearEnd, KeepingBasicDataClearsBusinessAndZeroesBalances) {
+    execSql("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values ('2024-01-03','2023','商品销售单',0,0,0)");
+    execSql("insert into jxc_dept (de_sn,de_name) values ('100005','销售部')");
+    const double cost = value("select g_pjjj from jxc_goods where g_sn='G1'").toDouble();
+    auto* w = form<TF_Sjql>();
+    activateForm(w);
+    EXPECT_TRUE(w->rSele12->isChecked());
+    w->rSele11->setChecked(true);
+    w->btnOK1Click();
+    ASSERT_TRUE(w->pnlSele2->isVisibleTo(w));
+    EXPECT_TRUE(w->rSele21->isChecked());
+    msgs.confirmAnswers.enqueue(false);  // no system copy
+    msgs.confirmAnswers.enqueue(true);   // yes, delete
+    w->btnOK2Click();
+    EXPECT_EQ(msgs.lastText(), QString("删除完成！"));
+
+    EXPECT_EQ(value("select g_kc||','||g_hyj from jxc_goods where g_sn='G1'"), QString("0.0,0.0"));
+    EXPECT_EQ(value("select g_pjjj from jxc_goods where g_sn='G1'").toDouble(), cost);
+    EXPECT_EQ(value("select kh_lwje from jxc_khxx where kh_sn='" + yi + "'").toDouble(), 0.0);
+    EXPECT_EQ(value("select group_concat(de_name) from (select de_name from jxc_dept order by id)"),
+              QString("生产部,设备部,工程部,其他部门"));
+    EXPECT_EQ(count("jxc_nj"), 1);
+    for (const char* t : {"jxc_lsxsd", "jxc_lsxssp", "jxc_goodslist", "jxc_ysyfk", "jxc_lsxssptemp"}) EXPECT_EQ(count(t), 0) << t;
+    EXPECT_EQ(filesIn(home() + "/data", "jxc_清理前_").size(), 1u);
+    EXPECT_TRUE(filesIn(home(), "系统数据库").isEmpty());
+}
+
+TEST_F(YearEnd, SystemCopyFailureClearsNothing) {
+    // The program folder cannot take the copy: a folder stands where the file would go.
+    QDir().mkpath(home() + "/系统数据库25_01_03_09_30_00.Dat");
+    auto* w = form<TF_Sjql>();
+    activateForm(w);
+    w->rSele11->setChecked(true);
+    w->btnOK1Click();
+    w->btnOK2Click();
+    EXPECT_TRUE(msgs.lastText().startsWith("备份失败：")) << msgs.lastText().toStdString();
+    EXPECT_EQ(count("jxc_lsxsd"), 2);
+}
+
+}  // namespace
