@@ -72,7 +72,6 @@ DocKind makeKind(DocKindId id) {
         headColumns(k, QStringLiteral("th"), QStringLiteral("th_thrq"));
         moneyColumns(k, QStringLiteral("th"), false, true);
         lineColumns(k, QStringLiteral("th"));
-        k.colRate = QStringLiteral("th_dzl");
         k.ledgerSign = -1;
         k.amountSign = -1;
         k.partner = DocPartner::Supplier;
@@ -110,7 +109,7 @@ DocKind makeKind(DocKindId id) {
         k.auditSkipsBalancing = true;
         k.recalcBeforeDelete = true;
         k.pendingIncludesBalancing = true;
-        k.pendingKeepsPartPayment = true;
+        k.pendingPaidFollowsFull = true;
         k.basketSkipsPresent = false;
         k.basketColumns = QStringLiteral("ls_dj,ls_sl,ls_zje,g_sn,a_name,ls_dzl,ls_zhje,t_ph,t_zp");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,g_sn,a_name,ts_dzl,ts_zje,t_ph,coalesce(t_zp,'')");
@@ -139,7 +138,7 @@ DocKind makeKind(DocKindId id) {
         k.accountText = QStringLiteral("顾客退货单");
         k.goodsRule = GoodsRule::SaleReturn;
         k.recalcBeforeDelete = true;
-        k.pendingKeepsPartPayment = true;
+        k.pendingPaidFollowsFull = true;
         k.basketColumns = QStringLiteral("th_dj,th_sl,th_zje,th_dzl,th_zhje,g_sn,a_name,g_xlh,t_ph");
         k.basketValues = QStringLiteral("ts_dj,ts_sl,ts_zje,ts_dzl,ts_zje,g_sn,a_name,g_xlh,t_ph");
         k.auditLog = QStringLiteral("顾客退货单%1通过审核，共%2种商品");
@@ -848,8 +847,13 @@ void updatePendingTotal(DocKindId kind, const QString& djh) {
     }
     if (setsPaid) {
         // A refund that was the full value follows the new value; one typed apart from it stays.
+        // Under settlement 0 the paid amount is what settles the document: it follows the total.
+        const QString settledByPaid = k.settleRewritesHeader && !k.colSettle.isEmpty()
+                                          ? QStringLiteral(" or %1=0").arg(k.colSettle)
+                                          : QString();
         if (k.pendingPaidFollowsFull)
-            sets += QStringLiteral(",%1=case when abs(%1-%2)<0.0000005 then :t else %1 end").arg(k.colPaid, k.colPayable);
+            sets += QStringLiteral(",%1=case when abs(%1-%2)<0.0000005%3 then :t else %1 end")
+                        .arg(k.colPaid, k.colPayable, settledByPaid);
         else
             sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
     }

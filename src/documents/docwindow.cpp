@@ -45,7 +45,22 @@ QString DocumentWindow::partnerCode() const { return G.*m_spec.partner.passSn; }
 // ---------------------------------------------------------------------------------------------
 // Activation
 
-bool DocumentWindow::costRight() const { return m_spec.rightCheck && m_spec.rightCheck(m_spec.costRight, m_spec.costRightPos); }
+bool DocumentWindow::costRight() const {
+    // A kind without a cost right shows its prices to everyone.
+    if (m_spec.costRight.isEmpty()) return true;
+    return m_spec.rightCheck && m_spec.rightCheck(m_spec.costRight, m_spec.costRightPos);
+}
+
+QString DocumentWindow::lineGoodsColumns(const QString& goods, const QString& lines) const {
+    if (!m_spec.giftNames) return goods + QStringLiteral(".g_name");
+    return QStringLiteral("%1.g_name||coalesce(%2.t_zp,'') as g_name").arg(goods, lines);
+}
+
+QString DocumentWindow::discountedPrice(const QString& lines) const {
+    const DocKind& k = docKind(m_spec.kind);
+    if (k.colRate.isEmpty()) return QString();
+    return QStringLiteral(",%1.%2*%1.%3 as sj").arg(lines, k.colPrice, k.colRate);
+}
 
 int DocumentWindow::openChild(QDialog* w) {
     // The child's return is not a new opening of this window: the document in hand stays.
@@ -163,10 +178,11 @@ void DocumentWindow::setLineButtons() {
 
 void DocumentWindow::openGridViewData(const QString& djh) {
     openQuery(lineQ(),
-              QStringLiteral("select b.*,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz "
+              QStringLiteral("select b.*,%2,a.g_jm,a.dw_name,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz%3 "
                              "from jxc_goods a,%1 b where a.g_sn=b.g_sn and b.gl_djh=:n and b.a_name=:a "
                              "order by b.id")
-                  .arg(docKind(m_spec.kind).lineTable),
+                  .arg(docKind(m_spec.kind).lineTable, lineGoodsColumns(QStringLiteral("a"), QStringLiteral("b")),
+                       discountedPrice(QStringLiteral("b"))),
               {{QStringLiteral("n"), djh}, {QStringLiteral("a"), G.CurrentAdmin}});
 }
 
@@ -377,8 +393,12 @@ bool DocumentWindow::save() {
         msgInfo(m_spec.noLinesMessage);
         return false;
     }
-    if (trimmed(tghs).isEmpty()) {
-        msgInfo(QStringLiteral("请选择%1！").arg(m_spec.partner.caption));
+    // The partner saved is the one picked: a name typed over it (or none) is refused.
+    const DocPartnerSpec& pt = m_spec.partner;
+    const QString pickedName = getSqlValue(QStringLiteral("select %1 from %2 where %3=:c").arg(pt.name, pt.table, pt.code),
+                                           {{QStringLiteral("c"), partnerCode()}});
+    if (trimmed(tghs).isEmpty() || partnerCode().isEmpty() || trimmed(tghs) != pickedName.trimmed()) {
+        msgInfo(QStringLiteral("请选择%1！").arg(pt.caption));
         return false;
     }
     if (!msgConfirm(m_spec.saveQuestion)) return false;

@@ -96,6 +96,8 @@ struct DocWindowSpec {
 
     // Shared queries (the data module's names).
     QString lineQuery;           // unsaved lines ("Q_Jhsp")
+    bool giftNames = false;      // goods names in the line grids followed by the line's gift marker (t_zp)
+    bool grossPayable = false;   // 单据表 shows the payable before the discount (payable + discount)
     QString auditedQuery;        // 单据表 headers ("Q_GhsDJ")
     QString auditedLinesQuery;   // lines of the selected audited document ("Q_GoodsList")
     QString summaryMovesQuery;   // ledger rows of the selected goods in 汇总表 ("Q_GoodsList")
@@ -368,6 +370,10 @@ private:
     QString partnerSearch(const QLineEdit* e) const;
     QString partnerLike(const QString& alias, bool withNumber) const;
     bool save();
+    // The goods name of the line grids (goods alias, lines alias) and ",<lines>.price*rate as sj"
+    // where the kind has a discount rate.
+    QString lineGoodsColumns(const QString& goods, const QString& lines) const;
+    QString discountedPrice(const QString& lines) const;
     Report documentReportFor(bool cost) const;
     void listPrintAudited();
     DataQuery* lineQ() const;

@@ -80,9 +80,9 @@ void DocumentWindow::setShspList() {
     if (d->isOpen() && !d->isEmpty() && d->recNo() >= 0) {
         ghsname->setText(d->asString(m_spec.partner.name));
         openQuery(Q("Q_Shsp"),
-                  QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
+                  QStringLiteral("select a.*,%2,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
                                  "from %1 a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id")
-                      .arg(docKind(m_spec.kind).lineTable),
+                      .arg(docKind(m_spec.kind).lineTable, lineGoodsColumns(QStringLiteral("b"), QStringLiteral("a"))),
                   {{QStringLiteral("n"), d->asString(QStringLiteral("gl_djh"))}});
     } else {
         Q("Q_Shsp")->close();
@@ -309,11 +309,14 @@ void DocumentWindow::queryAudited() {
     switch (currentView()) {
     case View::Djb:
         openQuery(Q(m_spec.auditedQuery),
-                  QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*a.%3 as yfje,%2*%4 as sfje,(a.%3-%4) as wfje,"
+                  QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*(a.%3%10) as yfje,%2*%4 as sfje,(a.%3-%4) as wfje,"
                                  "%5 as yhje,:t as zflx,:t as gtype,a.%6 as dnote,b.%7,b.%8,'1' as dsort from %9 a,")
                           .arg(k.colDate, sign, k.colPayable, paidExpr(k),
                                k.colDiscount.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + k.colDiscount,
-                               k.colNote, pt.name, pt.initials, k.headTable) +
+                               k.colNote, pt.name, pt.initials, k.headTable)
+                          .arg(m_spec.grossPayable && !k.colDiscount.isEmpty()
+                                   ? QStringLiteral("+coalesce(a.%1,0)").arg(k.colDiscount)
+                                   : QString()) +
                       QStringLiteral("%1 b where a.%2=b.%3 and a.%4=1 and a.%5>=:d1 and a.%5<=:d2 and %6 "
                                      "order by a.%5 desc,a.gl_djh desc")
                           .arg(pt.table, k.partnerCol, pt.code, k.colStatus, k.colDate,
@@ -340,7 +343,8 @@ void DocumentWindow::queryAudited() {
         break;
     case View::Mxb:
         openQuery(Q("Q_GoodsList"),
-                  QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje from jxc_goodslist a,%2 b where "
+                  QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "
+                                 "then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a,%2 b where "
                                  "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
                                  "a.gl_kdrq<=:d2 order by a.id")
                       .arg(lsign, pt.table, pt.code, partnerLike(QStringLiteral("b"), byNumber), pt.ledgerCode),

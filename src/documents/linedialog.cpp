@@ -84,6 +84,11 @@ void DocLineDialog::build(const DocLineSpec& spec) {
     tsl->setText(QStringLiteral("1"));
     ltzje = new QLabel(QStringLiteral("总金额："), input);
     tzje = numberEdit(input, "tzje", true);
+    ltdzl = new QLabel(QStringLiteral("打折率："), input);
+    tdzl = numberEdit(input, "tdzl", false);
+    tdzl->setToolTip(QStringLiteral("1为不打折,0.8为打8折"));
+    llzhj = new QLabel(QStringLiteral("折后单价："), input);
+    lzhj = valueLabel(input, "lzhj");
     lnote = new QLabel(QStringLiteral("备注："), input);
     tnote = new QLineEdit(input);
     tnote->setObjectName(QStringLiteral("tnote"));
@@ -96,20 +101,29 @@ void DocLineDialog::build(const DocLineSpec& spec) {
     ig->addWidget(tsl, 1, 1);
     ig->addWidget(ltzje, 1, 2);
     ig->addWidget(tzje, 1, 3);
-    ig->addWidget(lnote, 2, 0);
-    ig->addWidget(tnote, 2, 1, 1, 3);
+    ig->addWidget(ltdzl, 2, 0);
+    ig->addWidget(tdzl, 2, 1);
+    ig->addWidget(llzhj, 2, 2);
+    ig->addWidget(lzhj, 2, 3);
+    ig->addWidget(lnote, 3, 0);
+    ig->addWidget(tnote, 3, 1, 1, 3);
+    const bool rateOn = !m_spec.rateColumn.isEmpty() && m_spec.giftMarker.isEmpty();
+    for (QWidget* w : {static_cast<QWidget*>(ltdzl), static_cast<QWidget*>(tdzl), static_cast<QWidget*>(llzhj),
+                       static_cast<QWidget*>(lzhj)})
+        w->setVisible(rateOn);
+    // A gift is typed as a quantity and a note.
+    if (!m_spec.giftMarker.isEmpty())
+        for (QWidget* w : {static_cast<QWidget*>(lgpjjj), static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(ltzje),
+                           static_cast<QWidget*>(tzje), static_cast<QWidget*>(lgscjj), static_cast<QWidget*>(gscjj)})
+            w->setVisible(false);
     v->addWidget(input);
 
     cxGridLs = new DataGrid(this);
     cxGridLs->setObjectName(QStringLiteral("cxGridLs"));
     cxGridLs->setQuickFilterVisible(false);
-    cxGridLs->setQuery(F_DataModule->query(QStringLiteral("Q_JhLs")));
-    cxGridLs->setColumns({{"j_jhrq", "供货日期", GridFormat::Text, 90},
-                          {"gl_djh", "单据号", GridFormat::Text, 140},
-                          {"jh_dj", "采购单价", GridFormat::Money, 90},
-                          {"jh_sl", "数量", GridFormat::Quantity, 80},
-                          {"jh_zje", "总金额", GridFormat::Money, 100}});
-    cxGridLs->setSumColumns({QStringLiteral("jh_sl")});
+    cxGridLs->setQuery(F_DataModule->query(m_spec.historyQuery));
+    cxGridLs->setColumns(m_spec.historyColumns);
+    cxGridLs->setSumColumns(m_spec.historySums);
     cxGridLs->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     v->addWidget(cxGridLs, 1);
 
@@ -127,6 +141,7 @@ void DocLineDialog::build(const DocLineSpec& spec) {
 
     connect(tgpjjj, &QLineEdit::textChanged, this, [this] { priceOrQuantityChanged(); });
     connect(tsl, &QLineEdit::textChanged, this, [this] { priceOrQuantityChanged(); });
+    connect(tdzl, &QLineEdit::textChanged, this, [this] { priceOrQuantityChanged(); });
     connect(tzje, &QLineEdit::textChanged, this, [this] { amountChanged(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -135,6 +150,15 @@ void DocLineDialog::build(const DocLineSpec& spec) {
 double DocLineDialog::price() const { return fieldValue(tgpjjj); }
 double DocLineDialog::quantity() const { return fieldValue(tsl); }
 double DocLineDialog::amount() const { return fieldValue(tzje); }
+double DocLineDialog::rate() const { return tdzl->isHidden() ? 1.0 : fieldValue(tdzl); }
+
+QString DocLineDialog::linePartner() {
+    if (G.PassCaller == m_spec.base + QStringLiteral("_wsh")) {
+        DataQuery* d = Q("Q_Shdj");
+        return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_spec.kind).partnerCol) : QString();
+    }
+    return documentWindow()->partnerCode();
+}
 
 void DocLineDialog::setAmountText(double v) {
     const bool was = m_filling;
@@ -144,16 +168,18 @@ void DocLineDialog::setAmountText(double v) {
 }
 
 void DocLineDialog::priceOrQuantityChanged() {
+    lzhj->setText(numText(roundStored(price() * rate())));
     if (m_filling) return;
-    setAmountText(price() * quantity());
+    setAmountText(price() * rate() * quantity());
 }
 
 void DocLineDialog::amountChanged() {
     if (m_filling) return;
-    const double q = quantity();
+    const double q = quantity() * rate();
     if (q == 0) return;
     m_filling = true;
     tgpjjj->setText(numText(roundStored(amount() / q)));
+    lzhj->setText(numText(roundStored(price() * rate())));
     m_filling = false;
 }
 
@@ -182,11 +208,7 @@ void DocLineDialog::FormActivate() {
 
     const DocKind& k = docKind(m_spec.kind);
     const QString base = m_spec.base;
-    QString partner = documentWindow()->partnerCode();
-    if (G.PassCaller == base + QStringLiteral("_wsh")) {
-        DataQuery* d = Q("Q_Shdj");
-        partner = d->isOpen() && !d->isEmpty() ? d->asString(k.partnerCol) : QString();
-    }
+    const QString partner = linePartner();
 
     tzje->setText(QStringLiteral("0"));
     openSelect(QStringLiteral("select * from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), G.PassGoodsSn}});
@@ -210,30 +232,38 @@ void DocLineDialog::FormActivate() {
     openHistory(G.PassGoodsSn, partner);
 
     const QString mode = G.FormMode;
-    double q = quantity();
+    double q = m_spec.quantityStartsAtOne ? 1.0 : quantity();
+    double r = 1;
     QString note;
-    const auto fromRow = [&](DataQuery* src, const QString& dj, const QString& sl) {
+    const auto fromRow = [&](DataQuery* src, const QString& dj, const QString& sl, const QString& dzl) {
         if (!src->isOpen() || src->isEmpty()) return;
         if (!m_spec.priceAlwaysProposed) p = src->asFloat(dj);
         q = src->asFloat(sl);
+        if (!dzl.isEmpty() && !src->isNull(dzl)) r = src->asFloat(dzl);
         note = src->asString(QStringLiteral("t_ph"));
     };
-    if (mode == base) fromRow(F_DataModule->query(documentWindow()->spec().lineQuery), k.colPrice, k.colQty);
-    else if (mode == base + QStringLiteral("_modi")) fromRow(Q("Q_Tempspxf"), QStringLiteral("ts_dj"), QStringLiteral("ts_sl"));
-    else if (mode == base + QStringLiteral("_modish")) fromRow(Q("Q_Shsp"), k.colPrice, k.colQty);
+    const QString rateCol = m_spec.rateColumn;
+    if (mode == base) fromRow(F_DataModule->query(documentWindow()->spec().lineQuery), k.colPrice, k.colQty, rateCol);
+    else if (mode == base + QStringLiteral("_modi"))
+        fromRow(Q("Q_Tempspxf"), QStringLiteral("ts_dj"), QStringLiteral("ts_sl"), QStringLiteral("ts_dzl"));
+    else if (mode == base + QStringLiteral("_modish")) fromRow(Q("Q_Shsp"), k.colPrice, k.colQty, rateCol);
     tgpjjj->setText(numText(p));
+    tdzl->setText(numText(r));
     tsl->setText(numText(q));
     tnote->setText(note);
-    tzje->setText(numText(roundStored(p * q)));
+    tzje->setText(numText(roundStored(p * rate() * q)));
+    lzhj->setText(numText(roundStored(p * rate())));
     tsl->setFocus();
     tsl->selectAll();
 
     const bool cost = m_spec.costRight();
-    for (QWidget* w : {static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(lgpjjj)}) w->setVisible(cost);
-    for (QWidget* w : {static_cast<QWidget*>(gscjj), static_cast<QWidget*>(lgscjj)}) w->setVisible(cost && m_spec.lastPrice);
-    for (QWidget* w : {static_cast<QWidget*>(tzje), static_cast<QWidget*>(ltzje)}) w->setVisible(cost && m_spec.amountField);
-    cxGridLs->setColumnHidden(QStringLiteral("jh_dj"), !cost);
-    cxGridLs->setColumnHidden(QStringLiteral("jh_zje"), !cost);
+    const bool priced = m_spec.giftMarker.isEmpty();
+    for (QWidget* w : {static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(lgpjjj)}) w->setVisible(cost && priced);
+    for (QWidget* w : {static_cast<QWidget*>(gscjj), static_cast<QWidget*>(lgscjj)})
+        w->setVisible(cost && priced && m_spec.lastPrice);
+    for (QWidget* w : {static_cast<QWidget*>(tzje), static_cast<QWidget*>(ltzje)})
+        w->setVisible(cost && priced && m_spec.amountField);
+    for (const QString& c : m_spec.historyCostColumns) cxGridLs->setColumnHidden(c, !cost);
     const bool noteOn = G.isOn(QStringLiteral("cs_possk"));
     tnote->setVisible(noteOn);
     lnote->setVisible(noteOn);
@@ -249,16 +279,30 @@ void DocLineDialog::btnOKClick() {
         return;
     }
     const double q = roundStored(quantity());
+    const double r = m_spec.giftMarker.isEmpty() ? roundStored(rate()) : 1.0;
+    if (r <= 0) {
+        msgInfo(QStringLiteral("打折率错误，重新输入！"));
+        return;
+    }
+    if (q <= 0 && !m_spec.badQuantityText.isEmpty()) {
+        msgInfo(m_spec.badQuantityText);
+        return;
+    }
     if (!acceptQuantity(q)) return;
     const DocKind& k = docKind(m_spec.kind);
-    const double p = roundStored(price());
-    // Without an amount field the amount is always price × quantity.
-    const double z = m_spec.amountField ? roundStored(amount()) : roundStored(p * q);
+    const bool gift = !m_spec.giftMarker.isEmpty();
+    const double p = gift ? 0.0 : roundStored(price());
+    // Without an amount field the amount is always price × rate × quantity.
+    const double z = gift ? 0.0 : m_spec.amountField ? roundStored(amount()) : roundStored(p * r * q);
+    if (!confirmLine(p, r, q)) return;
     const QString note = safeSqlText(tnote->text().trimmed());
     const QString mode = G.FormMode;
     const QString base = m_spec.base;
     const QVariantMap values{{QStringLiteral("dj"), p}, {QStringLiteral("sl"), q}, {QStringLiteral("zje"), z},
-                             {QStringLiteral("ph"), note}};
+                             {QStringLiteral("ph"), note}, {QStringLiteral("dzl"), r},
+                             {QStringLiteral("zp"), m_spec.giftMarker}};
+    // The kinds with a rate column write the rate and the gift marker with the line.
+    const QString rateSet = m_spec.rateColumn.isEmpty() ? QString() : QStringLiteral(",%1=:dzl,t_zp=:zp").arg(m_spec.rateColumn);
     DocumentWindow* doc = documentWindow();
     if (mode == base + QStringLiteral("_new")) {
         QVariantMap p2 = values;
@@ -275,9 +319,9 @@ void DocLineDialog::btnOKClick() {
             QVariantMap p2 = values;
             p2.insert(QStringLiteral("id"), src->value(QStringLiteral("id")));
             // Lines of a document that was audited meanwhile stay as they are.
-            execSql(QStringLiteral("update %1 set %2=:dj,%3=:sl,%4=:zje,t_ph=:ph where id=:id and not exists "
+            execSql(QStringLiteral("update %1 set %2=:dj,%3=:sl,%4=:zje,t_ph=:ph%7 where id=:id and not exists "
                                    "(select 1 from %5 h where h.gl_djh=%1.gl_djh and h.%6<>0)")
-                        .arg(k.lineTable, k.colPrice, k.colQty, k.colAmount, k.headTable, k.colStatus),
+                        .arg(k.lineTable, k.colPrice, k.colQty, k.colAmount, k.headTable, k.colStatus, rateSet),
                     p2);
             if (getSqlValue(QStringLiteral("select changes()")).toInt() == 0)
                 msgInfo(QStringLiteral("单据已经审核或该商品已被删除，不能修改！"));
@@ -289,8 +333,8 @@ void DocLineDialog::btnOKClick() {
         QVariantMap p2 = values;
         p2.insert(QStringLiteral("gsn"), G.PassGoodsSn);
         p2.insert(QStringLiteral("aname"), G.CurrentAdmin);
-        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph) "
-                               "values (:gsn,:dj,:sl,:zje,1,:aname,:ph)"),
+        execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,a_name,t_ph,t_zp) "
+                               "values (:gsn,:dj,:sl,:zje,:dzl,:aname,:ph,:zp)"),
                 p2);
         DocLinePicker::openOperatorBasket();
     } else if (mode == base + QStringLiteral("_modi")) {
@@ -299,7 +343,7 @@ void DocLineDialog::btnOKClick() {
             QVariantMap p2 = values;
             p2.insert(QStringLiteral("id"), b->value(QStringLiteral("id")));
             p2.insert(QStringLiteral("aname"), G.CurrentAdmin);
-            execSql(QStringLiteral("update jxc_tempspxf set ts_dj=:dj,ts_sl=:sl,ts_zje=:zje,t_ph=:ph "
+            execSql(QStringLiteral("update jxc_tempspxf set ts_dj=:dj,ts_sl=:sl,ts_zje=:zje,ts_dzl=:dzl,t_ph=:ph "
                                    "where id=:id and a_name=:aname"),
                     p2);
             DocLinePicker::openOperatorBasket();

@@ -13,6 +13,7 @@
 //   base+"_modish"  the selected line of the selected unaudited document (Q_Shsp)
 // G.PassCaller base+"_wsh" means the picker works on the selected unaudited document.
 #include "books/docengine.h"
+#include "core/datagrid.h"
 
 #include <QDialog>
 #include <QVariantMap>
@@ -44,6 +45,36 @@ struct DocLineSpec {
     bool amountField = true;      // the line dialog's amount field (else the amount is price × quantity)
     bool lastPrice = true;        // the line dialog's "上次进价"
     bool priceAlwaysProposed = false;  // an edited line takes the proposed price again, not its own
+    // The goods grids' price column and the basket's price caption.
+    GridColumn goodsPriceColumn{QStringLiteral("g_jj"), QStringLiteral("参考进价"), GridFormat::Money, 80};
+    QString basketPriceCaption = QStringLiteral("进价");
+    // The default goods list: one more condition on the goods (program text, e.g. "g_iszp<>0") and
+    // the count it is ordered by, most first.
+    QString goodsCondition;
+    QString goodsOrder = QStringLiteral("g_cgpl");
+    // A discount rate typed with the price (the line column, e.g. "ls_dzl"; "" none): amount =
+    // price × rate × quantity. `rateFormat` is the basket's rate column format ("0.0000").
+    QString rateColumn;
+    QString rateFormat = QStringLiteral("0.0000");
+    // Gift lines: only quantity and note are typed; price 0, rate 1 and this marker (t_zp) are written.
+    QString giftMarker;
+    // A new line starts at quantity 1 (else at the quantity of the dialog's last use).
+    bool quantityStartsAtOne = false;
+    // One refusal for a quantity of 0 or below ("" : "数量不能为0！" and "数量不能为负数！").
+    QString badQuantityText;
+    // The line dialog's history grid (default the purchases).
+    QString historyQuery = QStringLiteral("Q_JhLs");
+    QList<GridColumn> historyColumns{{QStringLiteral("j_jhrq"), QStringLiteral("供货日期"), GridFormat::Text, 90},
+                                     {QStringLiteral("gl_djh"), QStringLiteral("单据号"), GridFormat::Text, 140},
+                                     {QStringLiteral("jh_dj"), QStringLiteral("采购单价"), GridFormat::Money, 90},
+                                     {QStringLiteral("jh_sl"), QStringLiteral("数量"), GridFormat::Quantity, 80},
+                                     {QStringLiteral("jh_zje"), QStringLiteral("总金额"), GridFormat::Money, 100}};
+    QStringList historySums{QStringLiteral("jh_sl")};
+    QStringList historyCostColumns{QStringLiteral("jh_dj"), QStringLiteral("jh_zje")};
+    // The question on closing the picker with collected goods.
+    QString closeQuestion = QStringLiteral("当前单据还未保存，是否保存？");
+    // Whether the prices typed are costs, shown only with "显示商品成本价" (qtcz 13); a sale's are not.
+    bool pricesAreCosts = true;
     // The operator's rights (checkRight of the security layer); set by every kind.
     std::function<bool(const QString& column, int position)> rightCheck;
     bool costRight() const;
@@ -153,6 +184,10 @@ public:
     QLineEdit* tsl = nullptr;
     QLineEdit* tzje = nullptr;
     QLineEdit* tnote = nullptr;
+    QLabel* ltdzl = nullptr;
+    QLineEdit* tdzl = nullptr;  // discount rate (with DocLineSpec::rateColumn)
+    QLabel* llzhj = nullptr;
+    QLabel* lzhj = nullptr;     // price after discount
     DataGrid* cxGridLs = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
@@ -161,6 +196,10 @@ public:
     double price() const;
     double quantity() const;
     double amount() const;
+    double rate() const;  // 1 without a rate field
+    // The partner of the document the dialog works on (the selected unaudited one with PassCaller
+    // base+"_wsh", else the new one).
+    QString linePartner();
 
 public Q_SLOTS:
     void FormActivate();
@@ -182,6 +221,13 @@ protected:
     virtual double proposedPrice(DataQuery* goods);
     // Whether the quantity may be written; shows the refusal itself. Default: neither 0 nor below.
     virtual bool acceptQuantity(double q);
+    // Questions before the line is written (cost, stock); false keeps the dialog open.
+    virtual bool confirmLine(double price, double rate, double qty) {
+        Q_UNUSED(price);
+        Q_UNUSED(rate);
+        Q_UNUSED(qty);
+        return true;
+    }
 
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;

@@ -30,15 +30,14 @@ namespace {
 
 DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(name)); }
 
-DataGrid* goodsGrid(QWidget* parent, const char* name, const QString& queryName) {
+DataGrid* goodsGrid(QWidget* parent, const char* name, const QString& queryName, const GridColumn& price) {
     auto* g = new DataGrid(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setQuickFilterVisible(false);
     g->setQuery(F_DataModule->query(queryName));
     g->setColumns({{"g_sn", "商品编号", GridFormat::Text, 90}, {"g_name", "商品名称", GridFormat::Text, 160},
                    {"dw_name", "单位", GridFormat::Text, 50}, {"gg_name", "规格型号", GridFormat::Text, 90},
-                   {"color_name", "颜色", GridFormat::Text, 60}, {"g_jj", "参考进价", GridFormat::Money, 80},
-                   {"kc_sl", "库存数", GridFormat::Quantity, 70}});
+                   {"color_name", "颜色", GridFormat::Text, 60}, price, {"kc_sl", "库存数", GridFormat::Quantity, 70}});
     g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     g->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     return g;
@@ -46,7 +45,7 @@ DataGrid* goodsGrid(QWidget* parent, const char* name, const QString& queryName)
 
 }  // namespace
 
-bool DocLineSpec::costRight() const { return rightCheck && rightCheck(QStringLiteral("qtcz"), 13); }
+bool DocLineSpec::costRight() const { return !pricesAreCosts || (rightCheck && rightCheck(QStringLiteral("qtcz"), 13)); }
 
 GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, const QString& search) {
     GoodsListSql r;
@@ -58,6 +57,7 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
     } else {
         r.sql = QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>'00000000'");
     }
+    if (!m_spec.goodsCondition.isEmpty()) r.sql += QStringLiteral(" and ") + a + m_spec.goodsCondition;
     if (chkGhs->isChecked()) {
         r.sql += QStringLiteral(" and ") + a + QStringLiteral("ghs_sn=:ghs");
         r.params.insert(QStringLiteral("ghs"), listPartner());
@@ -69,7 +69,7 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
                      .arg(a);
         r.params.insert(QStringLiteral("k"), likeAnywhere(t));
     }
-    r.sql += QStringLiteral(" order by ") + a + QStringLiteral("g_cgpl desc");
+    r.sql += QStringLiteral(" order by ") + a + m_spec.goodsOrder + QStringLiteral(" desc");
     return r;
 }
 
@@ -136,13 +136,13 @@ void DocLinePicker::build(const DocLineSpec& spec) {
 
     cxPageControl1 = new QTabWidget(left);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    cxGridView = goodsGrid(nullptr, "cxGridView", m_spec.goodsQuery);
+    cxGridView = goodsGrid(nullptr, "cxGridView", m_spec.goodsQuery, m_spec.goodsPriceColumn);
     cxPageControl1->addTab(cxGridView, QStringLiteral("商品清单"));
     auto* classPage = new QSplitter(Qt::Horizontal);
     DBTreeView = new GoodsClassTree(classPage);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
     DBTreeView->setClassQuery(Q("ADOQueryGoodsClass2"));
-    cxGridGoods2View = goodsGrid(classPage, "cxGridGoods2View", QStringLiteral("Q_Goods2"));
+    cxGridGoods2View = goodsGrid(classPage, "cxGridGoods2View", QStringLiteral("Q_Goods2"), m_spec.goodsPriceColumn);
     classPage->addWidget(DBTreeView);
     classPage->addWidget(cxGridGoods2View);
     classPage->setSizes({150, 400});
@@ -156,9 +156,13 @@ void DocLinePicker::build(const DocLineSpec& spec) {
     cxGrid1View->setObjectName(QStringLiteral("cxGrid1View"));
     cxGrid1View->setQuickFilterVisible(false);
     cxGrid1View->setQuery(F_DataModule->query(QStringLiteral("Q_Tempspxf")));
-    cxGrid1View->setColumns({{"g_name", "商品名称", GridFormat::Text, 100}, {"dw_name", "单位", GridFormat::Text, 36},
-                             {"ts_dj", "进价", GridFormat::Money, 56}, {"ts_sl", "数量", GridFormat::Quantity, 48},
-                             {"ts_zje", "总金额", GridFormat::Money, 64}, {"t_ph", "备注", GridFormat::Text, 60}});
+    QList<GridColumn> basket{{"g_name", "商品名称", GridFormat::Text, 100}, {"dw_name", "单位", GridFormat::Text, 36},
+                             {"ts_dj", m_spec.basketPriceCaption, GridFormat::Money, 56}};
+    if (!m_spec.rateColumn.isEmpty())
+        basket << GridColumn{"ts_dzl", "打折率", GridFormat::Auto, 50} << GridColumn{"g_sj", "折后价", GridFormat::Money, 56};
+    basket << GridColumn{"ts_sl", "数量", GridFormat::Quantity, 48} << GridColumn{"ts_zje", "总金额", GridFormat::Money, 64}
+           << GridColumn{"t_ph", "备注", GridFormat::Text, 60};
+    cxGrid1View->setColumns(basket);
     cxGrid1View->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     cxGrid1View->setSumColumns({QStringLiteral("ts_sl"), QStringLiteral("ts_zje")});
     cxGrid1View->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -286,7 +290,7 @@ void DocLinePicker::applyColumnRules() {
     const bool colour = G.isOn(QStringLiteral("cs_ys"));
     for (DataGrid* g : {cxGridView, cxGridGoods2View}) {
         g->setColumnHidden(QStringLiteral("color_name"), !colour);
-        g->setColumnHidden(QStringLiteral("g_jj"), !cost);
+        g->setColumnHidden(m_spec.goodsPriceColumn.field, !cost);
     }
     cxGrid1View->setColumnHidden(QStringLiteral("ts_dj"), !cost);
     cxGrid1View->setColumnHidden(QStringLiteral("ts_zje"), !cost);
@@ -301,7 +305,7 @@ void DocLinePicker::openGoodsList() {
 
 void DocLinePicker::openOperatorBasket() {
     openQuery(Q("Q_Tempspxf"),
-              QStringLiteral("select b.g_name,b.dw_name,a.*,a.ts_dj*a.ts_dzl as g_sj from jxc_tempspxf a,jxc_goods b "
+              QStringLiteral("select b.g_name||coalesce(a.t_zp,'') as g_name,b.dw_name,a.*,a.ts_dj*a.ts_dzl as g_sj from jxc_tempspxf a,jxc_goods b "
                              "where a.g_sn=b.g_sn and a.a_name=:a order by a.id desc"),
               {{QStringLiteral("a"), G.CurrentAdmin}});
 }
@@ -408,7 +412,7 @@ void DocLinePicker::done(int r) {
         guarded([&] {
             DataQuery* b = Q("Q_Tempspxf");
             if (!b->isOpen() || b->isEmpty()) return;
-            switch (msgYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"))) {
+            switch (msgYesNoCancel(m_spec.closeQuestion)) {
             case MessageSeam::Answer::Yes:
                 btnOKClick();
                 stay = true;  // btnOKClick closed the picker itself (or refused and keeps it)

@@ -27,6 +27,8 @@
 #include "movements/scrk.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgth.h"
+#include "sales/spxs.h"
+#include "sales/xsth.h"
 #include "security/admin.h"
 #include "security/pwdmodi.h"
 #include "security/role.h"
@@ -59,8 +61,8 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("rkthtj"), QStringLiteral("退货统计表"), [] { showForm<TF_Rkthtj>(); }},
         {QStringLiteral("kccx"), QStringLiteral("库存查询"), [] { showForm<TF_Kccx>(); }},
         // Panel 2: outbound
-        {QStringLiteral("spxs"), QStringLiteral("商品销售"), {}},
-        {QStringLiteral("xsth"), QStringLiteral("顾客退货"), {}},
+        {QStringLiteral("spxs"), QStringLiteral("商品销售"), [] { showForm<TF_Spxs>(); }},
+        {QStringLiteral("xsth"), QStringLiteral("顾客退货"), [] { showForm<TF_Xsth>(); }},
         {QStringLiteral("bmly"), QStringLiteral("部门领用"), [] { showForm<TF_Bmly>(); }},
         {QStringLiteral("bmth"), QStringLiteral("部门退回"), [] { showForm<TF_Bmth>(); }},
         {QStringLiteral("cktj"), QStringLiteral("出库统计表"), [] { showForm<TF_Cktj>(); }},

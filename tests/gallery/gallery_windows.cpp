@@ -55,6 +55,14 @@
 #include "purchasing/cgth.h"
 #include "purchasing/cgth_add.h"
 #include "purchasing/cgth_sele.h"
+#include "purchasing/cgth.h"
+#include "purchasing/cgth_add.h"
+#include "purchasing/cgth_sele.h"
+#include "sales/spxs.h"
+#include "sales/spxs_add.h"
+#include "sales/spxs_clsele.h"
+#include "sales/spxs_sele.h"
+#include "sales/xsth.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/ghsgl_add.h"
 #include "masterdata/ghsgl_modi.h"
@@ -259,6 +267,18 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Cgth"), [] { return shown<TF_Cgth>(); }},
         {QStringLiteral("TF_Cgth_Add"), [] { activateForm(form<TF_Cgth>()); return shown<TF_Cgth_Add>(); }},
         {QStringLiteral("TF_Cgth_Sele"), [] { activateForm(form<TF_Cgth>()); G.FormMode = QStringLiteral("cgth_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgth_Sele>(); }},
+        {QStringLiteral("TF_Cgth"), [] { return shown<TF_Cgth>(); }},
+        {QStringLiteral("TF_Cgth_Add"), [] { activateForm(form<TF_Cgth>()); return shown<TF_Cgth_Add>(); }},
+        {QStringLiteral("TF_Cgth_Sele"), [] { activateForm(form<TF_Cgth>()); G.FormMode = QStringLiteral("cgth_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgth_Sele>(); }},
+        {QStringLiteral("TF_Spxs"), [] { sampleGoods(); return shown<TF_Spxs>(); }},
+        {QStringLiteral("TF_Spxs_Add"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); return shown<TF_Spxs_Add>(); }},
+        {QStringLiteral("TF_Spxs_Add2"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); return shown<TF_Spxs_Add2>(); }},
+        {QStringLiteral("TF_Spxs_Sele"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); G.FormMode = QStringLiteral("spxs_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Spxs_Sele>(); }},
+        {QStringLiteral("TF_Spxs_Sele2"), [] { sampleGoods(); activateForm(form<TF_Spxs>()); G.FormMode = QStringLiteral("spxs_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Spxs_Sele2>(); }},
+        {QStringLiteral("TF_Xsth"), [] { return shown<TF_Xsth>(); }},
+        {QStringLiteral("TF_Xsth_Add"), [] { sampleGoods(); activateForm(form<TF_Xsth>()); return shown<TF_Xsth_Add>(); }},
+        {QStringLiteral("TF_Xsth_Sele"), [] { sampleGoods(); activateForm(form<TF_Xsth>()); G.FormMode = QStringLiteral("xsth_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Xsth_Sele>(); }},
+        {QStringLiteral("TF_Spxs_Clsele"), [] { sampleGoods(); G.FormMode = QStringLiteral("spxs"); return shown<TF_Spxs_Clsele>(); }},
         {QStringLiteral("TF_Spxxgl"), [] { sampleGoods(); return shown<TF_Spxxgl>(); }},
         {QStringLiteral("TF_Spxxgl_Add"), [] { return shown<TF_Spxxgl_Add>(); }},
         {QStringLiteral("TF_Spxxgl_Modi"), [] { sampleGoods(); activateForm(form<TF_Spxxgl>()); F_DataModule->query(QStringLiteral("Q_Goods"))->locate(QStringLiteral("g_sn"), QStringLiteral("30000003")); return shown<TF_Spxxgl_Modi>(); }},

@@ -1,0 +1,37 @@
+#pragma once
+// The sales window: the shared document window with what a sale does besides: the customer's
+// price on barcode lines, kit outbound (F3), gifts, and the profit columns of the query tab.
+#include "documents/docwindow.h"
+
+#include <functional>
+
+class TF_Spxs : public DocumentWindow {
+    Q_OBJECT
+public:
+    explicit TF_Spxs(QWidget* parent = nullptr);
+
+    QPushButton* btnZpAdd = nullptr;   // 添加赠品 (entry tab)
+    QPushButton* btnZpAdd2 = nullptr;  // 添加赠品 (pending tab)
+
+    // The document import and the single-document audit dialog, supplied where those are built.
+    static std::function<QDialog*()> importDialogHook;
+    static std::function<QDialog*()> auditDialogHook;
+
+    bool handleKey(int key) override;
+
+public Q_SLOTS:
+    void FormActivate();
+    void kitOutbound();    // 材料套料出库(F3)
+    void btnZpAddClick();  // gifts on the new document
+    void btnZpAdd2Click(); // gifts on the selected unaudited document
+    void barcodeEntry();   // Enter in tSptm
+
+protected:
+    QDialog* pickerForm() override;
+    QDialog* lineForm() override;
+    QDialog* partnerAddForm() override;
+    QDialog* partnerModifyForm() override;
+    QDialog* makeImportDialog() override { return importDialogHook ? importDialogHook() : nullptr; }
+    QDialog* makeAuditDialog() override { return auditDialogHook ? auditDialogHook() : nullptr; }
+    void addSaveFields(QVariantMap& fields) override;
+};
