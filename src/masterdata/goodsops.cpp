@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "schema/ledgerrows.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,19 +37,24 @@ bool goodsInBusiness(const QString& code) {
 }
 
 void insertOpeningRow(const QString& code, bool withTph) {
-    QString sql = QStringLiteral(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
-        "gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,ck_sn,ck_name,ghs_sn,ghs_name,"
-        "gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,gl_note,gl_kc,"
-        "gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje%1) "
-        "select 'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
-        "d.g_jj,d.g_kc,round(coalesce(d.g_jj,0)*coalesce(d.g_kc,0),6),0,'',:admin,"
-        "'','',d.ghs_sn,coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=d.ghs_sn order by g.id limit 1),''),"
-        "d.gg_name,d.color_name,d.g_kc,'',"
-        "0,'','期初数',d.g_kc,d.g_pjjj,round(coalesce(d.g_pjjj,0)*coalesce(d.g_kc,0),6),'','',0,0%2 "
-        "from jxc_goods d where d.g_sn=:sn");
-    sql = sql.arg(withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
-    execSql(sql, {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("sn"), code}});
+    LedgerRows rows{QStringLiteral("jxc_goodslist"),
+                    QStringLiteral("gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
+                                   "gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,ck_sn,ck_name,ghs_sn,ghs_name,"
+                                   "gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,gl_note,gl_kc,"
+                                   "gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje"),
+                    QStringLiteral("'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
+                                   "d.g_jj,d.g_kc,round(coalesce(d.g_jj,0)*coalesce(d.g_kc,0),6),0,'',:admin,"
+                                   "'','',d.ghs_sn,coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=d.ghs_sn "
+                                   "order by g.id limit 1),''),"
+                                   "d.gg_name,d.color_name,d.g_kc,'',"
+                                   "0,'','期初数',d.g_kc,d.g_pjjj,round(coalesce(d.g_pjjj,0)*coalesce(d.g_kc,0),6),'','',0,0"),
+                    QStringLiteral("from jxc_goods d where d.g_sn=:sn"),
+                    QStringLiteral("d.id")};
+    if (withTph) {
+        rows.columns += QStringLiteral(",t_ph");
+        rows.values += QStringLiteral(",''");
+    }
+    insertLedgerRows(rows, {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("sn"), code}});
 }
 
 void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
@@ -121,6 +127,8 @@ void renameGoodsCodeInTables(const QString& from, const QString& to) {
     for (tables.first(); !tables.eof(); tables.next()) {
         const QString t = tables.asString(QStringLiteral("name"));
         if (!plain.match(t).hasMatch()) continue;
+        // In the stock ledger g_sn leads the clustered key: there the update moves each row (a delete
+        // and an insert under the new key), still inside the caller's transaction.
         execSql(QStringLiteral("update ") + t + QStringLiteral(" set g_sn=:to where g_sn=:from"), p);
     }
     execSql(QStringLiteral("update jxc_plxx set pl_gsn=:to where pl_gsn=:from"), p);
