@@ -435,8 +435,11 @@ void BM_Reads_vs_FormerLayout(benchmark::State& state) {
     ensureFormerCopies();
     state.SetLabel(r.name);
     SqlRun run;
-    SqlStmt stored = run.prepare(QString::fromUtf8(r.sql).arg(kStored.goods, kStored.account));
-    SqlStmt former = run.prepare(QString::fromUtf8(r.sql).arg(kFormer.goods, kFormer.account));
+    const auto sql = [&](const Ledgers& t) {
+        return QString::fromUtf8(r.sql).replace(QStringLiteral("%1"), t.goods).replace(QStringLiteral("%2"), t.account);
+    };
+    SqlStmt stored = run.prepare(sql(kStored));
+    SqlStmt former = run.prepare(sql(kFormer));
     const QDate last = QDate::fromString(g_set.lastDate, "yyyy-MM-dd");
     double s = 0, f = 0;
     int round = 0;
