@@ -7,7 +7,7 @@ PKGS=(
   qt6-charts-dev libqt6opengl6-dev
   libfreexl-dev libzip-dev libxlsxwriter-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk poppler-utils xdg-utils
+  fonts-noto-cjk poppler-utils xdg-utils qt6-translations-l10n
 )
 missing=()
 for p in "${PKGS[@]}"; do

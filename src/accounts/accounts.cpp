@@ -135,11 +135,11 @@ QString partnerCondition(const AccountSide& side, const PartnerFilter& f, const 
         return QStringLiteral(" and %1=:sn ").arg(codeColumn);
     }
     if (f.text.trimmed().isEmpty()) return QString();
-    const QStringList forms = partnerSearchForms(f.text);
+    const QStringList forms = escapedSearchForms(f.text);
     QStringList alts;
     for (int i = 0; i < forms.size(); ++i) {
         const QString name = QStringLiteral("pk%1").arg(i);
-        p.insert(name, likeContains(forms[i]));
+        p.insert(name, likeAnywhere(forms[i]));
         for (const QString& field : side.pickerFields)
             alts << QStringLiteral("%1 like :%2 escape '\\'").arg(field, name);
     }
@@ -221,11 +221,11 @@ void openPartnerPicker(DataQuery* q, const AccountSide& side, const QString& tex
     QVariantMap p;
     QString where = QStringLiteral("%1=0").arg(side.forbidCol());
     if (!text.trimmed().isEmpty()) {
-        const QStringList forms = partnerSearchForms(text);
+        const QStringList forms = escapedSearchForms(text);
         QStringList alts;
         for (int i = 0; i < forms.size(); ++i) {
             const QString name = QStringLiteral("pk%1").arg(i);
-            p.insert(name, likeContains(forms[i]));
+            p.insert(name, likeAnywhere(forms[i]));
             for (const QString& field : side.pickerFields)
                 alts << QStringLiteral("%1 like :%2 escape '\\'").arg(field, name);
         }
@@ -252,7 +252,12 @@ qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValue
     const double amount = roundStored(v.amount);
     DbTransaction tx;
     const double before = getLjje(v.partner, side.kType, QStringLiteral("0"), v.date).toDouble();
-    const QString number = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), kind.djlx);
+    // The number the operator saw is kept unless another entry took it meanwhile.
+    QString number = v.number.trimmed();
+    if (number.isEmpty() || !number.startsWith(kind.djlx) ||
+        !getSqlValue(QStringLiteral("select 1 from jxc_ysyfk where gl_djh=:n limit 1"), {{QStringLiteral("n"), number}})
+             .isEmpty())
+        number = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), kind.djlx);
     const qint64 id = insertLedgerRows(
         {QStringLiteral("jxc_ysyfk"),
          QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,"

@@ -107,6 +107,7 @@ struct EntryValues {
     QString date;     // yyyy-MM-dd
     double amount = 0;
     QString note;     // as typed (trimmed here)
+    QString number;   // the number the dialog showed; "" or taken meanwhile: a new one is drawn
 };
 
 // The refusal of an entry ("" when it may be saved).

@@ -764,7 +764,11 @@ void AccountEntryForm::btnOKClick() {
                 msgInfo(m_side.msgNoPartner);
                 return;
             }
-            m_savedId = addEntry(m_side, m_kind, v);
+            v.number = lDjh->text();
+            QString saved;
+            m_savedId = addEntry(m_side, m_kind, v, &saved);
+            if (saved != v.number)
+                msgInfo(QStringLiteral("单据号“%1”已被使用，本单据以“%2”保存。").arg(v.number, saved));
         }
         if (DataQuery* q = F_DataModule->query(QStringLiteral("Q_Yskdj")); q && q->isOpen()) q->open();
         accept();

@@ -80,6 +80,8 @@ DocKind makeKind(DocKindId id) {
         k.accountCode = QStringLiteral("CT");
         k.accountText = QStringLiteral("采购退货单");
         k.goodsRule = GoodsRule::PurchaseReturn;
+        k.pendingPaidFollowsFull = true;
+        k.stockCoverGuard = true;
         k.auditLog = QStringLiteral("采购退货单%1通过审核，共%2种商品");
         k.unauditLog = QStringLiteral("取消审核采购退货单：%1");
         k.saveLog = QStringLiteral("增加未审核退货单%1，共%2种商品");
@@ -288,7 +290,8 @@ double purchaseHistoryAverage(const QString& g) {
     const double sl = roundStored(q->asFloat(QStringLiteral("sl")));
     const double zje = roundStored(q->asFloat(QStringLiteral("zje")));
     if (sl <= 0) return 0.0;
-    return roundHalfAway(zje / sl, 2, 0.0005);
+    // Returns refunded above what the goods cost leave a negative net amount: the cost floors at 0.
+    return qMax(0.0, roundHalfAway(zje / sl, 2, 0.0005));
 }
 
 // The moving average after receiving q pieces for z; the line price when the stock stays at or below zero.
@@ -498,14 +501,21 @@ QList<LineValues> documentLines(const DocKind& k, const QString& djh, bool skipB
 }
 
 // A requisition may not take more than the stock holds.
-QString requisitionShortage(const DocKind& k, const QString& djh) {
+// The first goods of a document whose lines take more than its stock, as the refusal to show; "" when
+// the stock covers every line.
+QString stockShortage(const DocKind& k, const QString& djh, const QString& refusal) {
     LocalQuery q(QStringLiteral("select a.g_sn,a.g_name from jxc_goods a,(select g_sn,sum(%1) as sl from %2 "
-                                "where gl_djh=:n group by g_sn) b where a.g_sn=b.g_sn and a.g_kc<b.sl order by a.g_sn")
+                                "where gl_djh=:n group by g_sn) b where a.g_sn=b.g_sn and round(coalesce(a.g_kc,0)-b.sl,6)<0 "
+                                "order by a.g_sn")
                      .arg(k.colQty, k.lineTable),
                  {{QStringLiteral("n"), djh}});
     if (q->isEmpty()) return {};
     return QStringLiteral("商品：") + q->asString(QStringLiteral("g_sn")) + QStringLiteral("--") +
-           q->asString(QStringLiteral("g_name")) + QStringLiteral("\r\n\r\n领用数量大于库存数量，不能领用！");
+           q->asString(QStringLiteral("g_name")) + QStringLiteral("\r\n\r\n") + refusal;
+}
+
+QString requisitionShortage(const DocKind& k, const QString& djh) {
+    return stockShortage(k, djh, QStringLiteral("领用数量大于库存数量，不能领用！"));
 }
 
 }  // namespace
@@ -552,6 +562,10 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     if (h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
     if (k.goodsRule == GoodsRule::Requisition) {
         const QString shortage = requisitionShortage(k, djh);
+        if (!shortage.isEmpty()) return DocResult::refused(shortage);
+    }
+    if (k.stockCoverGuard && !G.isOn(QStringLiteral("cs_kc"))) {
+        const QString shortage = stockShortage(k, djh, QStringLiteral("退货数量大于库存数量，不能退货！"));
         if (!shortage.isEmpty()) return DocResult::refused(shortage);
     }
     if (k.stockTakeGuard) {
@@ -789,7 +803,13 @@ void updatePendingTotal(DocKindId kind, const QString& djh) {
     if (k.colPayable.isEmpty()) return;
     const double total = k.amountSign * lineTotal(kind, djh, k.pendingIncludesBalancing);
     QString sets = k.colPayable + QStringLiteral("=:t");
-    if (k.pendingSetsPaid && !k.colPaid.isEmpty()) sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
+    if (k.pendingSetsPaid && !k.colPaid.isEmpty()) {
+        // A refund that was the full value follows the new value; one typed apart from it stays.
+        if (k.pendingPaidFollowsFull)
+            sets += QStringLiteral(",%1=case when abs(%1-%2)<0.0000005 then :t else %1 end").arg(k.colPaid, k.colPayable);
+        else
+            sets += QLatin1Char(',') + k.colPaid + QStringLiteral("=:t");
+    }
     execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets, headWhere(k), k.colStatus),
             {{QStringLiteral("t"), total}, {QStringLiteral("n"), djh}});
 }

@@ -58,6 +58,7 @@ struct DocKind {
     int amountSign = 1;
     bool pendingIncludesBalancing = false;  // the pending total counts the "00000000" line
     bool pendingSetsPaid = true;            // a change of the lines rewrites the paid amount too
+    bool pendingPaidFollowsFull = false;    // ... only where it equalled the old total (else it is kept)
     // The basket move: line columns and the jxc_tempspxf expressions that fill them ("" = price,
     // quantity, amount, goods, operator, note and the line flag).
     QString basketColumns, basketValues;
@@ -73,6 +74,7 @@ struct DocKind {
     bool auditSkipsBalancing = false;    // the "00000000" line moves no stock at audit
     bool unauditSkipsBalancing = false;  // ... nor at un-audit
     bool stockTakeGuard = true;          // checkKcpdBeforeAudit before auditing
+    bool stockCoverGuard = false;        // refused when a line takes more than the stock (unless cs_kc allows it)
     bool recalcBeforeDelete = false;     // un-audit recomputes with the document's ledger rows still present
 
     QString auditLog;    // "%1" number, "%2" number of lines

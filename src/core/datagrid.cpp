@@ -359,6 +359,41 @@ void DataGrid::applyColumns() {
         m_view->setColumnHidden(c, !listed || m_hidden.contains(f));
         if (m_widths.contains(f)) m_view->setColumnWidth(c, m_widths.value(f));
     }
+    fitColumnWidths();
+}
+
+int DataGrid::neededColumnWidth(int column) const {
+    // Sampled rows: a long list is not measured row by row, its first rows show what the column holds.
+    constexpr int kSampleRows = 300;
+    constexpr int kPadding = 14;
+    const QFontMetrics cellMetrics(m_view->font());
+    const QFontMetrics headMetrics(m_view->horizontalHeader()->font());
+    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    // The caption keeps room for the sort arrow.
+    int need = headMetrics.horizontalAdvance(caption) + kPadding + 12;
+    DataQuery* q = m_model->query();
+    if (q) {
+        const QString field = m_model->fieldName(column);
+        const GridFormat fmt = columnFormat(field);
+        const int rows = qMin(q->recordCount(), kSampleRows);
+        for (int r = 0; r < rows; ++r)
+            need = qMax(need, cellMetrics.horizontalAdvance(m_proxy->textFor(q->valueAt(r, field), fmt)) + kPadding);
+    }
+    return need;
+}
+
+void DataGrid::fitColumnWidths() {
+    // Wide enough for the caption and the formatted content (within reason for free text), never
+    // narrower than a width the window asked for; the last column takes what room is left.
+    constexpr int kMaxAuto = 360;
+    QHeaderView* h = m_view->horizontalHeader();
+    h->setStretchLastSection(true);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (m_view->isColumnHidden(c)) continue;
+        const int asked = m_widths.value(m_model->fieldName(c).toLower(), 0);
+        const int need = qMin(neededColumnWidth(c), kMaxAuto);
+        m_view->setColumnWidth(c, qMax(asked, need));
+    }
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {

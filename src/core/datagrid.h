@@ -130,6 +130,8 @@ protected:
 
 private:
     void applyColumns();
+    void fitColumnWidths();
+    int neededColumnWidth(int column) const;
     int columnOf(const QString& field) const;
     void onModelReset();
 

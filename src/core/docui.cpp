@@ -37,14 +37,6 @@ QMenu* makePeriodMenu(QWidget* parent, const std::function<void(int)>& apply) {
     return menu;
 }
 
-QString likeAnywhere(const QString& text) {
-    QString out = QStringLiteral("%");
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) out += QLatin1Char('\\');
-        out += ch;
-    }
-    return out + QLatin1Char('%');
-}
 
 FloatingPanel::FloatingPanel(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::StyledPanel);

@@ -1,6 +1,8 @@
 #pragma once
 // Small pieces the stock-document windows share: the period menu, the floating barcode panel,
 // LIKE texts for searches, and the prints of a document.
+#include "core/helpers.h"  // likeAnywhere
+
 #include <QDate>
 #include <QFrame>
 #include <QPair>
@@ -19,8 +21,6 @@ QPair<QDate, QDate> periodDates(int item, const QDate& today);
 // A menu whose items call `apply` with the item's index.
 QMenu* makePeriodMenu(QWidget* parent, const std::function<void(int)>& apply);
 
-// "%text%" for a LIKE with escape '\' (the operator's wildcards match themselves).
-QString likeAnywhere(const QString& text);
 
 // A panel that floats over its parent and can be dragged by any part of it that is not a control.
 class FloatingPanel : public QFrame {

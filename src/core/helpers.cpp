@@ -541,6 +541,26 @@ QString escapeText(const QString& text, bool lite) {
 QString safeSqlText(const QString& text) { return escapeText(text, false); }
 QString safeSqlTextLite(const QString& text) { return escapeText(text, true); }
 
+QString likeEscape(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+QString likeAnywhere(const QString& text) { return QLatin1Char('%') + likeEscape(text) + QLatin1Char('%'); }
+
+QStringList escapedSearchForms(const QString& typed) {
+    const QString t = typed.trimmed();
+    QStringList forms{t};
+    for (const QString& f : {safeSqlText(t), safeSqlTextLite(t)})
+        if (!forms.contains(f)) forms << f;
+    return forms;
+}
+
 // ---- Display formats ------------------------------------------------------------------------
 
 namespace {
@@ -642,6 +662,17 @@ void applyEdit(QWidget* edit, int decimals, const QString& format) {
         v->setDecimals(decimals);
         v->setLocale(QLocale::c());
         line->setValidator(v);
+        // A typed figure is shown as the program shows one it filled in ("200" → "200.00").
+        if (!line->property("formatsOnFinish").toBool()) {
+            line->setProperty("formatsOnFinish", true);
+            QObject::connect(line, &QLineEdit::editingFinished, line, [line] {
+                bool ok = false;
+                const double x = line->text().trimmed().toDouble(&ok);
+                const int d = line->property("decimals").toInt();
+                if (ok && std::isfinite(x) && !line->text().trimmed().isEmpty())
+                    line->setText(QString::number(roundHalfAway(x, d), 'f', d));
+            });
+        }
     }
     edit->setProperty("displayFormat", format);
     edit->setProperty("decimals", decimals);

@@ -92,6 +92,15 @@ void clearTempSpxf();  // empties the current operator's goods basket
 QString safeSqlText(const QString& text);
 QString safeSqlTextLite(const QString& text);
 
+// ---- Search keys ----------------------------------------------------------------------------
+// A key is compared in the form its column stores. Goods names, codes, models and barcodes are
+// stored as typed: search them with the key as typed. Texts the program stores escaped (partner
+// names and contacts, notes, operator names) may hold either escaped form: search with every form
+// of escapedSearchForms, or-ed. Keys are always bound, with LIKE's own characters escaped.
+QString likeEscape(const QString& text);              // \ % _ escaped for "like ... escape '\'"
+QString likeAnywhere(const QString& text);            // "%" + likeEscape(text) + "%"
+QStringList escapedSearchForms(const QString& typed);  // trimmed: as typed, safeSqlText, safeSqlTextLite (distinct)
+
 // ---- Display formats ------------------------------------------------------------------------
 // Format texts by number of decimals (0..6); "" outside that range.
 QString moneyDisplayFormat(int decimals);    // M: "￥,0.00;-￥,0.00"

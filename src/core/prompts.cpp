@@ -1,8 +1,12 @@
 #include "core/prompts.h"
 
+#include "core/desktop.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <memory>
 
 namespace {
 
@@ -12,18 +16,23 @@ QWidget* dialogParent() { return QApplication::activeModalWidget() ? QApplicatio
 class QtMessageSeam : public MessageSeam {
 public:
     void info(const QString& title, const QString& text) override {
-        QMessageBox::information(dialogParent(), title, text);
+        showBox(QMessageBox::Information, title, text);
     }
     void warning(const QString& title, const QString& text) override {
-        QMessageBox::warning(dialogParent(), title, text);
+        showBox(QMessageBox::Warning, title, text);
+    }
+    static void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
+        QMessageBox box(icon, title, text, QMessageBox::NoButton, dialogParent());
+        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.exec();
     }
     bool confirm(const QString& title, const QString& text) override {
-        return QMessageBox::question(dialogParent(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                     QMessageBox::Yes) != QMessageBox::No;
+        std::unique_ptr<QMessageBox> box(makeQuestionBox(dialogParent(), title, text, false));
+        return box->exec() != QMessageBox::No;
     }
     Answer ask(const QString& title, const QString& text) override {
-        switch (QMessageBox::question(dialogParent(), title, text,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+        std::unique_ptr<QMessageBox> box(makeQuestionBox(dialogParent(), title, text, true));
+        switch (box->exec()) {
         case QMessageBox::No: return Answer::No;
         case QMessageBox::Cancel: return Answer::Cancel;
         default: return Answer::Yes;

@@ -1,5 +1,8 @@
 #include "core/uikit.h"
 
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -26,4 +29,10 @@ QPushButton* namedButton(QWidget* parent, const QString& name, const QString& te
     QPushButton* b = namedButton(parent, name, text, minWidth);
     b->setIcon(parent->style()->standardIcon(icon));
     return b;
+}
+
+void refuseSearchCharacters(QLineEdit* edit) {
+    // ! " # $ % & ' (codes 33 to 39), the comma, the question mark and the at sign
+    static const QRegularExpression allowed(QStringLiteral("[^!-',?@]*"));
+    edit->setValidator(new QRegularExpressionValidator(allowed, edit));
 }

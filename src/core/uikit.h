@@ -5,6 +5,7 @@
 #include <QStyle>
 
 class QKeyEvent;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -24,3 +25,6 @@ protected:
 QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text, int minWidth = 0);
 QPushButton* namedButton(QWidget* parent, const QString& name, const QString& text, QStyle::StandardPixmap icon,
                          int minWidth = 0);
+
+// The characters the search and short-code boxes swallow: ! " # $ % & ' , ? @
+void refuseSearchCharacters(QLineEdit* edit);

@@ -10,24 +10,31 @@ const QString kPageStyle = QStringLiteral(
     " .grid td,.grid th{border:1px solid #000;padding:2px 4px;} .num{text-align:right;}"
     " h2{text-align:center;margin:4px;} .blk td{padding:2px 4px;border:1px solid #000;}</style>");
 
-// The receipt's built-in layout; without cost the price and amount columns are left out.
-QString receiptLayout(bool cost) {
+// The purchase documents' built-in layout over the line columns <p>_dj, <p>_sl, <p>_zje; without cost
+// the price and amount columns are left out. The return prints no line note: its last column is the
+// document's own note ("单据说明").
+QString purchaseLayout(bool cost, const QString& title, const QString& p, bool lineNote) {
+    const QString noteHead = lineNote ? QStringLiteral("<th>备注</th>") : QStringLiteral("<th>单据说明</th>");
+    const QString noteCell = lineNote ? QStringLiteral("<td>{{t_ph}}</td>") : QStringLiteral("<td></td>");
     QString lineHead = QStringLiteral("<th>序号</th><th>商品名称</th><th>商品编号</th><th>单位</th><th>规格型号</th>");
     QString lineBand = QStringLiteral("<td>{{序号}}</td><td>{{g_name}}</td><td>{{g_sn}}</td><td>{{dw_name}}</td><td>{{gg_name}}</td>");
     QString sumRow = QStringLiteral("<td colspan=\"5\">合计</td>");
     if (cost) {
-        lineHead += QStringLiteral("<th>单价</th><th>数量</th><th>总金额</th><th>备注</th>");
-        lineBand += QStringLiteral("<td class=\"num\">{{jh_dj|money}}</td><td class=\"num\">{{jh_sl|qty}}</td>"
-                                   "<td class=\"num\">{{jh_zje|money}}</td><td>{{t_ph}}</td>");
-        sumRow += QStringLiteral("<td></td><td class=\"num\">{{sum:jh_sl|qty}}</td><td class=\"num\">{{sum:jh_zje|money}}</td>"
-                                 "<td>备注：{{Note}}</td>");
+        lineHead += QStringLiteral("<th>单价</th><th>数量</th><th>总金额</th>") + noteHead;
+        lineBand += QStringLiteral("<td class=\"num\">{{%1_dj|money}}</td><td class=\"num\">{{%1_sl|qty}}</td>"
+                                   "<td class=\"num\">{{%1_zje|money}}</td>")
+                        .arg(p) +
+                    noteCell;
+        sumRow += QStringLiteral("<td></td><td class=\"num\">{{sum:%1_sl|qty}}</td><td class=\"num\">{{sum:%1_zje|money}}</td>"
+                                 "<td>备注：{{Note}}</td>")
+                      .arg(p);
     } else {
-        lineHead += QStringLiteral("<th>数量</th><th>备注</th>");
-        lineBand += QStringLiteral("<td class=\"num\">{{jh_sl|qty}}</td><td>{{t_ph}}</td>");
-        sumRow += QStringLiteral("<td class=\"num\">{{sum:jh_sl|qty}}</td><td>备注：{{Note}}</td>");
+        lineHead += QStringLiteral("<th>数量</th>") + noteHead;
+        lineBand += QStringLiteral("<td class=\"num\">{{%1_sl|qty}}</td>").arg(p) + noteCell;
+        sumRow += QStringLiteral("<td class=\"num\">{{sum:%1_sl|qty}}</td><td>备注：{{Note}}</td>").arg(p);
     }
     QString html = QStringLiteral("<html><head><meta charset=\"utf-8\">") + kPageStyle + QStringLiteral("</head><body>");
-    html += QStringLiteral("<h2>采购入库单</h2>");
+    html += QStringLiteral("<h2>") + title + QStringLiteral("</h2>");
     html += QStringLiteral("<table width=\"100%\"><tr><td>开单日期：{{jhDate}}</td><td align=\"right\">单号：{{gl_djh}}</td></tr></table>");
     html += QStringLiteral("<table class=\"blk\" width=\"100%\"><tr><td rowspan=\"3\" width=\"6%\" align=\"center\">购货<br>单位</td>"
                            "<td width=\"12%\">单位名称</td><td>{{comName}}</td></tr><tr><td>联系地址</td><td>{{comAddress}}</td></tr>"
@@ -50,8 +57,10 @@ struct LayoutEntry {
 
 const QList<LayoutEntry>& layoutTable() {
     static const QList<LayoutEntry> table{
-        {QStringLiteral("cgjh"), [] { return receiptLayout(true); }},
-        {QStringLiteral("cgjh2"), [] { return receiptLayout(false); }},
+        {QStringLiteral("cgjh"), [] { return purchaseLayout(true, QStringLiteral("采购入库单"), QStringLiteral("jh"), true); }},
+        {QStringLiteral("cgjh2"), [] { return purchaseLayout(false, QStringLiteral("采购入库单"), QStringLiteral("jh"), true); }},
+        {QStringLiteral("cgth"), [] { return purchaseLayout(true, QStringLiteral("采购退货单"), QStringLiteral("th"), false); }},
+        {QStringLiteral("cgth2"), [] { return purchaseLayout(false, QStringLiteral("采购退货单"), QStringLiteral("th"), false); }},
     };
     return table;
 }

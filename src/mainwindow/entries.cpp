@@ -13,6 +13,7 @@
 #include "masterdata/khgl.h"
 #include "masterdata/spxxgl.h"
 #include "purchasing/cgjh.h"
+#include "purchasing/cgth.h"
 #include "security/admin.h"
 #include "security/pwdmodi.h"
 #include "security/role.h"
@@ -28,7 +29,7 @@ const QList<MainWindowEntry>& mainWindowEntries() {
     static const QList<MainWindowEntry> entries{
         // Panel 1: inbound
         {QStringLiteral("cgjh"), QStringLiteral("采购入库"), [] { showForm<TF_Cgjh>(); }},
-        {QStringLiteral("cgth"), QStringLiteral("采购退货"), {}},
+        {QStringLiteral("cgth"), QStringLiteral("采购退货"), [] { showForm<TF_Cgth>(); }},
         {QStringLiteral("scrk"), QStringLiteral("生产入库"), {}},
         {QStringLiteral("sctk"), QStringLiteral("次品返工"), {}},
         {QStringLiteral("rktj"), QStringLiteral("入库统计表"), {}},

@@ -1,5 +1,7 @@
 #include "mainwindow/mainform.h"
 
+#include "core/desktop.h"
+
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -13,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QSettings>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -429,7 +432,7 @@ void TF_MainForm::startSession() {
         terminateWithoutConfirm();
         return;
     }
-    show();
+    showWithSavedGeometry();
     activateForm(this);
 }
 
@@ -488,14 +491,30 @@ void TF_MainForm::btn_RjbzClick() { guarded([] { openMainWindowEntry(QStringLite
 
 void TF_MainForm::btn_TcxtClick() { close(); }
 
-void TF_MainForm::showHelpFile() {
-    const QString path = QDir(G.programDir).filePath(QStringLiteral("readme.htm"));
-    if (!QFileInfo::exists(path)) {
-        msgInfo(QStringLiteral("帮助文件“readme.htm”不存在！"));
+void TF_MainForm::showHelpFile() { showHelp(); }
+
+namespace {
+// The main window's size and place as the operator left it; a state of this machine, not a setting
+// of the books, so it lives beside the data files rather than in an account set.
+QString windowStatePath() { return QDir(G.programDir).filePath(QStringLiteral("data/window.ini")); }
+}  // namespace
+
+void TF_MainForm::showWithSavedGeometry() {
+    QSettings st(windowStatePath(), QSettings::IniFormat);
+    const QByteArray geometry = st.value(QStringLiteral("mainwindow/geometry")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        showMaximized();  // first start
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        msgInfo(QStringLiteral("无法打开帮助文件：") + QDir::toNativeSeparators(path));
+    if (st.value(QStringLiteral("mainwindow/maximized")).toBool()) showMaximized();
+    else show();
+}
+
+void TF_MainForm::saveWindowGeometry() {
+    if (!isVisible()) return;
+    QSettings st(windowStatePath(), QSettings::IniFormat);
+    st.setValue(QStringLiteral("mainwindow/geometry"), saveGeometry());
+    st.setValue(QStringLiteral("mainwindow/maximized"), isMaximized());
 }
 
 void TF_MainForm::lockScreen() {
@@ -524,6 +543,7 @@ void TF_MainForm::closeEvent(QCloseEvent* e) {
         return;
     }
     m_closeConfirmed = true;
+    saveWindowGeometry();
     e->accept();
     QApplication::quit();
 }
@@ -546,7 +566,7 @@ void TF_MainForm::keyPressEvent(QKeyEvent* e) {
 
 bool TF_MainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == RzStatusPane_Help && event->type() == QEvent::MouseButtonRelease) {
-        QDesktopServices::openUrl(QUrl(webAddress()));
+        openOnDesktop(QUrl(webAddress()));
         return true;
     }
     return QMainWindow::eventFilter(watched, event);

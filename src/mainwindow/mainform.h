@@ -82,6 +82,9 @@ public Q_SLOTS:
     void openControl(const QString& control);
 
     void showHelpFile();  // F1
+    // Maximized on first start, else as the operator left it (saved on close).
+    void showWithSavedGeometry();
+    void saveWindowGeometry();
     void lockScreen();    // F2
 
 protected:

@@ -1,12 +1,17 @@
 #include "mainwindow/startup.h"
 
 #include "core/appglobals.h"
+#include "core/desktop.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "mainwindow/mainform.h"
 #include "schema/schema.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +36,64 @@ SingleInstance::SingleInstance(const QString& programDir) {
     QDir(programDir).mkpath(QStringLiteral("data"));
     m_lock = std::make_unique<QLockFile>(QDir(programDir).filePath(QStringLiteral("data/qvtyjxc.lock")));
     m_lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    m_dir = programDir;
 }
 
+SingleInstance::~SingleInstance() { delete m_server; }
+
 bool SingleInstance::tryAcquire() { return m_lock->tryLock(0); }
+
+QString SingleInstance::socketName(const QString& programDir) {
+    const QByteArray key = QDir(programDir).canonicalPath().toUtf8();
+    return QStringLiteral("jxc-") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+void SingleInstance::listen(std::function<void()> raise) {
+    const QString name = socketName(m_dir);
+    QLocalServer::removeServer(name);  // a socket file left by a copy that died
+    m_server = new QLocalServer();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(name)) return;  // the window just is not raised; nothing else depends on it
+    QObject::connect(m_server, &QLocalServer::newConnection, m_server, [this, raise] {
+        while (QLocalSocket* s = m_server->nextPendingConnection()) {
+            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            s->disconnectFromServer();
+            if (raise) raise();
+        }
+    });
+}
+
+bool SingleInstance::signalRunning() const {
+    QLocalSocket s;
+    s.connectToServer(socketName(m_dir));
+    if (!s.waitForConnected(1000)) return false;
+    s.waitForDisconnected(1000);
+    return true;
+}
+
+void copyShippedResources(const QString& installedDir, const QString& programDir) {
+    const QDir from(installedDir), to(programDir);
+    if (from.canonicalPath() == to.canonicalPath() || !from.exists()) return;
+    const QStringList items{QStringLiteral("readme.htm"), QStringLiteral("report"), QStringLiteral("模板文件"),
+                            QStringLiteral("skinfiles"), QStringLiteral("picture")};
+    for (const QString& item : items) {
+        const QFileInfo src(from.filePath(item));
+        if (!src.exists()) continue;
+        if (src.isFile()) {
+            if (!QFileInfo::exists(to.filePath(item))) QFile::copy(src.filePath(), to.filePath(item));
+            continue;
+        }
+        QDirIterator it(src.filePath(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString target = to.filePath(item + QLatin1Char('/') + QDir(src.filePath()).relativeFilePath(file));
+            if (QFileInfo::exists(target)) continue;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QFile::copy(file, target);
+        }
+    }
+}
 
 static void buildFile(const QString& path, const std::function<void(const QString&)>& create) {
     if (QFileInfo::exists(path)) return;
@@ -153,9 +213,15 @@ int runApplication(int argc, char** argv) {
     G.programDir = home;
 
     SingleInstance instance(home);
-    if (!instance.tryAcquire()) return 0;  // another copy runs on this program folder
+    if (!instance.tryAcquire()) {
+        instance.signalRunning();  // the running copy comes to the front
+        return 0;
+    }
 
+    installChineseTranslations(app);
+    installHelpKey(app);
     applyLook(app);
+    copyShippedResources(QCoreApplication::applicationDirPath(), home);
     {
         TF_Splash splash;
         splash.show();
@@ -174,6 +240,15 @@ int runApplication(int argc, char** argv) {
         delete main;
         return 1;
     }
+    instance.listen([main] {
+        if (main->isMinimized()) main->showNormal();
+        main->raise();
+        main->activateWindow();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->raise();
+            modal->activateWindow();
+        }
+    });
     main->startSession();
     const int rc = app.exec();
     destroyForms();

@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -12,14 +13,28 @@ class QTimer;
 QString resolveProgramDir(const QStringList& arguments, const QString& executableDir);
 
 // One running copy per program folder. The lock lives in data/ of that folder.
+// The first copy listens on a local socket named after the folder; a second copy asks it to bring its
+// main window to the front (signalRunning) and exits.
 class SingleInstance {
 public:
     explicit SingleInstance(const QString& programDir);
+    ~SingleInstance();
     bool tryAcquire();
+    // The first copy: `raise` runs when a second copy starts on the same folder.
+    void listen(std::function<void()> raise);
+    // A second copy: asks the running one to come to the front. Returns whether it answered.
+    bool signalRunning() const;
+    static QString socketName(const QString& programDir);
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    QString m_dir;
+    class QLocalServer* m_server = nullptr;
 };
+
+// Copies what the installed program ships (readme.htm, report/, 模板文件/, skinfiles/, picture/) from
+// `installedDir` into the program folder where it is missing; a file already there is never replaced.
+void copyShippedResources(const QString& installedDir, const QString& programDir);
 
 // Creates data/jxc.mdb and data/codeinfo.dll with their full schema when they are missing.
 // Each file is built under a temporary name and moved in place only when complete.

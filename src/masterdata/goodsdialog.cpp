@@ -433,6 +433,8 @@ void GoodsDialogBase::recalcAverageCost() {
 
 void GoodsDialogBase::placePanels() {
     const QPoint classAt = gc_name->mapTo(this, QPoint(0, gc_name->height()));
+    // The panel never reaches past the dialog: a short dialog gets a shorter tree, not hidden buttons.
+    RzPanel_Class->resize(qMin(300, width() - 8), qMin(360, height() - 8));
     RzPanel_Class->move(qBound(0, classAt.x(), qMax(0, width() - RzPanel_Class->width())),
                         qBound(0, classAt.y(), qMax(0, height() - RzPanel_Class->height())));
     // The picker lies over the ingredient lines, below the search box that filters it.
@@ -627,7 +629,7 @@ void GoodsDialogBase::showGoodsPicker(const QString& sql) {
     const QString key = tspbh->text().trimmed();
     if (!key.isEmpty()) {
         text += QStringLiteral(" and (g_name like :k escape '\\' or g_jm like :k escape '\\' or g_sn like :k escape '\\')");
-        params.insert(QStringLiteral("k"), QStringLiteral("%") + likeText(key) + QStringLiteral("%"));
+        params.insert(QStringLiteral("k"), likeAnywhere(key));
     }
     text += QStringLiteral(" order by g_sn");
     openQuery(F_DataModule->query(QStringLiteral("Q_Goods1")), text, params);

@@ -164,21 +164,6 @@ PictureRename::~PictureRename() {
     if (m_moved && !m_keep) QFile::rename(m_to, m_from);
 }
 
-QString likeText(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) out += QLatin1Char('\\');
-        out += ch;
-    }
-    return out;
-}
-
-void refuseSearchCharacters(QLineEdit* edit) {
-    // ! " # $ % & ' (codes 33 to 39), the comma, the question mark and the at sign
-    static const QRegularExpression allowed(QStringLiteral("[^!-',?@]*"));
-    edit->setValidator(new QRegularExpressionValidator(allowed, edit));
-}
 
 void reopenShared(const QString& queryName) {
     DataQuery* q = F_DataModule->query(queryName);

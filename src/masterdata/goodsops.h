@@ -1,6 +1,8 @@
 #pragma once
 // The goods catalogue's writes that several windows share: a new goods item with its opening-stock
 // row, renaming a goods code everywhere it is held, deleting goods, and the picture file of a code.
+#include "core/uikit.h"  // refuseSearchCharacters
+
 #include <QString>
 
 class QLineEdit;
@@ -78,11 +80,7 @@ private:
     bool m_keep = false;
 };
 
-// Text for LIKE with the escape character '\': the wildcards typed by a user match themselves.
-QString likeText(const QString& text);
 
-// The characters the search and short-code boxes swallow: ! " # $ % & ' , ? @
-void refuseSearchCharacters(QLineEdit* edit);
 
 // Runs a shared query of the data module again with its text and parameters, when it is open.
 void reopenShared(const QString& queryName);

@@ -256,18 +256,3 @@ QString renameCustomerLevel(const QString& ktSn, const QString& name) {
     return {};
 }
 
-QStringList partnerSearchForms(const QString& typed) {
-    const QString t = typed.trimmed();
-    QStringList forms{safeSqlText(t)};
-    const QString lite = safeSqlTextLite(t);
-    if (!forms.contains(lite)) forms << lite;
-    return forms;
-}
-
-QString likeContains(const QString& text) {
-    QString s = text;
-    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    s.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    s.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + s + QLatin1Char('%');
-}

@@ -77,8 +77,3 @@ void setPartnerForbid(const PartnerSide& kind, const QString& sn, bool forbid);
 // Returns the refusal text ("" when renamed).
 QString renameCustomerLevel(const QString& ktSn, const QString& name);
 
-// The two escaped forms a typed search text may be stored in (names keep brackets, the other
-// fields convert them); a search matches either.
-QStringList partnerSearchForms(const QString& typed);
-// "like" pattern that finds `text` anywhere, with the wildcard characters taken literally (escape '\').
-QString likeContains(const QString& text);

@@ -186,8 +186,8 @@ void PartnerListForm::searchKeys() {
     m_where.clear();
     m_params.clear();
     if (!tkey->text().trimmed().isEmpty()) {
-        const QStringList forms = partnerSearchForms(tkey->text());
-        for (int i = 0; i < forms.size(); ++i) m_params.insert(QStringLiteral("k%1").arg(i), likeContains(forms[i]));
+        const QStringList forms = escapedSearchForms(tkey->text());
+        for (int i = 0; i < forms.size(); ++i) m_params.insert(QStringLiteral("k%1").arg(i), likeAnywhere(forms[i]));
         QStringList items;
         for (const QString& f : {QStringLiteral("sn"), QStringLiteral("name"), QStringLiteral("jm"),
                                  QStringLiteral("lxr"), QStringLiteral("tele"), QStringLiteral("address")})
@@ -211,11 +211,11 @@ void PartnerListForm::filterData() {
     m_params.clear();
     for (int n = 0; n < 4; ++n) {
         if (criteria[n].trimmed().isEmpty()) continue;
-        const QStringList forms = partnerSearchForms(criteria[n]);
+        const QStringList forms = escapedSearchForms(criteria[n]);
         QStringList alts;
         for (int i = 0; i < forms.size(); ++i) {
             const QString p = QStringLiteral("c%1_%2").arg(n).arg(i);
-            m_params.insert(p, likeContains(forms[i]));
+            m_params.insert(p, likeAnywhere(forms[i]));
             alts << QStringLiteral("%1 like :%2 escape '\\'").arg(fields[n], p);
         }
         conds << QLatin1Char('(') + alts.join(QStringLiteral(" or ")) + QLatin1Char(')');

@@ -263,7 +263,7 @@ void TF_Spxxgl::openGoods() {
     } else if (m_filter == Filter::Key) {
         sql += QStringLiteral(" and (a.g_jm like :k escape '\\' or a.g_name like :k escape '\\' or "
                               "a.g_sn like :k escape '\\' or a.gg_name like :k escape '\\')");
-        params.insert(QStringLiteral("k"), QStringLiteral("%") + likeText(m_filterText) + QStringLiteral("%"));
+        params.insert(QStringLiteral("k"), likeAnywhere(m_filterText));
     }
     sql += QStringLiteral(" order by a.id");
     DataQuery* q = F_DataModule->query(QStringLiteral("Q_Goods"));
@@ -335,7 +335,7 @@ void TF_Spxxgl::findClass(const QString& text, bool fallbackToRoot) {
             t.isEmpty() ? QString()
                         : getSqlValue(QStringLiteral("select gc_name from jxc_goodsclass where (gc_jm like :t escape '\\' or "
                                                      "gc_name like :t escape '\\') and gc_pid<>0 order by id limit 1"),
-                                      {{QStringLiteral("t"), likeText(t) + QStringLiteral("%")}});
+                                      {{QStringLiteral("t"), likeEscape(t) + QStringLiteral("%")}});
         if (!name.isEmpty())
             DBTreeView->selectByName(name);
         else if (fallbackToRoot)

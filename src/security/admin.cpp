@@ -27,13 +27,6 @@ const char* const kAdminSearchSql =
     " and (a.a_name like :k1 escape '\\' or a.a_sn like :k2 escape '\\') order by a.id";
 
 
-QString likePattern(const QString& key) {
-    QString k = key;
-    k.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    k.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    k.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + k + QLatin1Char('%');
-}
 
 }  // namespace
 
@@ -46,7 +39,7 @@ void reopenAdminQuery(const QString& keepId) {
         openQuery(q, QString::fromLatin1(kAdminSql));
     else
         openQuery(q, QString::fromLatin1(kAdminSearchSql),
-                  {{QStringLiteral("k1"), likePattern(key)}, {QStringLiteral("k2"), likePattern(key)}});
+                  {{QStringLiteral("k1"), likeAnywhere(key)}, {QStringLiteral("k2"), likeAnywhere(key)}});
     if (!keepId.isEmpty()) q->locate(QStringLiteral("id"), keepId);
 }
 
@@ -164,7 +157,7 @@ void TF_Admin::FormActivate() {
 
 void TF_Admin::btnSearchClick() {
     guarded([this] {
-        m_searchKey = safeSqlText(tkey->text().trimmed());
+        m_searchKey = safeSqlTextLite(tkey->text().trimmed());  // names are stored in this form
         reopen();
     });
 }

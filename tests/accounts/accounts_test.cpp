@@ -48,6 +48,7 @@ protected:
                 d->findChild<QLineEdit*>("tnote")->setText(t.note);
                 shownBalance = d->findChild<QLabel*>("lBalance")->text();
                 shownNumber = d->findChild<QLabel*>("lDjh")->text();
+                if (beforeOK) beforeOK();
                 d->findChild<QPushButton*>("btnOK")->click();
             }
             return d->result();
@@ -140,6 +141,8 @@ protected:
     }
 
     QList<Typed> typed;
+    std::function<void()> beforeOK;
+    QString supplierCode;  // runs while the dialog shows its number, before 确定
     QStringList dialogs;
     QString shownBalance, shownNumber;
 };
@@ -521,6 +524,41 @@ TEST_F(Accounts, PickerKeys) {
     EXPECT_FALSE(F_DataModule->query("Q_Yskdj")->isOpen());
     EXPECT_FALSE(F_DataModule->query("Q_Khxx")->isOpen());
     EXPECT_TRUE(msgs.shown.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The number a registration dialog shows is the number the row gets, however long the operator
+// takes; when another entry took it meanwhile, the operator is told which number was used.
+TEST_F(Accounts, TheNumberShownIsTheNumberStored) {
+    const QString sn = supplier("恒通五金");
+    auto* fk = open<TF_Yfkfk>();
+    choose(fk, "tkey", "Ghs", sn);
+    beforeOK = [this] { setNow(m_now.addMSecs(597)); };
+    typed << Typed{"2026-03-12", "400", ""};
+    click(fk, "btn_Add");
+    ASSERT_TRUE(shownNumber.startsWith("FK"));
+    EXPECT_EQ(newestNumber("FK"), shownNumber);
+
+    beforeOK = [this] {
+        EntryValues v;
+        v.partner = supplierCode;
+        v.date = "2026-03-12";
+        v.amount = 1;
+        v.number = shownNumber;  // another window saved under the same number first
+        addEntry(AccountSide::supplier(), AccountSide::supplier().payment, v);
+    };
+    supplierCode = sn;
+    typed << Typed{"2026-03-12", "50", ""};
+    msgs.clear();
+    click(fk, "btn_Add");
+    const QString saved = newestNumber("FK");
+    EXPECT_NE(saved, shownNumber);
+    EXPECT_EQ(rowField(saved, "k_sfje"), "50");
+    EXPECT_EQ(msgs.lastText(), QString("单据号“%1”已被使用，本单据以“%2”保存。").arg(shownNumber, saved));
+    click(fk, "btn_Exit");
 }
 
 }  // namespace

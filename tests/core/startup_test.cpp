@@ -3,10 +3,14 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/mainform.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -132,3 +136,50 @@ TEST_F(Startup, ExitAnsweredNoKeepsRunningAndWritesNothing) {
 }
 
 }  // namespace
+
+// A program folder named by --home gets what the installed program ships, and keeps what the
+// operator changed there.
+TEST(ProgramFolder, ShippedResourcesAreCopiedWithoutReplacingChangedFiles) {
+    QTemporaryDir installed, home;
+    ASSERT_TRUE(installed.isValid() && home.isValid());
+    auto write = [](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    auto read = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    write(installed.filePath("readme.htm"), "help");
+    write(installed.filePath("report/cgjh.html"), "shipped");
+    write(installed.filePath("report/spxs.html"), "shipped");
+    write(installed.filePath(QStringLiteral("模板文件/商品.xls")), "xls");
+    write(installed.filePath("skinfiles/iMaginary.qss"), "qss");
+    write(installed.filePath("unrelated.txt"), "no");
+    write(home.filePath("report/cgjh.html"), "changed by the operator");
+
+    copyShippedResources(installed.path(), home.path());
+    EXPECT_EQ(read(home.filePath("readme.htm")), "help");
+    EXPECT_EQ(read(home.filePath("report/cgjh.html")), "changed by the operator");
+    EXPECT_EQ(read(home.filePath("report/spxs.html")), "shipped");
+    EXPECT_EQ(read(home.filePath(QStringLiteral("模板文件/商品.xls"))), "xls");
+    EXPECT_EQ(read(home.filePath("skinfiles/iMaginary.qss")), "qss");
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("unrelated.txt")));
+}
+
+// A second start asks the running copy to come to the front.
+TEST(SingleInstanceLock, SecondStartRaisesTheRunningCopy) {
+    ensureApp();
+    QTemporaryDir a;
+    SingleInstance first(a.path());
+    ASSERT_TRUE(first.tryAcquire());
+    int raised = 0;
+    first.listen([&] { ++raised; });
+    SingleInstance second(a.path());
+    ASSERT_FALSE(second.tryAcquire());
+    EXPECT_TRUE(second.signalRunning());
+    for (int i = 0; i < 50 && raised == 0; ++i) QTest::qWait(20);
+    EXPECT_EQ(raised, 1);
+}

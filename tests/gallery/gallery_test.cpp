@@ -9,8 +9,49 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include "core/desktop.h"
+#include "masterdata/goodsdialog.h"
+#include "masterdata/spxxgl_add.h"
+#include "purchasing/cgjh.h"
+#include "purchasing/cgjh_goods_add.h"
+#include <QTest>
+#include <QUrl>
 
 namespace {
+
+// Visible buttons, edits and grids that lie (even partly) outside their window or a visible parent.
+// Controls inside a scroll area's viewport are scrolled into view, so they are left out.
+QStringList clippedControls(QWidget* window) {
+    QStringList out;
+    const auto kids = window->findChildren<QWidget*>();
+    for (QWidget* w : kids) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                             qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w);
+        if (!control || !w->isVisibleTo(window)) continue;
+        bool scrolled = false;
+        for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QComboBox*>(p)) scrolled = true;
+        if (scrolled) continue;
+        // The control's rectangle within each parent in turn, up to the window.
+        QRect r = w->geometry();
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+            if (!p->rect().adjusted(-1, -1, 1, 1).contains(r)) {
+                out << QStringLiteral("%1 (%2) outside %3").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()),
+                                                               p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+                break;
+            }
+            if (p == window) break;
+            r.translate(p->pos());
+        }
+    }
+    return out;
+}
 
 // Named in lower case so that `ctest -R gallery` (case-sensitive) selects it.
 class gallery : public AppFixture {};
@@ -30,6 +71,8 @@ TEST_F(gallery, RendersEveryWindow) {
         EXPECT_LE(size.width(), 1366);
         EXPECT_LE(size.height(), 768);
         EXPECT_GE(size.width(), 120);
+        const QStringList clipped = clippedControls(w);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
         const QPixmap shot = w->grab();
         const QString path = dir + QLatin1Char('/') + g.className + QStringLiteral(".png");
         QFile::remove(path);
@@ -49,6 +92,62 @@ TEST_F(gallery, RendersEveryWindow) {
         w->hide();
         if (g.owned) delete w;
     }
+}
+
+// The class picker of the new-goods dialogs keeps its buttons inside a short dialog.
+TEST_F(gallery, ClassPickerFitsShortGoodsDialogs) {
+    for (int height : {293, 330}) {
+        for (GoodsDialogBase* d : {static_cast<GoodsDialogBase*>(form<TF_Spxxgl_Add>()),
+                                   static_cast<GoodsDialogBase*>(form<TF_Cgjh_Goods_Add>())}) {
+            SCOPED_TRACE(height);
+            d->show();
+            activateForm(d);
+            d->resize(d->width(), height);
+            QCoreApplication::processEvents();
+            d->btnClass->click();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(d->RzPanel_Class->isVisible());
+            const QStringList clipped = clippedControls(d);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
+            d->hide();
+        }
+    }
+}
+
+// Qt's own texts and the program's questions are Chinese.
+TEST_F(gallery, StandardTextsAreChinese) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    std::unique_ptr<QMessageBox> box(makeQuestionBox(nullptr, QStringLiteral("信息提醒"), QStringLiteral("是否保存？"), true));
+    QStringList texts;
+    for (QAbstractButton* b : box->buttons()) texts << b->text();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+}
+
+
+// F1 opens the help page from a document window, wherever the focus is in it.
+TEST_F(gallery, F1OpensHelpFromADocumentWindow) {
+    QFile page(QDir(home()).filePath("readme.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html></html>");
+    page.close();
+    QList<QUrl> opened;
+    setDesktopOpener([&](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    auto* w = form<TF_Cgjh>();
+    w->show();
+    activateForm(w);
+    QTest::keyClick(w, Qt::Key_F1);
+    auto* edit = w->findChild<QLineEdit*>("tnote");
+    ASSERT_TRUE(edit);
+    QTest::keyClick(edit, Qt::Key_F1);
+    setDesktopOpener({});
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.at(0).toLocalFile(), QDir(home()).filePath("readme.htm"));
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
+    w->hide();
 }
 
 }  // namespace

@@ -28,6 +28,9 @@
 #include "purchasing/cgjh_add.h"
 #include "purchasing/cgjh_goods_add.h"
 #include "purchasing/cgjh_sele.h"
+#include "purchasing/cgth.h"
+#include "purchasing/cgth_add.h"
+#include "purchasing/cgth_sele.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/ghsgl_add.h"
 #include "masterdata/ghsgl_modi.h"
@@ -158,6 +161,9 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Cgjh_Add"), [] { activateForm(form<TF_Cgjh>()); return shown<TF_Cgjh_Add>(); }},
         {QStringLiteral("TF_Cgjh_Sele"), [] { G.FormMode = QStringLiteral("cgjh_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgjh_Sele>(); }},
         {QStringLiteral("TF_Cgjh_Goods_Add"), [] { return shown<TF_Cgjh_Goods_Add>(); }},
+        {QStringLiteral("TF_Cgth"), [] { return shown<TF_Cgth>(); }},
+        {QStringLiteral("TF_Cgth_Add"), [] { activateForm(form<TF_Cgth>()); return shown<TF_Cgth_Add>(); }},
+        {QStringLiteral("TF_Cgth_Sele"), [] { activateForm(form<TF_Cgth>()); G.FormMode = QStringLiteral("cgth_add"); G.PassGoodsSn = QStringLiteral("00000000"); return shown<TF_Cgth_Sele>(); }},
         {QStringLiteral("TF_Spxxgl"), [] { sampleGoods(); return shown<TF_Spxxgl>(); }},
         {QStringLiteral("TF_Spxxgl_Add"), [] { return shown<TF_Spxxgl_Add>(); }},
         {QStringLiteral("TF_Spxxgl_Modi"), [] { sampleGoods(); activateForm(form<TF_Spxxgl>()); F_DataModule->query(QStringLiteral("Q_Goods"))->locate(QStringLiteral("g_sn"), QStringLiteral("30000003")); return shown<TF_Spxxgl_Modi>(); }},

@@ -222,4 +222,34 @@ TEST_F(Grid, LargeListsAreNotCopied) {
     EXPECT_EQ(g.view()->model()->data(g.view()->model()->index(0, 1)).toString(), "99");
 }
 
+
+// A column is as wide as its caption or its widest formatted value, whichever is wider, also when the
+// window asked for less; the last column is not cut by the grid's edge.
+TEST_F(Grid, ColumnsShowTheirCaptionAndContent) {
+    execSql("update t_grid set sl=5000.5 where g_sn='00012'");
+    grid->setColumnWidth("sl", 20);  // a window's guess that is too narrow
+    q->open();
+    grid->show();
+    QCoreApplication::processEvents();
+    QTableView* v = grid->view();
+    const QFontMetrics fm(v->font());
+    auto width = [&](const char* field) {
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            if (v->model()->headerData(c, Qt::Horizontal, Qt::UserRole).toString() == field) return v->columnWidth(c);
+        return -1;
+    };
+    EXPECT_GT(width("sl"), fm.horizontalAdvance(QStringLiteral("5000.5")));
+    EXPECT_GT(width("je"), fm.horizontalAdvance(grid->displayText(2, "je")));
+    EXPECT_GT(width("g_sn"), fm.horizontalAdvance(QStringLiteral("20000001")));
+    EXPECT_GT(width("g_name"), QFontMetrics(v->horizontalHeader()->font()).horizontalAdvance(QStringLiteral("商品名称")));
+    // The last visible column ends inside the view (the grid is wide enough for all of them).
+    QHeaderView* h = v->horizontalHeader();
+    const int last = h->logicalIndex(h->count() - 1 - [&] {
+        int hiddenAtEnd = 0;
+        for (int i = h->count() - 1; i >= 0 && h->isSectionHidden(h->logicalIndex(i)); --i) ++hiddenAtEnd;
+        return hiddenAtEnd;
+    }());
+    EXPECT_LE(h->sectionViewportPosition(last) + h->sectionSize(last), v->viewport()->width());
+}
+
 }  // namespace

@@ -324,6 +324,19 @@ TEST_F(GoodsTest, FilterAndForbid) {
     EXPECT_EQ(w->cxGridView->shownRecordCount(), 1);
 }
 
+// Goods text is stored as typed, so the search key is compared as typed.
+TEST_F(GoodsTest, SearchKeysMatchTheStoredText) {
+    const QString screw = addGoods(QStringLiteral("螺丝3.5mm"));
+    addGoods(QStringLiteral("香蕉"));
+    execSql(QStringLiteral("update jxc_goods set gg_name='M8-20' where g_sn=:s"), {{QStringLiteral("s"), screw}});
+    auto* w = openCatalogue();
+    for (const QString& key : {QStringLiteral("3.5"), QStringLiteral("M8-20"), QStringLiteral("m8-2")}) {
+        w->tkey->setText(key);
+        ASSERT_EQ(w->cxGridView->shownRecordCount(), 1) << key.toStdString();
+        EXPECT_EQ(w->cxGridView->currentValue("g_sn").toString(), screw);
+    }
+}
+
 // ---- modifying goods ----------------------------------------------------------------------------
 
 TEST_F(GoodsTest, CodeRenameReachesEveryTableAndThePicture) {

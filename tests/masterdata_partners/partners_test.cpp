@@ -301,6 +301,7 @@ TEST_F(PartnersTest, SearchFindsTheStoredFormsAndPrintShowsTheFoundRows) {
     addThrough<TF_Ghsgl>("ghs", {"A(1)公司", "王五", "010-6612", "上海", ""});
     addThrough<TF_Ghsgl>("ghs", {"红星", "", "021-5555", "", ""});
     execSql("update jxc_ghsxx set ghs_forbid=1 where ghs_sn='100003'");
+    addThrough<TF_Ghsgl>("ghs", {"O'Neil M8-20", "", "", "", ""});
     auto* list = openList<TF_Ghsgl>();
     auto* tkey = list->findChild<QLineEdit*>("tkey");
     auto shown = [&] {
@@ -316,8 +317,10 @@ TEST_F(PartnersTest, SearchFindsTheStoredFormsAndPrintShowsTheFoundRows) {
         {"a(1", "100002"},      // the name keeps its brackets
         {"010-66", "100002"},   // the phone was stored with the full-width minus
         {"hx", "100003"},       // initials, forbidden suppliers included
-        {"10000", "100001,100002,100003"},
+        {"10000", "100001,100002,100003,100004"},
         {"0_0", ""},            // _ is no wildcard
+        {"O'Neil", "100004"},   // the name was stored with the apostrophe escaped
+        {"M8-20", "100004"},    // and with its minus as typed
     };
     for (const Case& c : cases) {
         tkey->setText(c.typed);
@@ -329,7 +332,7 @@ TEST_F(PartnersTest, SearchFindsTheStoredFormsAndPrintShowsTheFoundRows) {
     QTest::keyClick(list->grid()->view(), Qt::Key_F2);
     EXPECT_EQ(shown(), "100003");
     list->menuAllClick();
-    EXPECT_EQ(shown(), "100001,100002,100003");
+    EXPECT_EQ(shown(), "100001,100002,100003,100004");
     EXPECT_TRUE(tkey->text().isEmpty());
 
     // The search dialog: every filled field must match.

@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include "core/desktop.h"
 #include "mainwindow/startup.h"
 
 QApplication* ensureApp() {
@@ -12,6 +13,8 @@ QApplication* ensureApp() {
     QFont f(QStringLiteral("Noto Sans CJK SC"));
     f.setPointSize(10);
     app->setFont(f);
+    installChineseTranslations(*app);
+    installHelpKey(*app);
     return app;
 }
 

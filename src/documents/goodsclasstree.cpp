@@ -1,4 +1,4 @@
-#include "masterdata/goodsclasstree.h"
+#include "documents/goodsclasstree.h"
 
 #include "core/datamodule.h"
 #include "core/forms.h"

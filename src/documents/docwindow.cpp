@@ -1,0 +1,529 @@
+#include "documents/docwindow.h"
+
+#include "books/balances.h"
+#include "core/datagrid.h"
+#include "core/datamodule.h"
+#include "core/docui.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include "core/prompts.h"
+#include "core/report.h"
+#include "documents/doclayouts.h"
+#include "documents/docprint.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(name)); }
+
+QString trimmed(const QLineEdit* e) { return e->text().trimmed(); }
+
+double editNumber(const QLineEdit* e) {
+    QString t = e->text().trimmed();
+    t.remove(QLatin1Char(',')).remove(QStringLiteral("￥"));
+    return t.toDouble();
+}
+
+QString moneyEditText(double v) { return QString::number(roundHalfAway(v, qBound(0, G.cs_xsws, 6)), 'f', qBound(0, G.cs_xsws, 6)); }
+
+}  // namespace
+
+DataQuery* DocumentWindow::lineQ() const { return F_DataModule->query(m_spec.lineQuery); }
+DataQuery* DocumentWindow::partnerQ() const { return F_DataModule->query(m_spec.partner.listQuery); }
+QString DocumentWindow::partnerCode() const { return G.*m_spec.partner.passSn; }
+
+// ---------------------------------------------------------------------------------------------
+// Activation
+
+bool DocumentWindow::costRight() const { return m_spec.rightCheck && m_spec.rightCheck(m_spec.costRight, m_spec.costRightPos); }
+
+int DocumentWindow::openChild(QDialog* w) {
+    // The child's return is not a new opening of this window: the document in hand stays.
+    return showChildForm(w, m_inChild);
+}
+
+void DocumentWindow::FormActivate() {
+    if (m_inChild) return;
+    resetForNew();
+}
+
+void DocumentWindow::resetForNew() {
+    const QDate today = AppClock::now().date();
+    m_dateFilling = true;
+    struct Clear {
+        bool& f;
+        ~Clear() { f = false; }
+    } clear{m_dateFilling};
+    const QDate first(today.year(), today.month(), 1);
+    tdate1->setDate(m_spec.queryFromPreviousMonth ? first.addMonths(-1) : first);
+    tdate2->setDate(today);
+    G.PassDocKind.clear();
+    G.PassCaller = m_spec.base;
+    cxPageControl1->setCurrentIndex(0);
+
+    const bool auditRight = m_spec.rightCheck && m_spec.rightCheck(m_spec.auditRight, m_spec.auditRightPos);
+    cxPageControl1->setTabVisible(1, auditRight);
+    btn_UnChk->setEnabled(auditRight);
+    menuUnCheck->setEnabled(auditRight);
+
+    RzPanelGhs->hide();
+    RzPanel_Ghs2->hide();
+    btnModi->hide();
+    btnDel->hide();
+    btnPrin->hide();
+
+    tghs->setText(m_spec.partner.defaultName ? m_spec.partner.defaultName() : QString());
+    G.*m_spec.partner.passSn = m_spec.partner.defaultCode ? m_spec.partner.defaultCode() : QString();
+    tghs->setEnabled(true);
+    btnSeleGhs->show();
+    tnote->clear();
+    if (m_spec.barcode) {
+        RzPanel_Tm->show();
+        RzPanel_Tm->raise();
+        tSptm->setFocus();
+    } else {
+        RzPanel_Tm->hide();
+    }
+
+    applyColumnRules();
+
+    const DocKind& k = docKind(m_spec.kind);
+    jsn->setText(getNewDjh(k.headTable, QStringLiteral("gl_djh"), k.prefix));
+    openGridViewData(number());
+    tyfje->setText(moneyEditText(0));
+    tsfje->setText(moneyEditText(0));
+    if (newDocumentHasLines()) {
+        setLineButtons();
+        updateBottomJe();
+    }
+
+    if (!m_spec.settleKind.isEmpty()) {
+        fillJsfsCombo(comJsfs, m_spec.settleKind);
+        comJsfs->setCurrentIndex(qBound(0, G.setting(QStringLiteral("cs_activatets")).toInt(), comJsfs->count() - 1));
+    }
+    dateCg->setDate(today);
+
+    openQuery(partnerQ(), m_spec.partner.listSql());
+    queryPending();
+
+    const bool cost = costRight();
+    tyfje->setVisible(cost);
+    tsfje->setVisible(cost);
+    btn_Prin3->setEnabled(cost);
+}
+
+void DocumentWindow::applyColumnRules() {
+    const bool colour = G.isOn(QStringLiteral("cs_ys"));
+    const bool note = G.isOn(QStringLiteral("cs_possk"));
+    const bool cost = costRight();
+    for (DataGrid* g : {cxGridView, cxGrid3View, cxGrid21View, cxGrid22View}) g->setColumnHidden(QStringLiteral("color_name"), !colour);
+    for (DataGrid* g : {cxGridView, cxGrid3View, cxGrid11View, cxGrid22View, cxGrid35View})
+        g->setColumnHidden(QStringLiteral("t_ph"), !note);
+    const DocKind& k = docKind(m_spec.kind);
+    for (DataGrid* g : {cxGridView, cxGrid3View, cxGrid11View}) {
+        g->setColumnHidden(k.colPrice, !cost);
+        g->setColumnHidden(k.colAmount, !cost);
+    }
+    cxGrid11View->setColumnHidden(QStringLiteral("gl_dj"), !cost);
+    cxGrid21View->setColumnHidden(QStringLiteral("zje"), !cost);
+    for (DataGrid* g : {cxGrid22View, cxGrid35View}) {
+        g->setColumnHidden(QStringLiteral("gl_dj"), !cost);
+        g->setColumnHidden(QStringLiteral("gl_zje"), !cost);
+    }
+}
+
+QString DocumentWindow::number() const { return jsn->text(); }
+
+bool DocumentWindow::newDocumentHasLines() const {
+    DataQuery* q = lineQ();
+    return q->isOpen() && !q->isEmpty();
+}
+
+void DocumentWindow::setLineButtons() {
+    const bool rows = newDocumentHasLines();
+    btnModi->setVisible(rows);
+    btnDel->setVisible(rows);
+    btnPrin->setVisible(rows);
+    if (m_spec.partnerFixedWithLines) {
+        // The partner of a document with lines stays the one its lines were picked for.
+        tghs->setEnabled(!rows);
+        btnSeleGhs->setVisible(!rows);
+    }
+}
+
+void DocumentWindow::openGridViewData(const QString& djh) {
+    openQuery(lineQ(),
+              QStringLiteral("select b.*,a.g_name,a.g_jm,a.dw_name,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz "
+                             "from jxc_goods a,%1 b where a.g_sn=b.g_sn and b.gl_djh=:n and b.a_name=:a "
+                             "order by b.id")
+                  .arg(docKind(m_spec.kind).lineTable),
+              {{QStringLiteral("n"), djh}, {QStringLiteral("a"), G.CurrentAdmin}});
+}
+
+void DocumentWindow::updateBottomJe() {
+    const double total = lineTotal(m_spec.kind, number(), false);
+    tyfje->setText(moneyEditText(total));
+    tsfje->setText(tyfje->text());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Partner of the new document
+
+void DocumentWindow::ghsFilter(const QString& text) {
+    const QString t = text.trimmed();
+    const DocPartnerSpec& p = m_spec.partner;
+    if (t.isEmpty()) {
+        openQuery(partnerQ(), p.listSql());
+        return;
+    }
+    const QString match = DocPartnerSpec::likeAny(QString(), {p.name, p.initials, p.code, p.phone, p.address},
+                                                  QStringLiteral("k"));
+    openQuery(partnerQ(),
+              QStringLiteral("select * from %1 where %2%3 order by id")
+                  .arg(p.table, p.forbid.isEmpty() ? QString() : p.forbid + QStringLiteral("=0 and "), match),
+              {{QStringLiteral("k"), likeAnywhere(t)}});
+}
+
+void DocumentWindow::filterGhs(const QString& text) {
+    QString t = text.trimmed();
+    if (t == allPartnersText() || t == currentPartnersText()) t.clear();
+    ghsFilter(t);
+}
+
+void DocumentWindow::tghsKeyUp() {
+    RzPanelGhs->show();
+    RzPanelGhs->raise();
+    ghsFilter(tghs->text());
+}
+
+void DocumentWindow::btnSeleGhsClick() {
+    tkey->clear();
+    ghsFilter(QString());
+    RzPanelGhs->show();
+    RzPanelGhs->raise();
+    tkey->setFocus();
+}
+
+void DocumentWindow::tkeyChange() {
+    if (!RzPanelGhs->isHidden()) ghsFilter(tkey->text());
+}
+
+void DocumentWindow::btnGhsOKClick() {
+    DataQuery* q = partnerQ();
+    if (!q->isOpen() || q->isEmpty() || q->recNo() < 0) return;
+    tghs->setText(q->asString(m_spec.partner.name));
+    G.*m_spec.partner.passSn = q->asString(m_spec.partner.code);
+    RzPanelGhs->hide();
+}
+
+void DocumentWindow::btnGhsExitClick() { RzPanelGhs->hide(); }
+
+void DocumentWindow::btnGhsAddClick() {
+    if (!m_spec.partnerAdd) return;
+    if (QDialog* w = partnerAddForm()) openChild(w);
+    openQuery(partnerQ(), m_spec.partner.listSql());
+}
+
+void DocumentWindow::btnGhsModiClick() {
+    DataQuery* q = partnerQ();
+    if (!q->isOpen() || q->isEmpty()) return;
+    if (QDialog* w = partnerModifyForm()) openChild(w);
+    openQuery(partnerQ(), m_spec.partner.listSql());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines of the new document
+
+void DocumentWindow::dateCgChange() {
+    if (m_dateFilling) return;
+    // A failed renumbering keeps the old number.
+    try {
+        const DocKind& k = docKind(m_spec.kind);
+        const QString oldNumber = number();
+        const QString newNumber = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, dateCg->date());
+        if (newNumber == oldNumber) return;
+        renumberLines(m_spec.kind, oldNumber, newNumber);
+        jsn->setText(newNumber);
+        openGridViewData(newNumber);
+    } catch (const std::exception&) {
+    }
+}
+
+double DocumentWindow::barcodePrice(const QString& goods) {
+    return getSqlValue(QStringLiteral("select g_jj from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), goods}}).toDouble();
+}
+
+void DocumentWindow::tSptmKeyPress() {
+    if (!m_spec.barcode) return;
+    const QString code = tSptm->text().trimmed();
+    if (code.isEmpty()) return;
+    const DocKind& k = docKind(m_spec.kind);
+    if (getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), code}}).isEmpty()) {
+        msgInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
+        return;
+    }
+    if (!getSqlValue(QStringLiteral("select g_sn from %1 where g_sn=:g and gl_djh=:n").arg(k.lineTable),
+                     {{QStringLiteral("g"), code}, {QStringLiteral("n"), number()}})
+             .isEmpty()) {
+        msgInfo(QStringLiteral("该商品已加入，不能重复加入！"));
+        return;
+    }
+    const double price = barcodePrice(code);
+    execSql(QStringLiteral("insert into %1 (gl_djh,%2,%3,%4,g_sn,a_name) values (:n,:p,1,:p,:g,:a)")
+                .arg(k.lineTable, k.colPrice, k.colQty, k.colAmount),
+            {{QStringLiteral("n"), number()},
+             {QStringLiteral("p"), roundStored(price)},
+             {QStringLiteral("g"), code},
+             {QStringLiteral("a"), G.CurrentAdmin}});
+    openGridViewData(number());
+    DataQuery* q = lineQ();
+    q->last();
+    cxGridView->selectRow(q->recNo());
+    setLineButtons();
+    updateBottomJe();
+    tSptm->clear();
+}
+
+void DocumentWindow::toggleBarcodePanel() {
+    if (!m_spec.barcode) return;
+    RzPanel_Tm->setVisible(RzPanel_Tm->isHidden());
+    if (!RzPanel_Tm->isHidden()) {
+        RzPanel_Tm->raise();
+        tSptm->setFocus();
+    }
+}
+
+void DocumentWindow::show_Add_Form() {
+    if (QDialog* w = pickerForm()) openChild(w);
+}
+
+void DocumentWindow::btnAddOldClick() {
+    if (m_spec.linesNeedPartner && trimmed(tghs).isEmpty()) {
+        msgInfo(QStringLiteral("请选择%1！").arg(m_spec.partner.caption));
+        return;
+    }
+    G.PassCaller = m_spec.base;
+    show_Add_Form();
+    openGridViewData(number());
+    setLineButtons();
+    updateBottomJe();
+}
+
+void DocumentWindow::btnAddNewClick() {
+    if (!m_spec.newGoods) return;
+    G.PassDocKind.clear();
+    if (QDialog* w = newGoodsForm()) openChild(w);
+    if (!G.PassDocKind.isEmpty()) {
+        G.PassGoodsSn = G.PassDocKind;
+        G.FormMode = m_spec.base + QStringLiteral("_new");
+        if (QDialog* w = lineForm()) openChild(w);
+        G.PassGoodsSn.clear();
+        G.FormMode.clear();
+    }
+    openGridViewData(number());
+    setLineButtons();
+    updateBottomJe();
+}
+
+void DocumentWindow::btnInOutClick() {
+    if (!m_spec.import) return;
+    // The document import (its own dialog) adds lines to this number; afterwards the totals follow.
+    QDialog* w = makeImportDialog();
+    if (!w) {
+        msgInfo(QStringLiteral("该功能尚未开放！"));
+        return;
+    }
+    openChild(w);
+    openGridViewData(number());
+    setLineButtons();
+    updateBottomJe();
+}
+
+void DocumentWindow::btnModiClick() {
+    if (!newDocumentHasLines()) return;
+    G.FormMode = m_spec.base;
+    G.PassGoodsSn = lineQ()->asString(QStringLiteral("g_sn"));
+    if (QDialog* w = lineForm()) openChild(w);
+    G.FormMode.clear();
+    G.PassGoodsSn.clear();
+    updateBottomJe();
+}
+
+void DocumentWindow::btnDelClick() {
+    if (!newDocumentHasLines()) return;
+    if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
+    const DocResult r = deleteLine(m_spec.kind, number(), lineQ()->value(QStringLiteral("id")).toLongLong());
+    if (!r.ok) msgInfo(r.message);
+    openGridViewData(number());
+    setLineButtons();
+    updateBottomJe();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save
+
+bool DocumentWindow::save() {
+    if (!newDocumentHasLines()) {
+        msgInfo(m_spec.noLinesMessage);
+        return false;
+    }
+    if (trimmed(tghs).isEmpty()) {
+        msgInfo(QStringLiteral("请选择%1！").arg(m_spec.partner.caption));
+        return false;
+    }
+    if (!msgConfirm(m_spec.saveQuestion)) return false;
+    const DocKind& k = docKind(m_spec.kind);
+    const QString djh = number();
+    const double payable = roundStored(editNumber(tyfje));
+    const double paid = roundStored(editNumber(tsfje));
+    const int settle = m_spec.settleKind.isEmpty() ? m_spec.fixedSettle : comJsfs->currentIndex();
+    const QString method = G.setting(QStringLiteral("cs_xsjgts"));
+    // The stored amounts carry the kind's sign (the returns keep them negative).
+    const double storedPayable = settle == 0 && method == QLatin1String("0") ? paid : payable;
+    QVariantMap fields{
+        {k.partnerCol, partnerCode()},
+        {QStringLiteral("ck_sn"), QString()},
+        {k.colDate, dateText(dateCg->date())},
+        {k.colPayable, k.amountSign * storedPayable},
+        {k.colPaid, k.amountSign * paid},
+        {QStringLiteral("u_sn"), QString()},
+        {k.colNote, trimmed(tnote)},
+    };
+    if (!k.colSettle.isEmpty()) fields.insert(k.colSettle, settle);
+    addSaveFields(fields);
+    const int lines = lineQ()->recordCount();
+    DbTransaction tx;
+    const DocResult r = saveHeader(m_spec.kind, djh, fields, lines);
+    if (!r.ok) {
+        msgInfo(r.message);
+        return false;
+    }
+    if (!m_spec.balancingKind.isEmpty() && settle == 0 && payable != paid)
+        addZeroLine(m_spec.balancingKind, djh, payable, paid);
+    tx.commit();
+    resetForNew();
+    return true;
+}
+
+void DocumentWindow::btnOKClick() { save(); }
+
+void DocumentWindow::btnCancelClick() { done(QDialog::Rejected); }
+
+void DocumentWindow::done(int r) {
+    bool ok = true;
+    guarded([&] {
+        if (!newDocumentHasLines()) return;
+        switch (msgYesNoCancel(QStringLiteral("当前单据还未保存，是否保存？"))) {
+        case MessageSeam::Answer::Yes:
+            // A save that did not go through keeps the window and its lines.
+            ok = save();
+            break;
+        case MessageSeam::Answer::No:
+            deleteUnsavedLines(m_spec.kind, number(), G.CurrentAdmin);
+            openGridViewData(number());
+            break;
+        case MessageSeam::Answer::Cancel:
+            ok = false;
+            break;
+        }
+    });
+    if (!ok) return;
+    for (const QString& n : {m_spec.partner.listQuery, m_spec.lineQuery, QStringLiteral("Q_GoodsPrin"),
+                             QStringLiteral("Q_Shdj"), QStringLiteral("Q_Shsp"), m_spec.auditedQuery,
+                             m_spec.auditedLinesQuery, QStringLiteral("Q_GoodsHZ"), m_spec.summaryMovesQuery,
+                             QStringLiteral("Q_GoodsList")})
+        F_DataModule->query(n)->close();
+    QDialog::done(r);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+bool DocumentWindow::handleKey(int key) {
+    QWidget* tab = cxPageControl1->currentWidget();
+    bool handled = true;
+    guarded([&] {
+        switch (key) {
+        case Qt::Key_F2:
+            if (tab == cxTabSheet1) btnAddOldClick();
+            else if (tab == cxTabSheet2) btnSearch2Click();
+            else handled = false;
+            break;
+        case Qt::Key_F5:
+            if (!RzPanelGhs->isHidden()) btnGhsOKClick();
+            else if (!RzPanel_Ghs2->isHidden()) btnGhs2OKClick();
+            else btnOKClick();
+            break;
+        case Qt::Key_F9:
+            if (!RzPanelGhs->isHidden()) btnGhsModiClick();
+            else btnAddNewClick();
+            break;
+        case Qt::Key_Escape:
+            if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();
+            else if (!RzPanel_Ghs2->isHidden()) RzPanel_Ghs2->hide();
+            else btnCancelClick();
+            break;
+        default: handled = false;
+        }
+    });
+    return handled;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Prints of one document
+
+Report DocumentWindow::documentReportFor(bool cost) const {
+    const QString base = cost ? m_spec.base : m_spec.base + QStringLiteral("2");
+    return documentReport(m_spec.kind, base, documentDefaultLayout(base));
+}
+
+void DocumentWindow::setPrinPara(Report& r) {
+    QVariantMap v = companyVariables();
+    const QVariantMap pv = partnerVariables(docKind(m_spec.kind).partner, partnerCode());
+    for (auto it = pv.begin(); it != pv.end(); ++it) v.insert(it.key(), it.value());
+    if (!m_spec.partner.printName.isEmpty()) v.insert(m_spec.partner.printName, trimmed(tghs));
+    v.insert(QStringLiteral("jhDate"), dateText(dateCg->date()));
+    v.insert(QStringLiteral("Note"), tnote->text());
+    v.insert(QStringLiteral("yf"), moneyWords(editNumber(tyfje)));
+    v.insert(QStringLiteral("sf"), moneyWords(editNumber(tsfje)));
+    setReportVariables(r, v);
+}
+
+void DocumentWindow::printDj(bool direct) {
+    if (!newDocumentHasLines()) return;
+    openQuery(Q("Q_GoodsPrin"),
+              QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from %1 a,jxc_goods b "
+                             "where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id")
+                  .arg(docKind(m_spec.kind).lineTable),
+              {{QStringLiteral("n"), number()}});
+    Report r = documentReportFor(costRight());
+    setPrinPara(r);
+    outputReport(r, direct, this);
+    if (direct) Q("Q_GoodsPrin")->close();
+}
+
+void DocumentWindow::btnPrin_WClick() { printDj(true); }
+void DocumentWindow::btnPrin_XClick() { printDj(false); }
+
+void DocumentWindow::setPrinPara3(Report& r, const QString& djh) {
+    r.clearVariables();
+    setReportVariables(r, savedDocumentVariables(m_spec.kind, djh));
+}
+
+void DocumentWindow::printGoodsDetail(const QString& djh) {
+    const QString base = costRight() ? m_spec.base : m_spec.base + QStringLiteral("2");
+    printSavedDocument(m_spec.kind, djh, base, documentDefaultLayout(base), false, this);
+}

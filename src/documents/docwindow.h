@@ -1,0 +1,383 @@
+#pragma once
+// The one stock-document window. Every document kind (purchase receipt, purchase return, sale, ...)
+// shows the same three tabs: entry of a new document (partner panel, line grid, barcode panel,
+// settlement fields, save), the unaudited documents (line changes, bulk and single audit, deletion,
+// list print, export) and the audited ones (单据表/汇总表/明细表, period menu, prints, export,
+// un-audit). The base builds all of it from a DocWindowSpec; a kind's window is a thin subclass that
+// fills the spec in its constructor before calling build(), and overrides a few hooks where it
+// really behaves differently.
+//
+// How to write a kind's window:
+//   class TF_Xxx : public DocumentWindow {
+//       TF_Xxx(QWidget* p) : DocumentWindow(p) { DocWindowSpec s = DocWindowSpec::standard(kind, partner);
+//           ...adjust s...; build(s); }
+//       QDialog* pickerForm() override { return form<TF_Xxx_Add>(); }   // and the other form hooks
+//   };
+// The member widgets keep the purchase receipt's names (they are the base's roles); the object
+// names a kind shows are given by DocWindowSpec::objectNames where they differ.
+#include "books/docengine.h"
+#include "core/appglobals.h"
+#include "core/datagrid.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QSize>
+#include <QStringList>
+#include <functional>
+
+class DataQuery;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class Report;
+
+// The partner table a window picks its partner from and searches by.
+struct DocPartnerSpec {
+    QString caption;  // "供货商", "客户"
+    // Columns of the partner table; any but table, code and name may be "" where the table has none.
+    QString table, code, name, initials, contact, phone, address, forbid;
+    QString ledgerCode = QStringLiteral("ghs_sn");  // the stock ledger's column holding the partner code
+    QString listQuery;                  // the shared query of the partner grids ("Q_Ghsxx")
+    QString AppGlobals::*passSn = nullptr;  // where the chosen partner's code is passed (PassGhsSn)
+    QString printName;                  // the print variable of the typed name ("ghsName")
+    std::function<QString()> defaultName, defaultCode;  // the partner a new document starts with
+
+    static DocPartnerSpec supplier();
+    static DocPartnerSpec customer();
+    QString listSql() const;  // every partner not disabled, in entry order
+    // "(c1 like :param escape '\\' or c2 like ...)" over the given columns of `alias` ("" for none),
+    // the empty ones left out.
+    static QString likeAny(const QString& alias, const QStringList& columns, const QString& param);
+};
+
+// What one kind's window shows and says. DocWindowSpec::standard() fills it from the engine's kind
+// description with the purchase receipt's layout; a kind changes what differs.
+struct DocWindowSpec {
+    DocKindId kind = DocKindId::Cgjh;
+    DocPartnerSpec partner;
+    QString base;         // "cgjh": G.PassCaller (base, base+"_wsh"), G.FormMode prefixes, print base names
+    QString objectName;   // "F_Cgjh"
+    QString title;        // window caption and entry tab title
+    QStringList tabCaptions;  // the three tabs
+    QSize size{974, 568};
+    QString dateCaption;      // "入库日期："
+    QString addOldCaption;    // "老商品添加(F2)"
+    QString payableCaption, paidCaption;  // "应付金额：", "实付金额："
+    QString settleKind;       // fillJsfsCombo kind ("cg"); empty: no combo, settleText shown, fixedSettle saved
+    QString settleText;
+    int fixedSettle = 1;
+    QString balancingKind;    // addZeroLine kind when settlement 0 leaves a difference; empty: never
+    bool barcode = true;            // barcode panel and its context-menu item
+    bool newGoods = true;           // "新商品添加(F9)"
+    bool import = true;             // "单据导入"
+    bool partnerAdd = true;         // "添加供货商(F8)" in the partner panel
+    bool partnerListPanel = true;   // the partner list panel of tabs 2 and 3 (else plain search fields)
+    bool partnerFixedWithLines = false;  // the partner field locks once the new document has lines
+    bool linesNeedPartner = false;  // adding lines asks for the partner first
+    bool queryKeyMatchesNumber = false;  // the query tab's search field also matches document numbers
+    bool queryFromPreviousMonth = false;  // the query period starts on the first of the previous month (else this one)
+    QString auditRight;  // checkRight column and position that show tab 2 and allow un-audit
+    int auditRightPos = 2;
+    // The operator's rights (checkRight of the security layer, which sits above this folder): set by
+    // every kind's window.
+    std::function<bool(const QString& column, int position)> rightCheck;
+    QString costRight = QStringLiteral("qtcz");
+    int costRightPos = 13;
+
+    // Shared queries (the data module's names).
+    QString lineQuery;           // unsaved lines ("Q_Jhsp")
+    QString auditedQuery;        // 单据表 headers ("Q_GhsDJ")
+    QString auditedLinesQuery;   // lines of the selected audited document ("Q_GoodsList")
+    QString summaryMovesQuery;   // ledger rows of the selected goods in 汇总表 ("Q_GoodsList")
+    QStringList summaryFlags;    // the ledger kinds 汇总表 lists per goods ({"cj","ct"})
+    QString queryTypeText;       // the type text of 单据表 rows ("采购入库")
+
+    // Grid columns (field, caption, format, width) and footer sums.
+    QList<GridColumn> entryColumns, pendingColumns, pendingLineColumns, auditedColumns, auditedLineColumns,
+        summaryColumns, summaryMoveColumns, detailColumns, partnerColumns, partnerListColumns;
+    QStringList entrySums, pendingSums, pendingLineSums, auditedSums, auditedLineSums, summarySums,
+        summaryMoveSums, detailSums;
+
+    // Texts.
+    QStringList explanation;   // the three labels of tab 2
+    QString noLinesMessage;    // save without lines
+    QString saveQuestion;
+    QString pendingListTitle, auditedListTitle, summaryListTitle, detailListTitle;  // list prints
+
+    // Object names that differ from the base's role names (role name -> shown name). Applied once
+    // to every named child after building, so two names may swap.
+    QHash<QString, QString> objectNames;
+
+    static DocWindowSpec standard(DocKindId kind, const DocPartnerSpec& partner);
+};
+
+class DocumentWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit DocumentWindow(QWidget* parent = nullptr);
+    const DocWindowSpec& spec() const { return m_spec; }
+
+    // Tabs.
+    QTabWidget* cxPageControl1 = nullptr;
+    QWidget* cxTabSheet1 = nullptr;
+    QWidget* cxTabSheet2 = nullptr;
+    QWidget* cxTabSheet3 = nullptr;
+
+    // Entry tab.
+    QLabel* jsn = nullptr;
+    QLineEdit* tghs = nullptr;
+    QToolButton* btnSeleGhs = nullptr;
+    QDateEdit* dateCg = nullptr;
+    QPushButton* btnAddOld = nullptr;
+    QPushButton* btnAddNew = nullptr;
+    QPushButton* btnInOut = nullptr;
+    QPushButton* btnModi = nullptr;
+    QPushButton* btnDel = nullptr;
+    QToolButton* btnPrin = nullptr;
+    QAction* btnPrin_W = nullptr;
+    QAction* btnPrin_X = nullptr;
+    DataGrid* cxGridView = nullptr;
+    QFrame* RzPanel_Tm = nullptr;
+    QLineEdit* tSptm = nullptr;
+    QLineEdit* tyfje = nullptr;
+    QLineEdit* tsfje = nullptr;
+    QComboBox* comJsfs = nullptr;
+    QLabel* settleLabel = nullptr;  // the fixed settlement text of kinds without the combo
+    QLineEdit* tnote = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+    // Partner panel of the entry tab.
+    QFrame* RzPanelGhs = nullptr;
+    DataGrid* cxGridGhsView = nullptr;
+    QLineEdit* tkey = nullptr;
+    QPushButton* btnGhsAdd = nullptr;
+    QPushButton* btnGhsModi = nullptr;
+    QPushButton* btnGhsOK = nullptr;
+    QPushButton* btnGhsExit = nullptr;
+
+    // Pending tab.
+    QLineEdit* tchkKey = nullptr;
+    QLineEdit* tGhsName = nullptr;
+    QToolButton* btnSearchGhs = nullptr;
+    QPushButton* btnSearch2 = nullptr;
+    QLabel* ghsname = nullptr;
+    DataGrid* cxGrid2View = nullptr;
+    DataGrid* cxGrid3View = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnTab2Modi = nullptr;
+    QPushButton* btnDele = nullptr;
+    QPushButton* btn_ChaKan = nullptr;
+    QPushButton* btn_Dele = nullptr;
+    QPushButton* btn_Exit = nullptr;
+    QPushButton* btn_Prin = nullptr;
+    QPushButton* btn_Check = nullptr;
+    QPushButton* btn_Export = nullptr;
+
+    // Query tab.
+    QDateEdit* tdate1 = nullptr;
+    QDateEdit* tdate2 = nullptr;
+    QToolButton* btnMenu = nullptr;
+    QMenu* PopupMenu_Date = nullptr;
+    QLineEdit* tGhsname3 = nullptr;
+    QToolButton* btnGhsSele = nullptr;
+    QPushButton* btnSearch3 = nullptr;
+    QRadioButton* rDjb = nullptr;
+    QRadioButton* rHzb = nullptr;
+    QRadioButton* rMxb = nullptr;
+    QPushButton* btn_Chakan3 = nullptr;
+    QPushButton* btn_Exit3 = nullptr;
+    QPushButton* btn_Prin3 = nullptr;
+    QPushButton* btn_Export3 = nullptr;
+    QPushButton* btn_UnChk = nullptr;
+    QStackedWidget* queryPanels = nullptr;
+    QLabel* Label6 = nullptr;
+    DataGrid* cxGrid1View = nullptr;
+    DataGrid* cxGrid11View = nullptr;
+    QLabel* gname = nullptr;
+    DataGrid* cxGrid21View = nullptr;
+    DataGrid* cxGrid22View = nullptr;
+    DataGrid* cxGrid35View = nullptr;
+
+    // Partner list panel of tabs 2 and 3.
+    QFrame* RzPanel_Ghs2 = nullptr;
+    QCheckBox* chkGhsAll = nullptr;
+    QCheckBox* chkGhsCurr = nullptr;
+    DataGrid* cxGrid4View = nullptr;
+    QPushButton* btnGhs2OK = nullptr;
+    QPushButton* btnGhs2Exit = nullptr;
+
+    // Context menus and the items whose state changes.
+    QMenu* menuLines = nullptr;         // cxGridView
+    QAction* menuLinesModi = nullptr;
+    QAction* menuLinesDel = nullptr;
+    QAction* menuBarcode = nullptr;
+    QMenu* menuPending = nullptr;       // cxGrid2View
+    QMenu* menuPendingLines = nullptr;  // cxGrid3View
+    QMenu* menuAudited = nullptr;       // cxGrid1View, cxGrid22View, cxGrid35View
+    QAction* menuUnCheck = nullptr;
+
+    enum class View { Djb, Hzb, Mxb };
+    View currentView() const;
+
+public Q_SLOTS:
+    void FormActivate();
+
+    // Tab 1.
+    void tghsKeyUp();
+    void btnSeleGhsClick();
+    void dateCgChange();
+    void btnAddOldClick();
+    void btnAddNewClick();
+    void btnInOutClick();
+    void btnModiClick();
+    void btnDelClick();
+    void btnPrin_WClick();
+    void btnPrin_XClick();
+    void tSptmKeyPress();  // Enter in the barcode edit
+    void toggleBarcodePanel();
+    void btnOKClick();
+    void btnCancelClick();
+    void tkeyChange();
+    void btnGhsAddClick();
+    void btnGhsModiClick();
+    void btnGhsOKClick();
+    void btnGhsExitClick();
+
+    // Tab 2.
+    void enterPendingTab();
+    void btnSearch2Click();
+    void btnSearchGhsClick();
+    void tGhsNameChange();
+    void btnAddClick();
+    void btnTab2ModiClick();
+    void btnDeleClick();
+    void btn_ChaKanClick();
+    void btn_DeleClick();
+    void btn_PrinClick();
+    void btn_CheckClick();
+    void btn_ExportClick();
+    void menuCheckOneClick();  // "单据审核(&W)"
+
+    // Tab 3.
+    void enterQueryTab();
+    void btnMenuClick();
+    void setPeriod(int item);  // the period menu: 0 today ... 7 all time
+    void tGhsname3Change();
+    void btnGhsSeleClick();
+    void btnSearch3Click();
+    void rDjbClick();
+    void rHzbClick();
+    void rMxbClick();
+    void btn_Chakan3Click();
+    void btn_Exit3Click();
+    void btn_Prin3Click();
+    void btn_Export3Click();
+    void btn_UnChkClick();
+    void menuUnCheckOneClick();  // "取消审核(&Z)"
+
+    // Partner list panel.
+    void chkGhsAllClick();
+    void chkGhsCurrClick();
+    void btnGhs2OKClick();
+    void btnGhs2ExitClick();
+
+    // Keys the window sees before its controls. The default: F2 adds lines (tab 1) or searches
+    // (tab 2); F5 confirms the panel shown or saves; F9 modifies the partner (panel shown) or adds
+    // new goods; Esc hides the panel shown or closes. A kind may map them otherwise.
+    virtual bool handleKey(int key);
+
+public:
+    // What the line dialogs and the tests use.
+    QString number() const;  // the new document's number (jsn)
+    QString partnerCode() const;  // the chosen partner of the new document
+    void updateBottomJe();
+    void openGridViewData(const QString& djh);
+    void updateCheckShdjYfje();
+    void show_Add_Form();
+    void setShspList();
+    void setDjDetailList();
+    void setGoodsList();
+    void setLineButtons();
+    bool checkDj(const QString& djh);
+    bool unCheck(const QString& djh);
+    void setPrinPara(Report& report);                        // variables of the new document
+    void setPrinPara3(Report& report, const QString& djh);  // variables of a saved document
+    void printDj(bool direct);
+    void printGoodsDetail(const QString& djh);
+    void ghsFilter(const QString& text);
+    void filterGhs(const QString& text);
+    void queryPending();
+    void queryAudited();
+    bool costRight() const;
+    bool newDocumentHasLines() const;
+    QString selectedPendingNumber() const;
+    QString selectedPendingPartner() const;  // partner code of the selected unaudited document
+
+protected:
+    // Builds the window from the spec; a subclass calls it once from its constructor.
+    void build(const DocWindowSpec& spec);
+
+    // ---- Hooks a kind overrides -------------------------------------------------------------
+    // The kind's goods picker and line dialog (kept forms); null: the entry has no such step.
+    virtual QDialog* pickerForm() { return nullptr; }
+    virtual QDialog* lineForm() { return nullptr; }
+    // The new-goods dialog of "新商品添加(F9)"; it hands the new code back in G.PassDocKind.
+    virtual QDialog* newGoodsForm() { return nullptr; }
+    // The partner add and modify dialogs of the partner panel.
+    virtual QDialog* partnerAddForm() { return nullptr; }
+    virtual QDialog* partnerModifyForm() { return nullptr; }
+    // The document import of "单据导入" and the single-document audit dialog of "单据审核(&W)",
+    // made for each use (the window deletes the audit dialog afterwards). Null: the import says it
+    // is not available, and the single audit asks and audits the document as stored. A kind
+    // usually returns a static std::function of its own class, set where those dialogs are built.
+    virtual QDialog* makeImportDialog() { return nullptr; }
+    virtual QDialog* makeAuditDialog() { return nullptr; }
+    // Header columns a save writes besides the partner, date, amounts, note and settlement (given
+    // already in `fields`); runs before the header is written, inside the save's transaction.
+    virtual void addSaveFields(QVariantMap& fields) { Q_UNUSED(fields); }
+    // The lines shown under 单据表 for the selected audited document, into spec.auditedLinesQuery.
+    // Default: its ledger rows with sl/zje signed as the document books them.
+    virtual void openAuditedLines(const QString& djh);
+    // The row price of a line added by barcode (default: the goods' preset purchase price g_jj).
+    virtual double barcodePrice(const QString& goods);
+
+    int openChild(QDialog* w);
+
+    DocWindowSpec m_spec;
+
+private:
+    void buildEntryTab();
+    void buildPendingTab();
+    void buildQueryTab();
+    void buildPartnerListPanel();
+    void applyObjectNames();
+    void resetForNew();
+    void applyColumnRules();
+    QString viewNumber() const;
+    DataGrid* viewGrid() const;
+    QString partnerSearch(const QLineEdit* e) const;
+    QString partnerLike(const QString& alias, bool withNumber) const;
+    bool save();
+    Report documentReportFor(bool cost) const;
+    void listPrintAudited();
+    DataQuery* lineQ() const;
+    DataQuery* partnerQ() const;
+    QString allPartnersText() const { return QStringLiteral("全部") + m_spec.partner.caption; }
+    QString currentPartnersText() const { return QStringLiteral("当前") + m_spec.partner.caption; }
+    bool m_inChild = false;
+    bool m_dateFilling = false;
+    QString m_ghsPanelTarget;  // which search field the list panel fills: "tGhsName" / "tGhsname3"
+
+protected:
+    void done(int r) override;
+};

@@ -1,0 +1,702 @@
+#include "documents/docwindow.h"
+
+#include "core/datagrid.h"
+#include "core/datamodule.h"
+#include "core/docui.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include "core/uikit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleValidator>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton* smallButton(QWidget* parent, const char* name) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("…"));
+    return b;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, int maxLength = 0) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QDateEdit* dateEdit(QWidget* parent, const char* name) {
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(QString::fromLatin1(name));
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setCalendarPopup(true);
+    return d;
+}
+
+DataGrid* grid(QWidget* parent, const char* name, const QString& queryName, const QList<GridColumn>& cols,
+               const QStringList& sums = {}) {
+    auto* g = new DataGrid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setQuickFilterVisible(false);
+    g->setQuery(F_DataModule->query(queryName));  // a model of its own: several grids show the same query
+    g->setColumns(cols);
+    g->setSumColumns(sums);
+    g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The rows keep the order of the statement until the operator sorts by a column.
+    g->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    return g;
+}
+
+using F = GridFormat;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Descriptions
+
+DocPartnerSpec DocPartnerSpec::supplier() {
+    DocPartnerSpec p;
+    p.caption = QStringLiteral("供货商");
+    p.table = QStringLiteral("jxc_ghsxx");
+    p.code = QStringLiteral("ghs_sn");
+    p.name = QStringLiteral("ghs_name");
+    p.initials = QStringLiteral("ghs_jm");
+    p.contact = QStringLiteral("ghs_lxr");
+    p.phone = QStringLiteral("ghs_tele");
+    p.address = QStringLiteral("ghs_address");
+    p.forbid = QStringLiteral("ghs_forbid");
+    p.listQuery = QStringLiteral("Q_Ghsxx");
+    p.passSn = &AppGlobals::PassGhsSn;
+    p.printName = QStringLiteral("ghsName");
+    p.defaultName = [] { return getDefaultGhsName(); };
+    p.defaultCode = [] { return getDefaultGhsSn(); };
+    return p;
+}
+
+DocPartnerSpec DocPartnerSpec::customer() {
+    DocPartnerSpec p;
+    p.caption = QStringLiteral("客户");
+    p.table = QStringLiteral("jxc_khxx");
+    p.code = QStringLiteral("kh_sn");
+    p.name = QStringLiteral("kh_name");
+    p.initials = QStringLiteral("kh_jm");
+    p.contact = QStringLiteral("kh_lxr");
+    p.phone = QStringLiteral("kh_tele");
+    p.address = QStringLiteral("kh_address");
+    p.forbid = QStringLiteral("kh_forbid");
+    p.listQuery = QStringLiteral("Q_Khxx");
+    p.passSn = &AppGlobals::PassKhSn;
+    p.printName = QStringLiteral("khName");
+    p.defaultName = [] { return getDefaultKhName(); };
+    p.defaultCode = [] { return getDefaultKhSn(); };
+    return p;
+}
+
+QString DocPartnerSpec::listSql() const {
+    if (forbid.isEmpty()) return QStringLiteral("select * from %1 order by id").arg(table);
+    return QStringLiteral("select * from %1 where %2=0 order by id").arg(table, forbid);
+}
+
+QString DocPartnerSpec::likeAny(const QString& alias, const QStringList& columns, const QString& param) {
+    QStringList parts;
+    const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    for (const QString& c : columns)
+        if (!c.isEmpty()) parts << QStringLiteral("%1%2 like :%3 escape '\\'").arg(prefix, c, param);
+    return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+}
+
+DocWindowSpec DocWindowSpec::standard(DocKindId kind, const DocPartnerSpec& partner) {
+    const DocKind& k = docKind(kind);
+    DocWindowSpec s;
+    s.kind = kind;
+    s.partner = partner;
+    s.base = k.prefix.toLower();
+    s.payableCaption = QStringLiteral("应付金额：");
+    s.paidCaption = QStringLiteral("实付金额：");
+    s.auditRight = QStringLiteral("cggl");
+    s.queryTypeText = k.name;
+    s.summaryFlags = {k.glFlag};
+    s.auditedQuery = QStringLiteral("Q_GhsDJ");
+    s.auditedLinesQuery = QStringLiteral("Q_GoodsList");
+    s.summaryMovesQuery = QStringLiteral("Q_GoodsList");
+    s.explanation = {QStringLiteral("“待审核”的采购单只有变成“已审核”状态后，"),
+                     QStringLiteral("才能使库存量、账务等信息发生变化。“已审核”状态"),
+                     QStringLiteral("的单据不允许再修改，“待审核”的允许修改。")};
+    s.noLinesMessage = QStringLiteral("单据中没有业务发生，不能保存！");
+    s.saveQuestion = QStringLiteral("单据保存后处于“未审核”状态，是否确认保存？");
+    const QString pn = partner.name, pc = partner.caption;
+    const QString dj = k.colPrice, sl = k.colQty, zje = k.colAmount;
+    s.entryColumns = {{"g_name", "商品名称", F::Text, 200}, {"dw_name", "单位", F::Text, 60},
+                      {"gg_name", "规格型号", F::Text, 120}, {"color_name", "颜色", F::Text, 70},
+                      {dj, "单价", F::Money, 90}, {sl, "数量", F::Quantity, 80},
+                      {zje, "总金额", F::Money, 100}, {"t_ph", "备注", F::Text, 150}};
+    s.entrySums = {sl, zje};
+    s.pendingColumns = {{"gl_djh", "单据号", F::Text, 140}, {k.colDate, "开单日期", F::Text, 85},
+                        {k.colPayable, "应付金额", F::Money, 90}, {k.colPaid, "实付金额", F::Money, 90},
+                        {"wfje", "未付金额", F::Money, 90}, {pn, pc, F::Text, 130},
+                        {"a_name", "操作员", F::Text, 70}, {k.colNote, "备注", F::Text, 120}};
+    s.pendingSums = {k.colPayable, k.colPaid, QStringLiteral("wfje")};
+    s.pendingLineColumns = {{"gl_djh", "单据号", F::Text, 130}, {"g_sn", "商品编号", F::Text, 90},
+                            {"g_name", "商品名称", F::Text, 150}, {"gg_name", "规格型号", F::Text, 90},
+                            {"color_name", "颜色", F::Text, 60}, {"dw_name", "单位", F::Text, 50},
+                            {dj, "单价", F::Money, 80}, {sl, "数量", F::Quantity, 70},
+                            {zje, "总金额", F::Money, 90}, {"t_ph", "备注", F::Text, 100}};
+    s.pendingLineSums = {sl, zje};
+    s.auditedColumns = {{pn, pc + QStringLiteral("名称"), F::Text, 130}, {"rq", "日期", F::Text, 80},
+                        {"djh", "单据号", F::Text, 130}, {"yfje", "应付金额", F::Money, 85},
+                        {"sfje", "实付金额", F::Money, 85}, {"wfje", "欠款金额", F::Money, 85},
+                        {"yhje", "优惠金额", F::Money, 85}, {"a_name", "操作员", F::Text, 60},
+                        {"dnote", "备注", F::Text, 100}, {k.colChecker, "审核人", F::Text, 60},
+                        {k.colChkrq, "审核日期", F::Text, 80}};
+    s.auditedSums = {"yfje", "sfje", "wfje", "yhje"};
+    s.auditedLineColumns = {{"g_sn", "商品编号", F::Text, 90}, {"g_name", "商品名称", F::Text, 160},
+                            {"dw_name", "单位", F::Text, 50}, {"gl_dj", "单价", F::Money, 80},
+                            {"sl", "数量", F::Quantity, 70}, {"zje", "总金额", F::Money, 90},
+                            {"gg_name", "产品规格", F::Text, 100}, {"t_ph", "备注", F::Text, 120}};
+    s.auditedLineSums = {"sl", "zje"};
+    s.summaryColumns = {{"g_sn", "商品编号", F::Text, 90}, {"g_name", "商品名称", F::Text, 160},
+                        {"dw_name", "单位", F::Text, 50}, {"sl", "数量", F::Quantity, 70},
+                        {"zje", "总金额", F::Money, 90}, {"g_kc", "库存数量", F::Quantity, 80},
+                        {"gg_name", "规格型号", F::Text, 100}, {"color_name", "颜色", F::Text, 60},
+                        {"g_bz", "备注", F::Text, 100}};
+    s.summarySums = {"sl", "zje", "g_kc"};
+    s.summaryMoveColumns = {{pn, pc + QStringLiteral("名称"), F::Text, 130}, {"gl_kdrq", "开单日期", F::Text, 80},
+                            {"gl_djh", "单据号", F::Text, 130}, {"gl_dj", "单价", F::Money, 80},
+                            {"gl_sl", "数量", F::Quantity, 70}, {"gl_zje", "总金额", F::Money, 90},
+                            {"dw_name", "单位", F::Text, 50}, {"gg_name", "规格型号", F::Text, 90},
+                            {"color_name", "颜色", F::Text, 60}, {"gl_checker", "审核人", F::Text, 60},
+                            {"gl_chkrq", "审核日期", F::Text, 80}, {"t_ph", "备注", F::Text, 100}};
+    s.summaryMoveSums = {"gl_sl", "gl_zje"};
+    s.detailColumns = {{"gl_kdrq", "开单日期", F::Text, 80}, {"gl_djh", "单据号", F::Text, 130},
+                       {"g_sn", "商品编号", F::Text, 90}, {"g_name", "商品名称", F::Text, 150},
+                       {"gl_dj", "单价", F::Money, 80}, {"gl_sl", "数量", F::Quantity, 70},
+                       {"gl_zje", "总金额", F::Money, 90}, {"dw_name", "单位", F::Text, 50},
+                       {"gg_name", "规格型号", F::Text, 90}, {pn, pc + QStringLiteral("名称"), F::Text, 120},
+                       {"gl_checker", "审核人", F::Text, 60}, {"gl_chkrq", "审核日期", F::Text, 80},
+                       {"t_ph", "备注", F::Text, 100}};
+    s.detailSums = {"gl_sl", "gl_zje"};
+    s.partnerColumns = {{pn, pc + QStringLiteral("名称"), F::Text, 200}, {partner.contact, "联系人", F::Text, 90},
+                        {partner.phone, "联系电话", F::Text, 120}, {partner.address, "联系地址", F::Text, 220}};
+    s.partnerListColumns = {{partner.code, "编号", F::Text, 70}, {pn, pc + QStringLiteral("名称"), F::Text, 180},
+                            {partner.contact, "联系人", F::Text, 80}, {partner.phone, "联系电话", F::Text, 110},
+                            {partner.address, "联系地址", F::Text, 180}};
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+DocumentWindow::DocumentWindow(QWidget* parent) : QDialog(parent) {}
+
+void DocumentWindow::build(const DocWindowSpec& spec) {
+    m_spec = spec;
+    setObjectName(m_spec.objectName);
+    setWindowTitle(m_spec.title);
+    setFixedSize(m_spec.size);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    cxPageControl1 = new QTabWidget(this);
+    cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
+    lay->addWidget(cxPageControl1);
+    cxTabSheet1 = new QWidget;
+    cxTabSheet1->setObjectName(QStringLiteral("cxTabSheet1"));
+    cxTabSheet2 = new QWidget;
+    cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
+    cxTabSheet3 = new QWidget;
+    cxTabSheet3->setObjectName(QStringLiteral("cxTabSheet3"));
+    cxPageControl1->addTab(cxTabSheet1, m_spec.tabCaptions.value(0));
+    cxPageControl1->addTab(cxTabSheet2, m_spec.tabCaptions.value(1));
+    cxPageControl1->addTab(cxTabSheet3, m_spec.tabCaptions.value(2));
+    buildEntryTab();
+    buildPendingTab();
+    buildQueryTab();
+    buildPartnerListPanel();
+    applyObjectNames();
+
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (m_dateFilling) return;
+        QWidget* w = cxPageControl1->currentWidget();
+        if (w == cxTabSheet2) guarded([this] { enterPendingTab(); });
+        else if (w == cxTabSheet3) guarded([this] { enterQueryTab(); });
+    });
+
+    for (int key : {Qt::Key_F2, Qt::Key_F5, Qt::Key_F9, Qt::Key_Escape}) {
+        auto* sc = new QShortcut(QKeySequence(key), this);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, [this, key] { handleKey(key); });
+    }
+}
+
+void DocumentWindow::applyObjectNames() {
+    if (m_spec.objectNames.isEmpty()) return;
+    // Collected first, renamed after: two roles may swap their names.
+    QList<QPair<QObject*, QString>> renames;
+    for (QObject* o : findChildren<QObject*>()) {
+        const auto it = m_spec.objectNames.constFind(o->objectName());
+        if (it != m_spec.objectNames.constEnd()) renames.append({o, it.value()});
+    }
+    for (const auto& r : renames) r.first->setObjectName(r.second);
+}
+
+void DocumentWindow::buildEntryTab() {
+    QWidget* t = cxTabSheet1;
+    auto* v = new QVBoxLayout(t);
+    v->setContentsMargins(6, 6, 6, 6);
+
+    auto* top = new QHBoxLayout;
+    auto* title = new QLabel(m_spec.title, t);
+    title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#1f4e79;"));
+    top->addWidget(title);
+    top->addStretch();
+    top->addWidget(new QLabel(QStringLiteral("单号"), t));
+    jsn = new QLabel(t);
+    jsn->setObjectName(QStringLiteral("jsn"));
+    jsn->setStyleSheet(QStringLiteral("color:red;font-weight:bold;font-size:14px;"));
+    jsn->setMinimumWidth(160);
+    top->addWidget(jsn);
+    v->addLayout(top);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(m_spec.partner.caption + QStringLiteral("："), t));
+    tghs = edit(t, "tghs", 32);
+    tghs->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
+    tghs->setPlaceholderText(tghs->toolTip());
+    tghs->setMinimumWidth(300);
+    refuseSearchCharacters(tghs);
+    row->addWidget(tghs);
+    btnSeleGhs = smallButton(t, "btnSeleGhs");
+    row->addWidget(btnSeleGhs);
+    row->addStretch();
+    row->addWidget(new QLabel(m_spec.dateCaption, t));
+    dateCg = dateEdit(t, "dateCg");
+    row->addWidget(dateCg);
+    v->addLayout(row);
+
+    auto* buttons = new QHBoxLayout;
+    btnAddOld = namedButton(t, "btnAddOld", m_spec.addOldCaption);
+    btnAddNew = namedButton(t, "btnAddNew", QStringLiteral("新商品添加(F9)"));
+    btnInOut = namedButton(t, "btnInOut", QStringLiteral("单据导入"));
+    btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
+    btnModi = namedButton(t, "btnModi", QStringLiteral("修改"));
+    btnDel = namedButton(t, "btnDel", QStringLiteral("删除"));
+    btnPrin = new QToolButton(t);
+    btnPrin->setObjectName(QStringLiteral("btnPrin"));
+    btnPrin->setText(QStringLiteral("打印"));
+    btnPrin->setPopupMode(QToolButton::InstantPopup);
+    auto* prinMenu = new QMenu(btnPrin);
+    btnPrin_W = prinMenu->addAction(QStringLiteral("打印单据(&W)"));
+    btnPrin_W->setObjectName(QStringLiteral("btnPrin_W"));
+    btnPrin_X = prinMenu->addAction(QStringLiteral("预览单据(&X)"));
+    btnPrin_X->setObjectName(QStringLiteral("btnPrin_X"));
+    btnPrin->setMenu(prinMenu);
+    for (QWidget* w : {static_cast<QWidget*>(btnAddOld), static_cast<QWidget*>(btnAddNew),
+                       static_cast<QWidget*>(btnInOut), static_cast<QWidget*>(btnModi),
+                       static_cast<QWidget*>(btnDel), static_cast<QWidget*>(btnPrin)})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    v->addLayout(buttons);
+
+    cxGridView = grid(t, "cxGridView", m_spec.lineQuery, m_spec.entryColumns, m_spec.entrySums);
+    v->addWidget(cxGridView, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(m_spec.payableCaption, t));
+    tyfje = edit(t, "tyfje");
+    tyfje->setReadOnly(true);
+    tyfje->setAlignment(Qt::AlignRight);
+    tyfje->setFixedWidth(110);
+    bottom->addWidget(tyfje);
+    bottom->addWidget(new QLabel(m_spec.paidCaption, t));
+    tsfje = edit(t, "tsfje", 16);
+    tsfje->setAlignment(Qt::AlignRight);
+    auto* paidValidator = new QDoubleValidator(-999999999999.0, 999999999999.0, 6, tsfje);
+    paidValidator->setNotation(QDoubleValidator::StandardNotation);
+    paidValidator->setLocale(QLocale::c());
+    tsfje->setValidator(paidValidator);
+    tsfje->setFixedWidth(110);
+    bottom->addWidget(tsfje);
+    comJsfs = new QComboBox(t);
+    comJsfs->setObjectName(QStringLiteral("comJsfs"));
+    bottom->addWidget(comJsfs);
+    settleLabel = new QLabel(m_spec.settleText, t);
+    settleLabel->setObjectName(QStringLiteral("settleLabel"));
+    bottom->addWidget(settleLabel);
+    comJsfs->setVisible(!m_spec.settleKind.isEmpty());
+    settleLabel->setVisible(m_spec.settleKind.isEmpty());
+    bottom->addWidget(new QLabel(QStringLiteral("备         注："), t));
+    tnote = edit(t, "tnote", 100);
+    refuseSearchCharacters(tnote);
+    bottom->addWidget(tnote, 1);
+    btnOK = namedButton(t, "btnOK", QStringLiteral("保存(F5)"));
+    btnCancel = namedButton(t, "btnCancel", QStringLiteral("退出(Esc)"));
+    bottom->addWidget(btnOK);
+    bottom->addWidget(btnCancel);
+    v->addLayout(bottom);
+
+    // Barcode panel, floating over the lines.
+    auto* tm = new FloatingPanel(t);
+    RzPanel_Tm = tm;
+    RzPanel_Tm->setObjectName(QStringLiteral("RzPanel_Tm"));
+    auto* tmLay = new QHBoxLayout(RzPanel_Tm);
+    tmLay->setContentsMargins(6, 4, 4, 4);
+    tmLay->addWidget(new QLabel(QStringLiteral("条码："), RzPanel_Tm));
+    tSptm = edit(RzPanel_Tm, "tSptm", 32);
+    tSptm->setFixedWidth(170);
+    tmLay->addWidget(tSptm);
+    auto* tmClose = new QToolButton(RzPanel_Tm);
+    tmClose->setObjectName(QStringLiteral("btnTmClose"));
+    tmClose->setText(QStringLiteral("×"));
+    tmClose->setAutoRaise(true);
+    tmLay->addWidget(tmClose);
+    RzPanel_Tm->setStyleSheet(QStringLiteral("#RzPanel_Tm{background:#fff8dc;border:1px solid #c8a000;}"));
+    RzPanel_Tm->setGeometry(700, 420, 250, 36);
+
+    // Supplier panel over the tab.
+    RzPanelGhs = new QFrame(t);
+    RzPanelGhs->setObjectName(QStringLiteral("RzPanelGhs"));
+    RzPanelGhs->setFrameShape(QFrame::StyledPanel);
+    RzPanelGhs->setAutoFillBackground(true);
+    auto* gv = new QVBoxLayout(RzPanelGhs);
+    cxGridGhsView = grid(RzPanelGhs, "cxGridGhsView", m_spec.partner.listQuery, m_spec.partnerColumns);
+    gv->addWidget(cxGridGhsView, 1);
+    auto* gb = new QHBoxLayout;
+    gb->addWidget(new QLabel(QStringLiteral("查找") + m_spec.partner.caption + QStringLiteral("(F2)："), RzPanelGhs));
+    tkey = edit(RzPanelGhs, "tkey", 32);
+    tkey->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
+    refuseSearchCharacters(tkey);
+    gb->addWidget(tkey, 1);
+    btnGhsAdd = namedButton(RzPanelGhs, "btnGhsAdd", QStringLiteral("添加") + m_spec.partner.caption + QStringLiteral("(F8)"));
+    btnGhsModi = namedButton(RzPanelGhs, "btnGhsModi", QStringLiteral("修改(F9)"));
+    btnGhsOK = namedButton(RzPanelGhs, "btnGhsOK", QStringLiteral("确定(F5)"));
+    btnGhsExit = namedButton(RzPanelGhs, "btnGhsExit", QStringLiteral("退出(Esc)"));
+    for (QPushButton* b : {btnGhsAdd, btnGhsModi, btnGhsOK, btnGhsExit}) gb->addWidget(b);
+    gv->addLayout(gb);
+    RzPanelGhs->setGeometry(10, 60, 930, 380);
+    RzPanelGhs->hide();
+    btnGhsAdd->setVisible(m_spec.partnerAdd);
+    btnAddNew->setVisible(m_spec.newGoods);
+    btnInOut->setVisible(m_spec.import);
+
+    // Context menu of the lines.
+    menuLines = new QMenu(this);
+    menuLines->setObjectName(QStringLiteral("PopupMenu1"));
+    menuLines->addAction(QStringLiteral("新增商品(&U)"), this, [this] { btnAddOldClick(); });
+    menuLinesModi = menuLines->addAction(QStringLiteral("修改商品(&V)"), this, [this] { btnModiClick(); });
+    menuLinesDel = menuLines->addAction(QStringLiteral("删除商品(&W)"), this, [this] { btnDelClick(); });
+    menuBarcode = menuLines->addAction(QStringLiteral("隐藏条码输入面板(&Z)"), this, [this] { toggleBarcodePanel(); });
+    menuBarcode->setVisible(m_spec.barcode);
+    connect(cxGridView->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        const bool rows = newDocumentHasLines();
+        menuLinesModi->setEnabled(rows);
+        menuLinesDel->setEnabled(rows);
+        menuBarcode->setText(!RzPanel_Tm->isHidden() ? QStringLiteral("隐藏条码输入面板(&Z)")
+                                                     : QStringLiteral("显示条码输入面板(&Z)"));
+        menuLines->popup(cxGridView->view()->viewport()->mapToGlobal(p));
+    });
+
+    connect(tghs, &QLineEdit::textEdited, this, [this] { guarded([this] { tghsKeyUp(); }); });
+    connect(btnSeleGhs, &QToolButton::clicked, this, [this] { guarded([this] { btnSeleGhsClick(); }); });
+    connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
+    connect(btnAddOld, &QPushButton::clicked, this, [this] { guarded([this] { btnAddOldClick(); }); });
+    connect(btnAddNew, &QPushButton::clicked, this, [this] { guarded([this] { btnAddNewClick(); }); });
+    connect(btnInOut, &QPushButton::clicked, this, [this] { guarded([this] { btnInOutClick(); }); });
+    connect(btnModi, &QPushButton::clicked, this, [this] { guarded([this] { btnModiClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { guarded([this] { btnDelClick(); }); });
+    connect(btnPrin_W, &QAction::triggered, this, [this] { guarded([this] { btnPrin_WClick(); }); });
+    connect(btnPrin_X, &QAction::triggered, this, [this] { guarded([this] { btnPrin_XClick(); }); });
+    connect(tSptm, &QLineEdit::returnPressed, this, [this] { guarded([this] { tSptmKeyPress(); }); });
+    connect(tmClose, &QToolButton::clicked, RzPanel_Tm, &QWidget::hide);
+    connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { btnOKClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(cxGridView, &DataGrid::rowDoubleClicked, this, [this](int) { guarded([this] { btnModiClick(); }); });
+    connect(tkey, &QLineEdit::textChanged, this, [this] { guarded([this] { tkeyChange(); }); });
+    connect(btnGhsAdd, &QPushButton::clicked, this, [this] { guarded([this] { btnGhsAddClick(); }); });
+    connect(btnGhsModi, &QPushButton::clicked, this, [this] { guarded([this] { btnGhsModiClick(); }); });
+    connect(btnGhsOK, &QPushButton::clicked, this, [this] { guarded([this] { btnGhsOKClick(); }); });
+    connect(btnGhsExit, &QPushButton::clicked, this, [this] { btnGhsExitClick(); });
+    connect(cxGridGhsView, &DataGrid::rowDoubleClicked, this, [this](int) { guarded([this] { btnGhsOKClick(); }); });
+}
+
+void DocumentWindow::buildPendingTab() {
+    QWidget* t = cxTabSheet2;
+    auto* v = new QVBoxLayout(t);
+    v->setContentsMargins(6, 6, 6, 6);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("请输入单据相关信息进行查询："), t));
+    tchkKey = edit(t, "tchkKey", 32);
+    refuseSearchCharacters(tchkKey);
+    row->addWidget(tchkKey);
+    row->addWidget(new QLabel(m_spec.partner.caption + QStringLiteral("名称："), t));
+    tGhsName = edit(t, "tGhsName", 32);
+    refuseSearchCharacters(tGhsName);
+    row->addWidget(tGhsName);
+    btnSearchGhs = smallButton(t, "btnSearchGhs");
+    row->addWidget(btnSearchGhs);
+    btnSearch2 = namedButton(t, "btnSearch2", QStringLiteral("查询(F2)"));
+    row->addWidget(btnSearch2);
+    row->addSpacing(12);
+    row->addWidget(new QLabel(m_spec.partner.caption + QStringLiteral("："), t));
+    ghsname = new QLabel(t);
+    ghsname->setObjectName(QStringLiteral("ghsname"));
+    ghsname->setStyleSheet(QStringLiteral("color:#1f4e79;font-weight:bold;"));
+    row->addWidget(ghsname, 1);
+    v->addLayout(row);
+
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    cxGrid2View = grid(t, "cxGrid2View", QStringLiteral("Q_Shdj"), m_spec.pendingColumns, m_spec.pendingSums);
+    left->addWidget(cxGrid2View, 3);
+    auto* lb = new QHBoxLayout;
+    btnAdd = namedButton(t, "btnAdd", QStringLiteral("新增商品"));
+    btnTab2Modi = namedButton(t, "btnTab2Modi", QStringLiteral("修改商品"));
+    btnDele = namedButton(t, "btnDele", QStringLiteral("删除商品"));
+    lb->addWidget(btnAdd);
+    lb->addWidget(btnTab2Modi);
+    lb->addWidget(btnDele);
+    lb->addStretch();
+    left->addLayout(lb);
+    cxGrid3View = grid(t, "cxGrid3View", QStringLiteral("Q_Shsp"), m_spec.pendingLineColumns, m_spec.pendingLineSums);
+    left->addWidget(cxGrid3View, 2);
+    body->addLayout(left, 1);
+
+    auto* side = new QGroupBox(QStringLiteral("说明："), t);
+    side->setObjectName(QStringLiteral("RzGroupBox_Sm"));
+    side->setFixedWidth(200);
+    auto* sv = new QVBoxLayout(side);
+    for (const QString& s : m_spec.explanation) {
+        auto* l = new QLabel(s, side);
+        l->setWordWrap(true);
+        l->setStyleSheet(QStringLiteral("color:#7a0000;"));
+        sv->addWidget(l);
+    }
+    sv->addStretch();
+    btn_ChaKan = namedButton(side, "btn_ChaKan", QStringLiteral("查看单据"));
+    btn_Dele = namedButton(side, "btn_Dele", QStringLiteral("删除单据"));
+    btn_Prin = namedButton(side, "btn_Prin", QStringLiteral("打印"));
+    btn_Export = namedButton(side, "btn_Export", QStringLiteral("导出"));
+    btn_Check = namedButton(side, "btn_Check", QStringLiteral("审核数据"));
+    btn_Exit = namedButton(side, "btn_Exit", QStringLiteral("退出"));
+    for (QPushButton* b : {btn_ChaKan, btn_Dele, btn_Prin, btn_Export, btn_Check, btn_Exit}) sv->addWidget(b);
+    body->addWidget(side);
+    v->addLayout(body, 1);
+
+    menuPending = new QMenu(this);
+    menuPending->setObjectName(QStringLiteral("PopupMenu2"));
+    menuPending->addAction(QStringLiteral("单据审核(&W)"), this, [this] { guarded([this] { menuCheckOneClick(); }); });
+    menuPending->addAction(QStringLiteral("查看单据(&X)"), this, [this] { guarded([this] { btn_ChaKanClick(); }); });
+    menuPending->addAction(QStringLiteral("删除单据(&Y)"), this, [this] { guarded([this] { btn_DeleClick(); }); });
+    menuPending->addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { guarded([this] { btn_ExportClick(); }); });
+    menuPending->addAction(QStringLiteral("打印(&Z)"), this, [this] { guarded([this] { btn_PrinClick(); }); });
+    connect(cxGrid2View->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        menuPending->popup(cxGrid2View->view()->viewport()->mapToGlobal(p));
+    });
+    menuPendingLines = new QMenu(this);
+    menuPendingLines->setObjectName(QStringLiteral("PopupMenu3"));
+    QAction* a1 = menuPendingLines->addAction(QStringLiteral("增加商品(&X)"), this, [this] { guarded([this] { btnAddClick(); }); });
+    QAction* a2 = menuPendingLines->addAction(QStringLiteral("修改商品(&Y)"), this, [this] { guarded([this] { btnTab2ModiClick(); }); });
+    QAction* a3 = menuPendingLines->addAction(QStringLiteral("删除商品 (&Z)"), this, [this] { guarded([this] { btnDeleClick(); }); });
+    connect(cxGrid3View->view(), &QWidget::customContextMenuRequested, this, [this, a1, a2, a3](const QPoint& p) {
+        for (QAction* a : {a1, a2, a3}) a->setEnabled(btnAdd->isEnabled());
+        menuPendingLines->popup(cxGrid3View->view()->viewport()->mapToGlobal(p));
+    });
+
+    connect(btnSearch2, &QPushButton::clicked, this, [this] { guarded([this] { btnSearch2Click(); }); });
+    connect(btnSearchGhs, &QToolButton::clicked, this, [this] { btnSearchGhsClick(); });
+    connect(tGhsName, &QLineEdit::textEdited, this, [this] { guarded([this] { tGhsNameChange(); }); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { guarded([this] { btnAddClick(); }); });
+    connect(btnTab2Modi, &QPushButton::clicked, this, [this] { guarded([this] { btnTab2ModiClick(); }); });
+    connect(btnDele, &QPushButton::clicked, this, [this] { guarded([this] { btnDeleClick(); }); });
+    connect(btn_ChaKan, &QPushButton::clicked, this, [this] { guarded([this] { btn_ChaKanClick(); }); });
+    connect(btn_Dele, &QPushButton::clicked, this, [this] { guarded([this] { btn_DeleClick(); }); });
+    connect(btn_Exit, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btn_Prin, &QPushButton::clicked, this, [this] { guarded([this] { btn_PrinClick(); }); });
+    connect(btn_Check, &QPushButton::clicked, this, [this] { guarded([this] { btn_CheckClick(); }); });
+    connect(btn_Export, &QPushButton::clicked, this, [this] { guarded([this] { btn_ExportClick(); }); });
+    connect(cxGrid2View, &DataGrid::currentRowChanged, this, [this](int) { guarded([this] { setShspList(); }); });
+    connect(cxGrid2View, &DataGrid::rowDoubleClicked, this, [this](int) { guarded([this] { btn_ChaKanClick(); }); });
+    connect(cxGrid3View, &DataGrid::rowDoubleClicked, this, [this](int) { guarded([this] { btnTab2ModiClick(); }); });
+}
+
+void DocumentWindow::buildQueryTab() {
+    QWidget* t = cxTabSheet3;
+    auto* v = new QVBoxLayout(t);
+    v->setContentsMargins(6, 6, 6, 6);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("查询时间："), t));
+    tdate1 = dateEdit(t, "tdate1");
+    row->addWidget(tdate1);
+    row->addWidget(new QLabel(QStringLiteral("至"), t));
+    tdate2 = dateEdit(t, "tdate2");
+    row->addWidget(tdate2);
+    btnMenu = smallButton(t, "btnMenu");
+    btnMenu->setText(QStringLiteral("▼"));
+    row->addWidget(btnMenu);
+    PopupMenu_Date = makePeriodMenu(this, [this](int i) { guarded([this, i] { setPeriod(i); }); });
+    row->addSpacing(8);
+    row->addWidget(new QLabel(m_spec.queryKeyMatchesNumber ? m_spec.partner.caption + QStringLiteral("/单据号：")
+                                                            : m_spec.partner.caption + QStringLiteral("名称："),
+                              t));
+    tGhsname3 = edit(t, "tGhsname3", 32);
+    refuseSearchCharacters(tGhsname3);
+    row->addWidget(tGhsname3);
+    btnGhsSele = smallButton(t, "btnGhsSele");
+    row->addWidget(btnGhsSele);
+    btnSearch3 = namedButton(t, "btnSearch3", QStringLiteral("查询(F2)"));
+    row->addWidget(btnSearch3);
+    row->addSpacing(8);
+    rDjb = new QRadioButton(QStringLiteral("单据表"), t);
+    rDjb->setObjectName(QStringLiteral("rDjb"));
+    rHzb = new QRadioButton(QStringLiteral("汇总表"), t);
+    rHzb->setObjectName(QStringLiteral("rHzb"));
+    rMxb = new QRadioButton(QStringLiteral("明细表"), t);
+    rMxb->setObjectName(QStringLiteral("rMxb"));
+    rDjb->setChecked(true);
+    row->addWidget(rDjb);
+    row->addWidget(rHzb);
+    row->addWidget(rMxb);
+    row->addStretch();
+    v->addLayout(row);
+
+    auto* brow = new QHBoxLayout;
+    btn_Chakan3 = namedButton(t, "btn_Chakan3", QStringLiteral("查看单据"));
+    btn_Prin3 = namedButton(t, "btn_Prin3", QStringLiteral("打印"));
+    btn_Export3 = namedButton(t, "btn_Export3", QStringLiteral("导出"));
+    btn_UnChk = namedButton(t, "btn_UnChk", QStringLiteral("取消审核"));
+    btn_Exit3 = namedButton(t, "btn_Exit3", QStringLiteral("退出"));
+    for (QPushButton* b : {btn_Chakan3, btn_Prin3, btn_Export3, btn_UnChk, btn_Exit3}) brow->addWidget(b);
+    brow->addStretch();
+    v->addLayout(brow);
+
+    queryPanels = new QStackedWidget(t);
+    queryPanels->setObjectName(QStringLiteral("queryPanels"));
+    // 单据表
+    auto* p1 = new QWidget;
+    p1->setObjectName(QStringLiteral("RzPanel_Djb"));
+    auto* p1v = new QVBoxLayout(p1);
+    p1v->setContentsMargins(0, 0, 0, 0);
+    cxGrid1View = grid(p1, "cxGrid1View", m_spec.auditedQuery, m_spec.auditedColumns, m_spec.auditedSums);
+    p1v->addWidget(cxGrid1View, 3);
+    auto* p1row = new QHBoxLayout;
+    p1row->addWidget(new QLabel(QStringLiteral("单据的详细信息："), p1));
+    Label6 = new QLabel(p1);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setStyleSheet(QStringLiteral("color:#1f4e79;font-weight:bold;"));
+    p1row->addWidget(Label6, 1);
+    p1v->addLayout(p1row);
+    cxGrid11View = grid(p1, "cxGrid11View", m_spec.auditedLinesQuery, m_spec.auditedLineColumns, m_spec.auditedLineSums);
+    p1v->addWidget(cxGrid11View, 2);
+    queryPanels->addWidget(p1);
+    // 汇总表
+    auto* p2 = new QWidget;
+    p2->setObjectName(QStringLiteral("RzPanel_Hzb"));
+    auto* p2v = new QVBoxLayout(p2);
+    p2v->setContentsMargins(0, 0, 0, 0);
+    cxGrid21View = grid(p2, "cxGrid21View", QStringLiteral("Q_GoodsHZ"), m_spec.summaryColumns, m_spec.summarySums);
+    p2v->addWidget(cxGrid21View, 3);
+    auto* p2row = new QHBoxLayout;
+    p2row->addWidget(new QLabel(QStringLiteral("单据详细信息："), p2));
+    gname = new QLabel(p2);
+    gname->setObjectName(QStringLiteral("gname"));
+    gname->setStyleSheet(QStringLiteral("color:#1f4e79;font-weight:bold;"));
+    p2row->addWidget(gname, 1);
+    p2v->addLayout(p2row);
+    cxGrid22View = grid(p2, "cxGrid22View", m_spec.summaryMovesQuery, m_spec.summaryMoveColumns, m_spec.summaryMoveSums);
+    p2v->addWidget(cxGrid22View, 2);
+    queryPanels->addWidget(p2);
+    // 明细表
+    auto* p3 = new QWidget;
+    p3->setObjectName(QStringLiteral("RzPanel_Mxb"));
+    auto* p3v = new QVBoxLayout(p3);
+    p3v->setContentsMargins(0, 0, 0, 0);
+    cxGrid35View = grid(p3, "cxGrid35View", QStringLiteral("Q_GoodsList"), m_spec.detailColumns, m_spec.detailSums);
+    p3v->addWidget(cxGrid35View);
+    queryPanels->addWidget(p3);
+    v->addWidget(queryPanels, 1);
+
+    menuAudited = new QMenu(this);
+    menuAudited->setObjectName(QStringLiteral("PopupMenu4"));
+    menuAudited->addAction(QStringLiteral("查看单据(&Y)"), this, [this] { guarded([this] { btn_Chakan3Click(); }); });
+    menuUnCheck = menuAudited->addAction(QStringLiteral("取消审核(&Z)"), this, [this] { guarded([this] { menuUnCheckOneClick(); }); });
+    for (DataGrid* g : {cxGrid1View, cxGrid22View, cxGrid35View}) {
+        connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
+            menuAudited->popup(g->view()->viewport()->mapToGlobal(p));
+        });
+    }
+    for (DataGrid* g : {cxGrid1View, cxGrid11View, cxGrid22View, cxGrid35View})
+        connect(g, &DataGrid::rowDoubleClicked, this, [this](int) { guarded([this] { btn_Chakan3Click(); }); });
+    connect(cxGrid1View, &DataGrid::currentRowChanged, this, [this](int) { guarded([this] { setDjDetailList(); }); });
+    connect(cxGrid21View, &DataGrid::currentRowChanged, this, [this](int) { guarded([this] { setGoodsList(); }); });
+
+    connect(btnMenu, &QToolButton::clicked, this, [this] { btnMenuClick(); });
+    connect(tGhsname3, &QLineEdit::textEdited, this, [this] { guarded([this] { tGhsname3Change(); }); });
+    connect(btnGhsSele, &QToolButton::clicked, this, [this] { btnGhsSeleClick(); });
+    connect(btnSearch3, &QPushButton::clicked, this, [this] { guarded([this] { btnSearch3Click(); }); });
+    connect(rDjb, &QRadioButton::clicked, this, [this] { guarded([this] { rDjbClick(); }); });
+    connect(rHzb, &QRadioButton::clicked, this, [this] { guarded([this] { rHzbClick(); }); });
+    connect(rMxb, &QRadioButton::clicked, this, [this] { guarded([this] { rMxbClick(); }); });
+    connect(btn_Chakan3, &QPushButton::clicked, this, [this] { guarded([this] { btn_Chakan3Click(); }); });
+    connect(btn_Exit3, &QPushButton::clicked, this, [this] { btn_Exit3Click(); });
+    connect(btn_Prin3, &QPushButton::clicked, this, [this] { guarded([this] { btn_Prin3Click(); }); });
+    connect(btn_Export3, &QPushButton::clicked, this, [this] { guarded([this] { btn_Export3Click(); }); });
+    connect(btn_UnChk, &QPushButton::clicked, this, [this] { guarded([this] { btn_UnChkClick(); }); });
+}
+
+void DocumentWindow::buildPartnerListPanel() {
+    RzPanel_Ghs2 = new QFrame(this);
+    RzPanel_Ghs2->setObjectName(QStringLiteral("RzPanel_Ghs2"));
+    RzPanel_Ghs2->setFrameShape(QFrame::StyledPanel);
+    RzPanel_Ghs2->setAutoFillBackground(true);
+    auto* v = new QVBoxLayout(RzPanel_Ghs2);
+    auto* row = new QHBoxLayout;
+    chkGhsAll = new QCheckBox(QStringLiteral("查询全部") + m_spec.partner.caption, RzPanel_Ghs2);
+    chkGhsAll->setObjectName(QStringLiteral("chkGhsAll"));
+    chkGhsCurr = new QCheckBox(QStringLiteral("查询当前列表中的") + m_spec.partner.caption, RzPanel_Ghs2);
+    chkGhsCurr->setObjectName(QStringLiteral("chkGhsCurr"));
+    row->addWidget(chkGhsAll);
+    row->addWidget(chkGhsCurr);
+    row->addStretch();
+    v->addLayout(row);
+    cxGrid4View = grid(RzPanel_Ghs2, "cxGrid4View", m_spec.partner.listQuery, m_spec.partnerListColumns);
+    v->addWidget(cxGrid4View, 1);
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    btnGhs2OK = namedButton(RzPanel_Ghs2, "btnGhs2OK", QStringLiteral("确定(F5)"));
+    btnGhs2Exit = namedButton(RzPanel_Ghs2, "btnGhs2Exit", QStringLiteral("退出(Esc)"));
+    b->addWidget(btnGhs2OK);
+    b->addWidget(btnGhs2Exit);
+    v->addLayout(b);
+    RzPanel_Ghs2->setGeometry(250, 75, 660, 320);
+    RzPanel_Ghs2->hide();
+    if (!m_spec.partnerListPanel) {
+        // Plain search fields instead: the panel stays hidden and its names free for the kind's own.
+        btnSearchGhs->hide();
+        btnGhsSele->hide();
+        RzPanel_Ghs2->setObjectName(QString());
+        for (QObject* o : RzPanel_Ghs2->findChildren<QObject*>()) o->setObjectName(QString());
+    }
+    connect(chkGhsAll, &QCheckBox::clicked, this, [this] { guarded([this] { chkGhsAllClick(); }); });
+    connect(chkGhsCurr, &QCheckBox::clicked, this, [this] { guarded([this] { chkGhsCurrClick(); }); });
+    connect(btnGhs2OK, &QPushButton::clicked, this, [this] { guarded([this] { btnGhs2OKClick(); }); });
+    connect(btnGhs2Exit, &QPushButton::clicked, this, [this] { btnGhs2ExitClick(); });
+    connect(cxGrid4View, &DataGrid::rowDoubleClicked, this, [this](int) { guarded([this] { btnGhs2OKClick(); }); });
+}
+

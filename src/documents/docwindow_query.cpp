@@ -1,0 +1,562 @@
+// The unaudited and the audited documents of a document window: tabs 2 and 3 and their partner
+// list panel.
+#include "documents/docwindow.h"
+
+#include "core/datagrid.h"
+#include "core/datamodule.h"
+#include "core/docui.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include "core/prompts.h"
+#include "core/report.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(name)); }
+DataQuery* Q(const QString& name) { return F_DataModule->query(name); }
+
+QString trimmed(const QLineEdit* e) { return e->text().trimmed(); }
+
+bool hasRows(DataQuery* q) { return q && q->isOpen() && !q->isEmpty(); }
+
+QString upTo(const QDate& d) { return dateText(d) + QStringLiteral(" 23:59:59"); }
+
+}  // namespace
+
+// The partner search text: the two fixed texts of the list panel mean every partner.
+QString DocumentWindow::partnerSearch(const QLineEdit* e) const {
+    QString s = trimmed(e);
+    if (s == allPartnersText() || s == currentPartnersText()) s.clear();
+    return safeSqlText(s);
+}
+
+// A partner condition over the partner table aliased `alias` with the parameter :s; with
+// `withNumber` the document number of header a matches too.
+QString DocumentWindow::partnerLike(const QString& alias, bool withNumber) const {
+    const DocPartnerSpec& p = m_spec.partner;
+    const QString c = DocPartnerSpec::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
+    if (!withNumber) return c;
+    return QStringLiteral("(a.gl_djh like :s escape '\\' or ") + c + QLatin1Char(')');
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pending documents
+
+void DocumentWindow::queryPending() {
+    const DocKind& k = docKind(m_spec.kind);
+    const DocPartnerSpec& p = m_spec.partner;
+    openQuery(Q("Q_Shdj"),
+              QStringLiteral("select a.*,b.%1,a.%2-a.%3 as wfje from %4 a,%5 b where a.%6=b.%7 and a.%8=0 and %9 and "
+                             "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\') order by a.id desc")
+                  .arg(p.name, k.colPayable, k.colPaid, k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
+                       partnerLike(QStringLiteral("b"), false))
+                  .arg(k.colNote),
+              {{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsName))},
+               {QStringLiteral("k"), likeAnywhere(safeSqlText(trimmed(tchkKey)))}});
+    setShspList();
+}
+
+void DocumentWindow::setShspList() {
+    ghsname->clear();
+    DataQuery* d = Q("Q_Shdj");
+    if (d->isOpen() && !d->isEmpty() && d->recNo() >= 0) {
+        ghsname->setText(d->asString(m_spec.partner.name));
+        openQuery(Q("Q_Shsp"),
+                  QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
+                                 "from %1 a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id")
+                      .arg(docKind(m_spec.kind).lineTable),
+                  {{QStringLiteral("n"), d->asString(QStringLiteral("gl_djh"))}});
+    } else {
+        Q("Q_Shsp")->close();
+    }
+}
+
+QString DocumentWindow::selectedPendingNumber() const {
+    DataQuery* d = Q("Q_Shdj");
+    if (!d->isOpen() || d->isEmpty() || d->recNo() < 0) return {};
+    return d->asString(QStringLiteral("gl_djh"));
+}
+
+QString DocumentWindow::selectedPendingPartner() const {
+    DataQuery* d = Q("Q_Shdj");
+    if (!d->isOpen() || d->isEmpty() || d->recNo() < 0) return {};
+    return d->asString(docKind(m_spec.kind).partnerCol);
+}
+
+void DocumentWindow::enterPendingTab() {
+    RzPanel_Ghs2->hide();
+    tchkKey->clear();
+    tGhsName->clear();
+    queryPending();
+    const bool rows = !selectedPendingNumber().isEmpty();
+    for (QPushButton* b : {btnAdd, btnTab2Modi, btnDele}) b->setEnabled(rows);
+}
+
+void DocumentWindow::btnSearch2Click() {
+    RzPanel_Ghs2->hide();
+    queryPending();
+}
+
+void DocumentWindow::btnSearchGhsClick() {
+    if (!m_spec.partnerListPanel) return;
+    m_ghsPanelTarget = QStringLiteral("tGhsName");
+    chkGhsAll->setChecked(false);
+    chkGhsCurr->setChecked(false);
+    guarded([this] { filterGhs(QString()); });
+    RzPanel_Ghs2->show();
+    RzPanel_Ghs2->raise();
+}
+
+void DocumentWindow::tGhsNameChange() {
+    if (!m_spec.partnerListPanel) return;
+    m_ghsPanelTarget = QStringLiteral("tGhsName");
+    chkGhsAll->setChecked(false);
+    chkGhsCurr->setChecked(false);
+    RzPanel_Ghs2->show();
+    RzPanel_Ghs2->raise();
+    filterGhs(tGhsName->text());
+}
+
+void DocumentWindow::updateCheckShdjYfje() {
+    const QString djh = selectedPendingNumber();
+    if (djh.isEmpty()) return;
+    DataQuery* d = Q("Q_Shdj");
+    const int row = d->recNo();
+    updatePendingTotal(m_spec.kind, djh);
+    d->open();
+    if (row >= 0 && row < d->recordCount()) {
+        d->setRecNo(row);
+        cxGrid2View->selectRow(row);
+    }
+}
+
+void DocumentWindow::btnAddClick() {
+    if (selectedPendingNumber().isEmpty()) return;
+    G.PassCaller = m_spec.base + QStringLiteral("_wsh");
+    show_Add_Form();
+    G.PassCaller = m_spec.base;
+    updateCheckShdjYfje();
+    setShspList();
+}
+
+void DocumentWindow::btnTab2ModiClick() {
+    DataQuery* s = Q("Q_Shsp");
+    if (!hasRows(s)) return;
+    G.PassCaller = m_spec.base + QStringLiteral("_wsh");
+    G.FormMode = m_spec.base + QStringLiteral("_modish");
+    G.PassGoodsSn = s->asString(QStringLiteral("g_sn"));
+    if (QDialog* w = lineForm()) openChild(w);
+    G.FormMode.clear();
+    G.PassGoodsSn.clear();
+    G.PassCaller = m_spec.base;
+    updateCheckShdjYfje();
+    setShspList();
+}
+
+void DocumentWindow::btnDeleClick() {
+    DataQuery* s = Q("Q_Shsp");
+    const QString djh = selectedPendingNumber();
+    if (djh.isEmpty() || !hasRows(s)) return;
+    if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
+    bool headerGone = false;
+    const DocResult r = deleteLine(m_spec.kind, djh, s->value(QStringLiteral("id")).toLongLong(), &headerGone);
+    if (!r.ok) msgInfo(r.message);
+    if (headerGone || !r.ok) {
+        queryPending();
+    } else {
+        updateCheckShdjYfje();
+        setShspList();
+    }
+}
+
+void DocumentWindow::btn_DeleClick() {
+    const QString djh = selectedPendingNumber();
+    if (!djh.isEmpty() && msgConfirm(QStringLiteral("您确定要删除“待审核”单据吗！"))) {
+        const DocResult r = deleteDocument(m_spec.kind, djh);
+        if (!r.ok) msgInfo(r.message);
+    }
+    queryPending();
+}
+
+bool DocumentWindow::checkDj(const QString& djh) {
+    const DocResult r = auditDocument(m_spec.kind, djh);
+    if (!r.ok) msgInfo(r.message);
+    return r.ok;
+}
+
+void DocumentWindow::btn_CheckClick() {
+    DataQuery* d = Q("Q_Shdj");
+    if (!hasRows(d)) return;
+    if (!msgConfirm(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"))) return;
+    QStringList numbers;
+    for (int i = 0; i < d->recordCount(); ++i) numbers << d->valueAt(i, QStringLiteral("gl_djh")).toString();
+    // Each document is audited in its own transaction; a refused or failed one is reported and skipped.
+    for (const QString& n : numbers) guarded([&] { checkDj(n); });
+    queryPending();
+}
+
+void DocumentWindow::menuCheckOneClick() {
+    const QString djh = selectedPendingNumber();
+    if (djh.isEmpty()) return;
+    if (QDialog* w = makeAuditDialog()) {
+        openChild(w);
+        delete w;
+    } else if (msgConfirm(QStringLiteral("您确定要审核当前选中的单据吗！"))) {
+        checkDj(djh);
+    }
+    queryPending();
+}
+
+void DocumentWindow::btn_ExportClick() {
+    if (!hasRows(Q("Q_Shdj"))) return;
+    cxGrid2View->exportToExcel();
+}
+
+void DocumentWindow::btn_ChaKanClick() {
+    const QString djh = selectedPendingNumber();
+    if (djh.isEmpty()) return;
+    printGoodsDetail(djh);
+}
+
+void DocumentWindow::btn_PrinClick() {
+    DataQuery* d = Q("Q_Shdj");
+    if (!hasRows(d)) return;
+    const DocKind& k = docKind(m_spec.kind);
+    ListReport l;
+    l.title = m_spec.pendingListTitle;
+    l.columns = {{QStringLiteral("gl_djh"), QStringLiteral("单据号"), 16},
+                 {k.colDate, QStringLiteral("开单日期"), 10},
+                 {m_spec.partner.name, m_spec.partner.caption, 16},
+                 {k.colPayable, QStringLiteral("应付金额"), 10, GridFormat::Money, true},
+                 {k.colPaid, QStringLiteral("实付金额"), 10, GridFormat::Money, true},
+                 {QStringLiteral("a_name"), QStringLiteral("操作员"), 8},
+                 {QStringLiteral("wfje"), QStringLiteral("未付金额"), 10, GridFormat::Money, true}};
+    previewListReport(l, d, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audited documents
+
+DocumentWindow::View DocumentWindow::currentView() const {
+    if (rHzb->isChecked()) return View::Hzb;
+    if (rMxb->isChecked()) return View::Mxb;
+    return View::Djb;
+}
+
+void DocumentWindow::enterQueryTab() {
+    RzPanel_Ghs2->hide();
+    tGhsname3->clear();
+    rDjb->setChecked(true);
+    rDjbClick();
+}
+
+void DocumentWindow::btnMenuClick() { PopupMenu_Date->popup(btnMenu->mapToGlobal(QPoint(0, 26))); }
+
+void DocumentWindow::setPeriod(int item) {
+    const auto range = periodDates(item, AppClock::now().date());
+    tdate1->setDate(range.first);
+    tdate2->setDate(range.second);
+    queryAudited();
+}
+
+void DocumentWindow::rDjbClick() {
+    queryPanels->setCurrentIndex(0);
+    queryAudited();
+}
+void DocumentWindow::rHzbClick() {
+    queryPanels->setCurrentIndex(1);
+    queryAudited();
+}
+void DocumentWindow::rMxbClick() {
+    queryPanels->setCurrentIndex(2);
+    queryAudited();
+}
+
+void DocumentWindow::btnSearch3Click() { queryAudited(); }
+
+void DocumentWindow::queryAudited() {
+    Label6->clear();
+    RzPanel_Ghs2->hide();
+    cxGrid1View->setFilterText(QString());
+    const DocKind& k = docKind(m_spec.kind);
+    const DocPartnerSpec& pt = m_spec.partner;
+    const QVariantMap p{{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
+                        {QStringLiteral("d1"), dateText(tdate1->date())},
+                        {QStringLiteral("d2"), upTo(tdate2->date())}};
+    const bool byNumber = m_spec.queryKeyMatchesNumber;
+    // Amounts as the operator reads them: a return's stored negative amounts shown positive; the
+    // debt column is the stored difference.
+    const QString sign = QString::number(k.amountSign);
+    const QString lsign = QString::number(k.ledgerSign);
+    switch (currentView()) {
+    case View::Djb:
+        openQuery(Q(m_spec.auditedQuery),
+                  QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*a.%3 as yfje,%2*a.%4 as sfje,(a.%3-a.%4) as wfje,"
+                                 "%5 as yhje,:t as zflx,:t as gtype,a.%6 as dnote,b.%7,b.%8,'1' as dsort from %9 a,")
+                          .arg(k.colDate, sign, k.colPayable, k.colPaid,
+                               k.colDiscount.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + k.colDiscount,
+                               k.colNote, pt.name, pt.initials, k.headTable) +
+                      QStringLiteral("%1 b where a.%2=b.%3 and a.%4=1 and a.%5>=:d1 and a.%5<=:d2 and %6 "
+                                     "order by a.%5 desc,a.gl_djh desc")
+                          .arg(pt.table, k.partnerCol, pt.code, k.colStatus, k.colDate,
+                               partnerLike(QStringLiteral("b"), byNumber)),
+                  [&] {
+                      QVariantMap q = p;
+                      q.insert(QStringLiteral("t"), m_spec.queryTypeText);
+                      return q;
+                  }());
+        setDjDetailList();
+        break;
+    case View::Hzb:
+        openQuery(Q("Q_GoodsHZ"),
+                  QStringLiteral("select a.g_sn,a.g_name,a.dw_name,a.g_kc,a.gg_name,a.color_name,a.g_sccs,a.g_bz,"
+                                 "b.sl,b.zje from jxc_goods a,(select c.g_sn,sum(c.%1) as sl,sum(c.%2) as zje "
+                                 "from %3 c,%4 a,%5 e where c.gl_djh=a.gl_djh and a.%6=1 and a.%7=e.%8 and "
+                                 "a.%9>=:d1 and a.%9<=:d2 and ")
+                          .arg(k.colQty, k.colAmount, k.lineTable, k.headTable, pt.table, k.colStatus, k.partnerCol,
+                               pt.code, k.colDate) +
+                      partnerLike(QStringLiteral("e"), byNumber) +
+                      QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn"),
+                  p);
+        setGoodsList();
+        break;
+    case View::Mxb:
+        openQuery(Q("Q_GoodsList"),
+                  QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje from jxc_goodslist a,%2 b where "
+                                 "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
+                                 "a.gl_kdrq<=:d2 order by a.id")
+                      .arg(lsign, pt.table, pt.code, partnerLike(QStringLiteral("b"), byNumber), pt.ledgerCode),
+                  [&] {
+                      QVariantMap q = p;
+                      q.insert(QStringLiteral("f"), k.glFlag);
+                      return q;
+                  }());
+        break;
+    }
+}
+
+void DocumentWindow::openAuditedLines(const QString& djh) {
+    // A document's ledger rows, returns counted negative as they move the stock.
+    openQuery(Q(m_spec.auditedLinesQuery),
+              QStringLiteral("select *,case when gl_flag='ct' then -1*gl_sl else gl_sl end as sl,"
+                             "case when gl_flag='ct' then -1*gl_zje else gl_zje end as zje from jxc_goodslist "
+                             "where gl_djh=:n order by id"),
+              {{QStringLiteral("n"), djh}});
+}
+
+void DocumentWindow::setDjDetailList() {
+    Label6->clear();
+    DataQuery* d = Q(m_spec.auditedQuery);
+    if (!hasRows(d) || d->recNo() < 0) {
+        if (currentView() == View::Djb) Q(m_spec.auditedLinesQuery)->close();
+        return;
+    }
+    const QString djh = d->asString(QStringLiteral("djh"));
+    Label6->setText(djh + QLatin1Char(' ') + d->asString(m_spec.partner.name));
+    openAuditedLines(djh);
+}
+
+void DocumentWindow::setGoodsList() {
+    gname->clear();
+    DataQuery* h = Q("Q_GoodsHZ");
+    if (!hasRows(h) || h->recNo() < 0) {
+        Q(m_spec.summaryMovesQuery)->close();
+        return;
+    }
+    const QString g = h->asString(QStringLiteral("g_sn"));
+    gname->setText(h->asString(QStringLiteral("g_name")));
+    const DocKind& k = docKind(m_spec.kind);
+    QStringList flags;
+    QVariantMap p{{QStringLiteral("g"), g},
+                  {QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
+                  {QStringLiteral("d1"), dateText(tdate1->date())},
+                  {QStringLiteral("d2"), upTo(tdate2->date())}};
+    for (int i = 0; i < m_spec.summaryFlags.size(); ++i) {
+        flags << QStringLiteral(":f%1").arg(i);
+        p.insert(QStringLiteral("f%1").arg(i), m_spec.summaryFlags.at(i));
+    }
+    openQuery(Q(m_spec.summaryMovesQuery),
+              QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje from jxc_goodslist a,%2 b where "
+                             "a.%6=b.%3 and a.gl_flag in (%4) and a.g_sn=:g and %5 and a.gl_kdrq>=:d1 and "
+                             "a.gl_kdrq<=:d2 order by a.id")
+                  .arg(QString::number(k.ledgerSign), m_spec.partner.table, m_spec.partner.code, flags.join(QLatin1Char(',')),
+                       partnerLike(QStringLiteral("b"), m_spec.queryKeyMatchesNumber), m_spec.partner.ledgerCode),
+              p);
+}
+
+DataGrid* DocumentWindow::viewGrid() const {
+    switch (currentView()) {
+    case View::Hzb: return cxGrid22View;
+    case View::Mxb: return cxGrid35View;
+    case View::Djb: break;
+    }
+    return cxGrid1View;
+}
+
+QString DocumentWindow::viewNumber() const {
+    DataQuery* q = currentView() == View::Djb   ? Q(m_spec.auditedQuery)
+                   : currentView() == View::Hzb ? Q(m_spec.summaryMovesQuery)
+                                                : Q("Q_GoodsList");
+    if (!hasRows(q) || q->recNo() < 0) return {};
+    return q->asString(currentView() == View::Djb ? QStringLiteral("djh") : QStringLiteral("gl_djh"));
+}
+
+void DocumentWindow::btn_Chakan3Click() {
+    const QString djh = viewNumber();
+    if (djh.isEmpty() || !djh.startsWith(docKind(m_spec.kind).prefix)) return;
+    printGoodsDetail(djh);
+}
+
+bool DocumentWindow::unCheck(const QString& djh) {
+    const DocResult r = unauditDocument(m_spec.kind, djh);
+    if (!r.ok) msgInfo(r.message);
+    return r.ok;
+}
+
+void DocumentWindow::btn_UnChkClick() {
+    if (currentView() != View::Djb) {
+        msgInfo(QStringLiteral("批量取消只能在单据表进行！\r\n\r\n（如需取消审核某个单据，请按右键！）"));
+        return;
+    }
+    DataQuery* d = Q(m_spec.auditedQuery);
+    if (!hasRows(d)) return;
+    if (!msgConfirm(QStringLiteral("您的操作将取消当前所有已审核的单据，确认吗？\r\n\r\n（如需取消审核某个单据，请按右键！）")))
+        return;
+    QStringList numbers;
+    for (int i = 0; i < d->recordCount(); ++i) numbers << d->valueAt(i, QStringLiteral("djh")).toString();
+    for (const QString& n : numbers) guarded([&] { unCheck(n); });
+    queryAudited();
+}
+
+void DocumentWindow::menuUnCheckOneClick() {
+    if (!menuUnCheck->isEnabled()) return;
+    if (!hasRows(viewGrid()->query())) return;
+    if (!msgConfirm(QStringLiteral("您确定要取消审核当前选中的单据吗！"))) return;
+    const QString djh = viewNumber();
+    if (djh.startsWith(docKind(m_spec.kind).prefix)) unCheck(djh);
+    queryAudited();
+}
+
+void DocumentWindow::btn_Export3Click() {
+    DataGrid* g = currentView() == View::Hzb ? cxGrid21View : currentView() == View::Mxb ? cxGrid35View : cxGrid1View;
+    if (!hasRows(g->query())) return;
+    g->exportToExcel();
+}
+
+void DocumentWindow::btn_Exit3Click() { btnCancelClick(); }
+
+void DocumentWindow::btn_Prin3Click() {
+    if (!costRight()) return;
+    const QString d1 = dateText(tdate1->date()), d2 = dateText(tdate2->date());
+    const QString pname = m_spec.partner.name, pcap = m_spec.partner.caption + QStringLiteral("名称");
+    ListReport l;
+    l.periodLine = QStringLiteral("查询日期：%1 至 %2").arg(d1, d2);
+    l.printTimeCaption = QStringLiteral("打印日期：");
+    switch (currentView()) {
+    case View::Djb: {
+        DataQuery* q = Q(m_spec.auditedQuery);
+        if (!hasRows(q)) return;
+        l.title = m_spec.auditedListTitle;
+        l.periodLine = QStringLiteral("统计日期：%1 至 %2").arg(d1, d2);
+        l.printTimeCaption.clear();
+        l.columns = {{QStringLiteral("rq"), QStringLiteral("日期"), 10}, {pname, pcap, 16},
+                     {QStringLiteral("djh"), QStringLiteral("单据号"), 16}, {QStringLiteral("zflx"), QStringLiteral("类型"), 8},
+                     {QStringLiteral("yfje"), QStringLiteral("应付金额"), 10, GridFormat::Money},
+                     {QStringLiteral("sfje"), QStringLiteral("实付金额"), 10, GridFormat::Money},
+                     {QStringLiteral("a_name"), QStringLiteral("操作员"), 8}, {QStringLiteral("dnote"), QStringLiteral("备注"), 12}};
+        l.sumRow = false;
+        l.footerLines = {QStringLiteral("应付合计金额：{{sum:yfje|money}}"), QStringLiteral("实付合计金额：{{sum:sfje|money}}"),
+                         QStringLiteral("欠款合计金额：{{sum:wfje|money}}")};
+        // Only the rows the grid shows.
+        QVector<int> rows;
+        for (int i = 0; i < cxGrid1View->shownRowCount(); ++i) rows << cxGrid1View->queryRowAt(i);
+        previewListReport(l, q, this, &rows);
+        return;
+    }
+    case View::Hzb: {
+        DataQuery* q = Q("Q_GoodsHZ");
+        if (!hasRows(q)) return;
+        l.title = m_spec.summaryListTitle;
+        l.columns = {{"g_sn", "商品编号", 12}, {"g_name", "商品名称", 18}, {"dw_name", "单位", 6},
+                     {"sl", "数量", 10, GridFormat::Quantity, true}, {"zje", "总金额", 10, GridFormat::Money, true},
+                     {"g_kc", "库存数量", 10, GridFormat::Quantity}, {"gg_name", "规格型号", 12}};
+        l.recordCount = true;
+        previewListReport(l, q, this);
+        return;
+    }
+    case View::Mxb: {
+        DataQuery* q = Q("Q_GoodsList");
+        if (!hasRows(q)) return;
+        l.title = m_spec.detailListTitle;
+        l.columns = {{"gl_kdrq", "开单日期", 10}, {"gl_djh", "进货单号", 16}, {"g_name", "商品名称", 16},
+                     {"gl_dj", "单价", 9, GridFormat::Money}, {"sl", "数量", 9, GridFormat::Quantity, true},
+                     {"zje", "总金额", 10, GridFormat::Money, true}, {"dw_name", "单位", 6}, {"gg_name", "规格型号", 10}};
+        l.recordCount = true;
+        previewListReport(l, q, this);
+        return;
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Partner list panel
+
+void DocumentWindow::btnGhsSeleClick() {
+    if (!m_spec.partnerListPanel) return;
+    m_ghsPanelTarget = QStringLiteral("tGhsname3");
+    chkGhsAll->setChecked(false);
+    chkGhsCurr->setChecked(false);
+    guarded([this] { filterGhs(QString()); });
+    RzPanel_Ghs2->show();
+    RzPanel_Ghs2->raise();
+}
+
+void DocumentWindow::tGhsname3Change() {
+    if (!m_spec.partnerListPanel) return;
+    m_ghsPanelTarget = QStringLiteral("tGhsname3");
+    chkGhsAll->setChecked(false);
+    chkGhsCurr->setChecked(false);
+    RzPanel_Ghs2->show();
+    RzPanel_Ghs2->raise();
+    filterGhs(tGhsname3->text());
+}
+
+void DocumentWindow::chkGhsAllClick() {
+    QLineEdit* field = m_ghsPanelTarget == QLatin1String("tGhsname3") ? tGhsname3 : tGhsName;
+    field->setText(allPartnersText());
+    RzPanel_Ghs2->hide();
+    if (field == tGhsname3) queryAudited();
+    else queryPending();
+}
+
+void DocumentWindow::chkGhsCurrClick() {
+    QLineEdit* field = m_ghsPanelTarget == QLatin1String("tGhsname3") ? tGhsname3 : tGhsName;
+    field->setText(currentPartnersText());
+    RzPanel_Ghs2->hide();
+    if (field == tGhsname3) queryAudited();
+    else queryPending();
+}
+
+void DocumentWindow::btnGhs2OKClick() {
+    DataQuery* q = partnerQ();
+    if (!hasRows(q) || q->recNo() < 0) return;
+    QLineEdit* field = m_ghsPanelTarget == QLatin1String("tGhsname3") ? tGhsname3 : tGhsName;
+    field->setText(q->asString(m_spec.partner.name));
+    RzPanel_Ghs2->hide();
+    if (field == tGhsname3) queryAudited();
+    else queryPending();
+}
+
+void DocumentWindow::btnGhs2ExitClick() { RzPanel_Ghs2->hide(); }

@@ -1,0 +1,191 @@
+#pragma once
+// The two line dialogs every stock-document kind shares: the goods picker (catalogue list and class
+// tree on the left, the operator's basket jxc_tempspxf on the right, moved into the document in one
+// step) and the line dialog (one goods item with its recent purchases; price, quantity, amount and
+// note for a basket row or a document line). Both are driven by a DocLineSpec; a kind's dialogs are
+// thin subclasses that call build() from their constructor and answer the hooks below.
+//
+// Modes (G.FormMode) of the line dialog, with base the kind's base name ("cgjh"):
+//   base            the selected unsaved line of the window (its spec.lineQuery)
+//   base+"_new"     a new line of the new document (after "新商品添加")
+//   base+"_add"     a new basket row (the picker)
+//   base+"_modi"    the selected basket row
+//   base+"_modish"  the selected line of the selected unaudited document (Q_Shsp)
+// G.PassCaller base+"_wsh" means the picker works on the selected unaudited document.
+#include "books/docengine.h"
+
+#include <QDialog>
+#include <QVariantMap>
+#include <functional>
+
+class DataGrid;
+class DataQuery;
+class DocumentWindow;
+class GoodsClassTree;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+struct DocLineSpec {
+    DocKindId kind = DocKindId::Cgjh;
+    QString base;  // "cgjh"
+    QString pickerObjectName, pickerTitle;  // "F_Cgjh_Add", "增加商品(采购进货)"
+    QString dialogObjectName, dialogTitle;  // "F_Cgjh_Sele", "商品信息(采购进货)"
+    QString goodsQuery = QStringLiteral("Q_GoodsJh");  // the picker's goods list
+    QString selectHint;           // tooltip of "加入所选商品"
+    bool newGoods = true;         // "添加新商品" in the picker
+    bool goodsFilters = true;     // the picker's two check boxes and the goods context menu
+    QString priceCaption = QStringLiteral("参考进价：");
+    bool amountField = true;      // the line dialog's amount field (else the amount is price × quantity)
+    bool lastPrice = true;        // the line dialog's "上次进价"
+    // The operator's rights (checkRight of the security layer); set by every kind.
+    std::function<bool(const QString& column, int position)> rightCheck;
+    bool costRight() const;
+};
+
+// The SQL of a goods list with its bound values.
+struct GoodsListSql {
+    QString sql;
+    QVariantMap params;
+};
+
+class DocLinePicker : public QDialog {
+    Q_OBJECT
+public:
+    explicit DocLinePicker(QWidget* parent = nullptr);
+    const DocLineSpec& spec() const { return m_spec; }
+
+    QLineEdit* tkey = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QPushButton* btnSele = nullptr;
+    QCheckBox* chkCk = nullptr;
+    QCheckBox* chkGhs = nullptr;
+    QTabWidget* cxPageControl1 = nullptr;
+    DataGrid* cxGridView = nullptr;
+    GoodsClassTree* DBTreeView = nullptr;
+    DataGrid* cxGridGoods2View = nullptr;
+    DataGrid* cxGrid1View = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnModi = nullptr;
+    QPushButton* btnDel = nullptr;
+    QMenu* menuGoods = nullptr;
+    QAction* menuChkCk = nullptr;
+    QAction* menuChkGhs = nullptr;
+    QMenu* menuBasket = nullptr;
+
+    DataGrid* activeGoodsGrid() const;
+    void openBasket();  // the operator's basket, newest first
+    static void openOperatorBasket();
+    // The partner whose goods the list may be limited to: the unaudited document's with
+    // PassCaller base+"_wsh", else the new document's.
+    QString listPartner();
+
+public Q_SLOTS:
+    void FormActivate();
+    void openGoodsList();  // the list of the active tab
+    void tkeyChange();
+    void btnSeleClick();   // 加入所选商品
+    void btnAddClick();    // 添加新商品
+    void btnModiClick();
+    void btnDelClick();
+    void deleteAllClick();  // 删除全部(&Z)
+    void btnOKClick();
+    void btnCancelClick();
+
+protected:
+    void build(const DocLineSpec& spec);
+
+    // ---- Hooks a kind overrides -------------------------------------------------------------
+    // The kind's document window and line dialog (kept forms); required.
+    virtual DocumentWindow* documentWindow() = 0;
+    virtual QDialog* lineForm() = 0;
+    // The new-goods dialog of "添加新商品" (hands the code back in G.PassDocKind); null: none.
+    virtual QDialog* newGoodsForm() { return nullptr; }
+    // The goods the list offers: `classTab` the class tab with class code `classSn`; `search` the
+    // typed text. Default: goods not disabled, never the balancing goods, most purchased first,
+    // limited to the partner's goods when chkGhs is ticked.
+    virtual GoodsListSql goodsListSql(bool classTab, const QString& classSn, const QString& search);
+    // Whether the goods may be picked; shows the refusal itself. Default: every goods item.
+    virtual bool acceptGoods(const QString& code) {
+        Q_UNUSED(code);
+        return true;
+    }
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void done(int r) override;
+
+    DocLineSpec m_spec;
+
+private:
+    void applyColumnRules();
+    int openChild(QDialog* w);
+    bool m_inChild = false;
+    bool m_moved = false;  // the basket went into the document: closing asks nothing
+};
+
+class DocLineDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit DocLineDialog(QWidget* parent = nullptr);
+    const DocLineSpec& spec() const { return m_spec; }
+
+    QLabel* gsn = nullptr;
+    QLabel* gname = nullptr;
+    QLabel* ggname = nullptr;
+    QLabel* dwname = nullptr;
+    QLabel* colorname = nullptr;
+    QLabel* gbz = nullptr;
+    QLabel* gsccs = nullptr;
+    QLabel* gkc = nullptr;
+    QLabel* gscjj = nullptr;
+    QLabel* lgscjj = nullptr;
+    QLabel* lgpjjj = nullptr;
+    QLabel* ltzje = nullptr;
+    QLabel* lnote = nullptr;
+    QLineEdit* tgpjjj = nullptr;
+    QLineEdit* tsl = nullptr;
+    QLineEdit* tzje = nullptr;
+    QLineEdit* tnote = nullptr;
+    DataGrid* cxGridLs = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    // Values as typed (an empty or unreadable field counts as 0).
+    double price() const;
+    double quantity() const;
+    double amount() const;
+
+public Q_SLOTS:
+    void FormActivate();
+    void btnOKClick();
+    void btnCancelClick();
+    void priceOrQuantityChanged();
+    void amountChanged();
+
+protected:
+    void build(const DocLineSpec& spec);
+
+    // ---- Hooks a kind overrides -------------------------------------------------------------
+    // The kind's document window (a kept form); required.
+    virtual DocumentWindow* documentWindow() = 0;
+    // The history grid's rows (Q_JhLs) for the goods; `partner` the document's partner. Default:
+    // the ten latest purchase lines, of that supplier only with cs_employ on.
+    virtual void openHistory(const QString& goods, const QString& partner);
+    // The proposed price from the goods row (QuerySelect). Default: by cs_cgdj (g_jj, g_scjj, g_pjjj).
+    virtual double proposedPrice(DataQuery* goods);
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void done(int r) override;
+
+    DocLineSpec m_spec;
+
+private:
+    void setAmountText(double v);
+    bool m_filling = false;
+};

@@ -1,0 +1,9 @@
+#include "purchasing/cgth_sele.h"
+
+#include "core/forms.h"
+#include "purchasing/cgth.h"
+#include "purchasing/cgth_add.h"
+
+TF_Cgth_Sele::TF_Cgth_Sele(QWidget* parent) : DocLineDialog(parent) { build(purchaseReturnLineSpec()); }
+
+DocumentWindow* TF_Cgth_Sele::documentWindow() { return form<TF_Cgth>(); }
