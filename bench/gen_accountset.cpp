@@ -297,7 +297,7 @@ BenchSetShape BenchSetShape::scaled(double factor) const {
 }
 
 QString BenchSetShape::key() const {
-    return QStringLiteral("set-v3-g%1-r%2-y%3-s%4-c%5-h%6-%7-k%8-%9-seed%10")
+    return QStringLiteral("set-v4-g%1-r%2-y%3-s%4-c%5-h%6-%7-k%8-%9-seed%10")
         .arg(goods)
         .arg(ledgerRows)
         .arg(years)

@@ -215,11 +215,12 @@ const IndexDef kIndexes[] = {
     {"jxc_goods", "g_sn"},
     {"jxc_ghsxx", "ghs_sn"},
     {"jxc_khxx", "kh_sn"},
-    // the ledger is walked per goods in (gl_kdrq, id) order along its key; looked up by id, by document
-    // and by kind and date (the stock-take guard, the period statistics)
+    // the ledger is walked per goods in (gl_kdrq, id) order along its key; looked up by id and by document
     {"jxc_goodslist", "id", nullptr, nullptr, true},
     {"jxc_goodslist", "gl_djh"},
-    {"jxc_goodslist", "gl_flag, gl_kdrq"},
+    // by kind and date (the stock-take guard, the period statistics); it carries the quantity, amount and
+    // profit, since a period's rows lie spread over every goods item's part of the clustered table
+    {"jxc_goodslist", "gl_flag, gl_kdrq, gl_sl, gl_zje, gl_lr", kPeriodIndex},
     // the purchase history of one goods (its average cost after a purchase is un-audited), read from the
     // index alone; partial, so that no other ledger query is planned over it
     {"jxc_goodslist", "g_sn, gl_flag, gl_sl, gl_zje", kPurchaseHistoryIndex, kPurchaseHistoryWhere},

@@ -21,6 +21,10 @@ QStringList accountSetTableNames();
 inline constexpr const char* kPurchaseHistoryIndex = "ix_jxc_goodslist_purchases";
 inline constexpr const char* kPurchaseHistoryWhere = "gl_flag in ('cj','ct','qc')";
 
+// The index of the ledger by kind and date (gl_flag, gl_kdrq), carrying gl_sl, gl_zje and gl_lr: a period
+// scan that reads no other column is answered from the index alone.
+inline constexpr const char* kPeriodIndex = "ix_jxc_goodslist_period";
+
 inline const QString kSalesHoldTable = QStringLiteral("jxc_lsxssptemp");
 
 // Drops and recreates one table (one of the 44 or the hold table) with its seed rows and indexes,

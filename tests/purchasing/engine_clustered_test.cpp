@@ -143,7 +143,7 @@ TEST_F(ClusteredLedger, FormerAccountSetIsConvertedOnceWithItsRowsAndIndexes) {
     EXPECT_EQ(clustered("jxc_ysyfk"), "1");
     EXPECT_EQ(books(), before);
     EXPECT_EQ(indexes("jxc_goodslist"),
-              "ix_jxc_goodslist_gl_djh,ix_jxc_goodslist_gl_flag_gl_kdrq,ix_jxc_goodslist_id,ix_jxc_goodslist_purchases");
+              "ix_jxc_goodslist_gl_djh,ix_jxc_goodslist_id,ix_jxc_goodslist_period,ix_jxc_goodslist_purchases");
     EXPECT_EQ(indexes("jxc_ysyfk"), "ix_jxc_ysyfk_gl_djh,ix_jxc_ysyfk_id");
     EXPECT_FALSE(clusterLedgerTable("jxc_goodslist"));  // once only
     EXPECT_EQ(books(), before);
@@ -167,7 +167,11 @@ TEST_F(ClusteredLedger, FormerAccountSetIsConvertedOnceWithItsRowsAndIndexes) {
         {"select * from jxc_ysyfk where id=3", "INDEX ix_jxc_ysyfk_id"},
         {"select id from jxc_goodslist where gl_djh='CJ26030110001123' order by id desc limit 1", "INDEX ix_jxc_goodslist_gl_djh"},
         {"select id from jxc_goodslist where gl_flag='pd' and gl_kdrq>='2026-03-01' and id>4 limit 1",
-         "INDEX ix_jxc_goodslist_gl_flag_gl_kdrq"},
+         "INDEX ix_jxc_goodslist_period"},
+        // the period statistics, from the index alone
+        {"select g_sn,sum(gl_sl),sum(gl_zje),sum(gl_lr) from jxc_goodslist where gl_flag='xs' and gl_kdrq>='2026-03-01' "
+         "and gl_kdrq<='2026-03-31' group by g_sn",
+         "COVERING INDEX ix_jxc_goodslist_period"},
     };
     for (const Case& c : cases) {
         const QString p = plan(c.sql);
