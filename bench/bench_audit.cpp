@@ -75,18 +75,20 @@ double timeBareInsert(const Receipt& r) {
     const auto t0 = Clock::now();
     {
         DbTransaction tx;
+        // Each row with the next id, as every insert into the ledgers gives it.
         SqlStmt ins = run.prepare(
-            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,"
+            "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,a_name,"
             "ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,gl_note,gl_kc,gl_pjjj,gl_kczje,gl_checker,"
-            "gl_chkrq,gl_sqsl,gl_sqje,t_ph) values ('cj',?,?,?,'商品','SP','个',7,10,70,0,'admin',?,'供货商','','',10,'',0,"
-            "'',0,0,0,'admin',?,0,0,'')");
+            "gl_chkrq,gl_sqsl,gl_sqje,t_ph) values ((select max(id)+1 from jxc_goodslist),'cj',?,?,?,'商品','SP','个',7,10,"
+            "70,0,'admin',?,'供货商','','',10,'',0,'',0,0,0,'admin',?,0,0,'')");
         for (const QString& g : r.goods) {
             ins.bind(r.djh, r.date, g, r.supplier, r.date);
             ins.exec();
         }
         SqlStmt acc = run.prepare(
-            "insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
-            "k_note,u_sn,a_name,k_ghskh) values (?,?,'',1400,0,0,0,0,1,'ghs','CJ','采购进货单','','','admin',?)");
+            "insert into jxc_ysyfk (id,gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
+            "k_note,u_sn,a_name,k_ghskh) values ((select max(id)+1 from jxc_ysyfk),?,?,'',1400,0,0,0,0,1,'ghs','CJ',"
+            "'采购进货单','','','admin',?)");
         acc.bind(r.djh, r.date, r.supplier);
         acc.exec();
         tx.commit();

@@ -73,9 +73,9 @@ double timeBareInsert(int rows) {
             "g_jgpl,g_plpl,g_iszp,g_sj1,g_sj2,g_sj3,g_sj4,g_sj5) values (?1,?2,'',?3,0,0,0,'','',?4,?3,?3,0,0,0,?3,'100001',2,"
             "'1000',?5,'','',0,1,0,0,0,?6,'默认货架',0,0,0,0,0,0,0,0,0)");
         SqlStmt opening = run.prepare(
-            "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,"
+            "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,"
             "ck_sn,ck_name,ghs_sn,ghs_name,gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,gl_note,gl_kc,gl_pjjj,gl_kczje,"
-            "gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph) values ('qc','','',?1,?2,'',?3,?4,?5,?6,0,'','admin','','','100001',"
+            "gl_checker,gl_chkrq,gl_sqsl,gl_sqje,t_ph) values ((select coalesce(max(id),0)+1 from jxc_goodslist),'qc','','',?1,?2,'',?3,?4,?5,?6,0,'','admin','','','100001',"
             "'普通供货商','','',?5,'',0,'','期初数',?5,?4,?6,'','',0,0,'')");
         for (int r = 0; r < rows; ++r) {
             const double k = 10 + r % 7, p = 2.5 + r % 11;

@@ -12,6 +12,7 @@
 #include "core/sqlrun.h"
 #include "gen_accountset.h"
 #include "books/ledger.h"
+#include "schema/schema.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,15 +138,16 @@ Doc makeDoc(int daysBack, int lines, bool busy = true) {
     return d;
 }
 
-// Where the two ledgers live: the account set's own tables, or the copies stored clustered by goods and
-// date / partner and date that the layout experiment below makes (ids given explicitly there).
+// Where the two ledgers live: the account set's own tables (stored clustered by goods and date / partner
+// and date, ids given by the insert), or the copies in the former layout that the comparison below makes
+// (ordinary tables numbered by the database, with that layout's indexes).
 struct Ledgers {
     QString goods = QStringLiteral("jxc_goodslist");
     QString account = QStringLiteral("jxc_ysyfk");
-    bool explicitId = false;
+    bool explicitId = true;
 };
 const Ledgers kStored;
-const Ledgers kClustered{QStringLiteral("bench_goodslist_clustered"), QStringLiteral("bench_ysyfk_clustered"), true};
+const Ledgers kFormer{QStringLiteral("bench_goodslist_former"), QStringLiteral("bench_ysyfk_former"), false};
 
 // The document's own rows: one stock-ledger row per line and the customer's account row.
 void insertRows(SqlRun& run, const Doc& d, const Ledgers& t = kStored) {
@@ -176,36 +178,42 @@ void deleteRows(const Doc& d, const Ledgers& t = kStored) {
     execSql(QStringLiteral("delete from %1 where gl_djh=:d").arg(t.account), {{"d", d.djh}});
 }
 
-// The layout experiment: copies of both ledgers with the same columns, stored clustered (WITHOUT ROWID)
-// by goods, date and id / partner, kind, date and id, with the other indexes the stored tables have.
-// Made once per run in the working copy (about a minute on the full set).
-void ensureClusteredCopies() {
+// Copies of both ledgers in the former layout: the same columns and rows in ordinary tables (an
+// autonumbered id), with the indexes that layout had. Made once per run in the working copy (about a
+// minute on the full set), and analysed as the generated set is.
+void ensureFormerCopies() {
     static bool made = false;
     if (made) return;
     made = true;
-    const auto copy = [](const QString& from, const QString& to, const QString& key, const QStringList& indexes) {
+    const auto copy = [](const QString& from, const QString& to, const QStringList& indexes) {
         QStringList cols;
         {
             SqlRun run;
             SqlStmt info = run.prepare(QStringLiteral("pragma table_info(%1)").arg(from));
             while (info.next()) {
                 const QString name = info.text(1);
-                cols << (name == QLatin1String("id") ? QStringLiteral("id integer not null")
+                cols << (name == QLatin1String("id") ? QStringLiteral("id integer primary key autoincrement")
                                                      : name + QLatin1Char(' ') + info.text(2));
             }
         }
         DbTransaction tx;
-        execSql(QStringLiteral("create table %1 (%2, primary key (%3)) without rowid").arg(to, cols.join(','), key));
-        execSql(QStringLiteral("insert into %1 select * from %2 order by %3").arg(to, from, key));
-        for (const QString& ix : indexes)
-            execSql(QStringLiteral("create index %1_%2 on %1 (%3)").arg(to, QString(ix).remove(' ').replace(',', '_'), ix));
+        execSql(QStringLiteral("create table %1 (%2)").arg(to, cols.join(',')));
+        execSql(QStringLiteral("insert into %1 select * from %2 order by id").arg(to, from));
+        for (const QString& ix : indexes) {
+            const QString cols = ix.section(QLatin1Char('|'), 0, 0), where = ix.section(QLatin1Char('|'), 1);
+            execSql(QStringLiteral("create index %1_%2 on %1 (%3)%4")
+                        .arg(to, QString(cols).remove(' ').replace(',', '_'), cols,
+                             where.isEmpty() ? QString() : QStringLiteral(" where ") + where));
+        }
         tx.commit();
+        execSql(QStringLiteral("analyze ") + to);
     };
-    std::fprintf(stderr, "Making the clustered copies of the ledgers...\n");
-    copy(kStored.goods, kClustered.goods, QStringLiteral("g_sn,gl_kdrq,id"),
-         {QStringLiteral("id"), QStringLiteral("g_sn,id"), QStringLiteral("gl_djh"), QStringLiteral("gl_flag,gl_kdrq")});
-    copy(kStored.account, kClustered.account, QStringLiteral("k_ghskh,k_type,k_rq,id"),
-         {QStringLiteral("id"), QStringLiteral("gl_djh")});
+    std::fprintf(stderr, "Making the former-layout copies of the ledgers...\n");
+    copy(kStored.goods, kFormer.goods,
+         {QStringLiteral("g_sn,gl_kdrq,id"), QStringLiteral("g_sn,id"), QStringLiteral("gl_djh"),
+          QStringLiteral("gl_flag,gl_kdrq"),
+          QStringLiteral("g_sn,gl_flag,gl_sl,gl_zje|") + QString::fromUtf8(kPurchaseHistoryWhere)});
+    copy(kStored.account, kFormer.account, {QStringLiteral("k_ghskh,k_type,k_rq,id"), QStringLiteral("gl_djh")});
 }
 
 // Bare insert, committed. Returns seconds; leaves the set as it was.
@@ -342,29 +350,130 @@ void BM_BackdatedAudit(benchmark::State& state) {
     state.counters["rowbyrow/setbased"] = literal / setBased;
 }
 
-// The layout experiment: the least write and the bare insert on ledgers stored clustered by goods
-// (partner) and date, next to the same on the stored tables. Args as BM_BackdatedAudit.
-void BM_LeastWrite_ClusteredLedger(benchmark::State& state) {
+// The least write and the bare insert on the stored (clustered) ledgers, next to the same on the copies
+// in the former layout. Args as BM_BackdatedAudit.
+void BM_LeastWrite_FormerLayout(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
     const bool commit = state.range(2) != 0, busy = state.range(3) != 0;
-    ensureClusteredCopies();
-    double bare = 0, least = 0, bareC = 0, leastC = 0;
+    ensureFormerCopies();
+    double bare = 0, least = 0, bareF = 0, leastF = 0;
     for (auto _ : state) {
         const Doc d = makeDoc(daysBack, lines, busy);
+        bareF += timeBareInsert(d, commit, kFormer);
+        leastF += timeLeastWrite(d, commit, kFormer);
         bare += timeBareInsert(d, commit);
-        least += timeLeastWrite(d, commit);
-        bareC += timeBareInsert(d, commit, kClustered);
-        const double c = timeLeastWrite(d, commit, kClustered);
-        leastC += c;
+        const double c = timeLeastWrite(d, commit);
+        least += c;
         state.SetIterationTime(c);
     }
     const double n = double(state.iterations());
     state.counters["bare_ms"] = 1000 * bare / n;
     state.counters["least_ms"] = 1000 * least / n;
-    state.counters["clustered_bare_ms"] = 1000 * bareC / n;
-    state.counters["clustered_least_ms"] = 1000 * leastC / n;
+    state.counters["former_bare_ms"] = 1000 * bareF / n;
+    state.counters["former_least_ms"] = 1000 * leastF / n;
     state.counters["least/bare"] = least / bare;
-    state.counters["clustered_least/bare"] = leastC / bare;
+    state.counters["former_least/former_bare"] = leastF / bareF;
+    state.counters["least/former_least"] = least / leastF;
+}
+
+// ---- The reads, on the stored ledgers and on the former layout -----------------------------------
+
+// The program's reads of the ledgers, "%1" the stock ledger and "%2" the partner ledger.
+enum class Binds { Goods, Customer, DocumentAndDate, Month };
+struct Read {
+    const char* name;
+    Binds binds;
+    const char* sql;
+};
+const Read kReads[] = {
+    // the last row of a goods item (its stock after an un-audit; the start of a recalculation)
+    {"last row", Binds::Goods, "select gl_kc,gl_kczje from %1 where g_sn=?1 order by gl_kdrq desc,id desc limit 1"},
+    // a goods item's history in date order
+    {"goods history", Binds::Goods, "select gl_sl,gl_kdrq,gl_flag,gl_zje,gl_kc from %1 where g_sn=?1 order by gl_kdrq,id"},
+    // the purchase history (the average cost after a purchase is un-audited)
+    {"purchase history", Binds::Goods,
+     "select sum(gl_sl),sum(gl_zje) from %1 where g_sn=?1 and gl_flag in ('cj','ct','qc')"},
+    // the partner ledger of one customer
+    {"partner ledger", Binds::Customer,
+     "select k_ljje,k_rq,k_yfje,k_sfje from %2 where k_type='kh' and k_ghskh=?1 order by k_rq,id"},
+    // the un-audit guard: the document's last row, then a later stock-take
+    {"unaudit guard", Binds::DocumentAndDate,
+     "select (select id from %1 where gl_djh=?1 order by id desc limit 1),"
+     "(select id from %1 where gl_flag='pd' and gl_kdrq>=?2 limit 1)"},
+    // a period scan: every goods row of a month, by kind
+    {"period scan by date", Binds::Month,
+     "select count(*),gl_flag,sum(gl_sl),sum(gl_zje) from %1 where gl_kdrq>=?1 and gl_kdrq<=?2 group by gl_flag"},
+    // a period scan of one kind: a month's sales per goods item
+    {"period scan by kind and date", Binds::Month,
+     "select sum(gl_sl),g_sn,sum(gl_zje) from %1 where gl_flag='xs' and gl_kdrq>=?1 and gl_kdrq<=?2 group by g_sn"},
+};
+
+struct ReadValues {
+    QString goods, customer, djh, d1, d2;
+};
+
+double timeRead(const Read& r, SqlStmt& st, const ReadValues& v) {
+    const auto t0 = Clock::now();
+    switch (r.binds) {
+    case Binds::Goods: st.bind(v.goods); break;
+    case Binds::Customer: st.bind(v.customer); break;
+    case Binds::DocumentAndDate: st.bind(v.djh, v.d1); break;
+    case Binds::Month: st.bind(v.d1, v.d2); break;
+    }
+    double sink = 0;
+    while (st.next()) sink += st.real(0);
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(sink);
+    return seconds(t0, t1);
+}
+
+// Args: the read (index into kReads), busy (1: a busy goods item and customer; 0: ordinary ones).
+// Both layouts read the same goods, customer, document and month in each iteration, in turn.
+void BM_Reads_vs_FormerLayout(benchmark::State& state) {
+    const Read& r = kReads[state.range(0)];
+    const bool busy = state.range(1) != 0;
+    ensureFormerCopies();
+    state.SetLabel(r.name);
+    SqlRun run;
+    const auto sql = [&](const Ledgers& t) {
+        return QString::fromUtf8(r.sql).replace(QStringLiteral("%1"), t.goods).replace(QStringLiteral("%2"), t.account);
+    };
+    SqlStmt stored = run.prepare(sql(kStored));
+    SqlStmt former = run.prepare(sql(kFormer));
+    const QDate last = QDate::fromString(g_set.lastDate, "yyyy-MM-dd");
+    double s = 0, f = 0;
+    int round = 0;
+    for (auto _ : state) {
+        const auto any = [](const QStringList& from) {
+            return from.at(std::uniform_int_distribution<int>(0, int(from.size()) - 1)(g_rng));
+        };
+        ReadValues v;
+        v.goods = any(busy ? g_set.hotGoods : g_set.normalGoods);
+        v.customer = any(busy ? g_set.hotCustomers : g_set.normalCustomers);
+        const QString month = dateText(last.addDays(-std::uniform_int_distribution<int>(30, 1500)(g_rng)));
+        v.d1 = month.left(8) + QStringLiteral("01");
+        v.d2 = month.left(8) + QStringLiteral("31");
+        v.djh = getSqlValue(QStringLiteral("select gl_djh from jxc_goodslist where g_sn=:g and gl_djh<>'' "
+                                           "order by gl_kdrq desc limit 1"),
+                            {{"g", v.goods}});
+        double a, b;
+        if (++round % 2) {
+            a = timeRead(r, stored, v);
+            b = timeRead(r, former, v);
+        } else {
+            b = timeRead(r, former, v);
+            a = timeRead(r, stored, v);
+        }
+        s += a;
+        f += b;
+        state.SetIterationTime(a);
+    }
+    stored.reset();
+    former.reset();
+    const double n = double(state.iterations());
+    state.counters["stored_ms"] = 1000 * s / n;
+    state.counters["former_ms"] = 1000 * f / n;
+    state.counters["stored/former"] = s / f;
 }
 
 void BM_BackdatedUnaudit_vs_RowByRow(benchmark::State& state) {
@@ -398,12 +507,26 @@ BENCHMARK(BM_BackdatedAudit)
     ->Args({365, 5, 0, 0})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeastWrite_ClusteredLedger)
+BENCHMARK(BM_LeastWrite_FormerLayout)
     ->ArgNames({"days_back", "lines", "commit", "busy"})
     ->Args({30, 5, 1, 1})
     ->Args({365, 5, 1, 1})
     ->Args({365, 5, 0, 1})
     ->Args({365, 5, 1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reads_vs_FormerLayout)
+    ->ArgNames({"read", "busy"})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({3, 0})
+    ->Args({4, 1})
+    ->Args({5, 1})
+    ->Args({6, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // The old walk of an un-audit takes about a second per document here: a fixed number of rounds.

@@ -115,10 +115,14 @@ void generate(const BenchSetShape& shape, const QString& path, BenchSetInfo& inf
     }
     progress("goods and partners", t);
 
+    // The ledgers are stored clustered by goods (partner) and date: the rows are written in date order
+    // into plain work tables, numbered as they come, and moved over in key order at the end.
+    for (const char* t : {"jxc_goodslist", "jxc_ysyfk"})
+        execNative(db, QStringLiteral("create table gen_%1 as select * from %1 where 0").arg(QString::fromLatin1(t)).toUtf8().constData());
     SqlStmt ledger = run.prepare(QStringLiteral(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,"
+        "insert into gen_jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,gl_dj,gl_sl,gl_zje,gl_lr,gl_kc,"
         "gl_pjjj,gl_kczje,gl_sqsl,gl_sqje,gl_checker,gl_chkrq,a_name,ghs_sn,ghs_name,gl_sysl,gl_fdmc,gl_note,gl_dqkc,"
-        "t_ph,t_zp) values (?,?,?,?,?,?,'个',?,?,?,?,?,?,?,?,?,?,?,'admin',?,?,?,'',?,0,'','')"));
+        "t_ph,t_zp) values ((select coalesce(max(rowid),0)+1 from gen_jxc_goodslist),?,?,?,?,?,?,'个',?,?,?,?,?,?,?,?,?,?,?,'admin',?,?,?,'',?,0,'','')"));
     // Opening stock: one row per goods item, dated ''.
     for (int i = 0; i < shape.goods; ++i) {
         GoodsState& s = goods[i];
@@ -126,7 +130,7 @@ void generate(const BenchSetShape& shape, const QString& path, BenchSetInfo& inf
         s.c = s.price;
         s.q = qty;
         s.v = roundStored(s.c * s.q);
-        ledger.bind(QStringLiteral("qc"), QString(), QString(), goodsSn(i), QStringLiteral("商品%1").arg(i + 1),
+        ledger.bind(QStringLiteral("qc"), QString(), QStringLiteral(""), goodsSn(i), QStringLiteral("商品%1").arg(i + 1),
                     QStringLiteral("SP%1").arg(i + 1), s.price, qty, s.v, 0.0, s.q, s.c, s.v, 0.0, 0.0, QString(),
                     QString(), QStringLiteral("100001"), QStringLiteral("普通供货商"), qty, QStringLiteral("期初数"));
         ledger.exec();
@@ -144,8 +148,8 @@ void generate(const BenchSetShape& shape, const QString& path, BenchSetInfo& inf
         "insert into jxc_lsxssp (gl_djh,g_sn,ls_dj,ls_sl,ls_zje,a_name,ls_dzl,ls_zhje,t_ph,t_zp) "
         "values (?,?,?,?,?,'admin',1,?,'','')"));
     SqlStmt ysyfk = run.prepare(QStringLiteral(
-        "insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
-        "k_note,a_name,k_ghskh) values (?,?,'',?,?,0,0,?,?,?,?,?,'','admin',?)"));
+        "insert into gen_jxc_ysyfk (id,gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
+        "k_note,a_name,k_ghskh) values ((select coalesce(max(rowid),0)+1 from gen_jxc_ysyfk),?,?,'',?,?,0,0,?,?,?,?,?,'','admin',?)"));
 
     std::vector<Partner> sups(shape.suppliers), cuss(shape.customers);
     const int days = shape.years * 365;
@@ -264,6 +268,13 @@ void generate(const BenchSetShape& shape, const QString& path, BenchSetInfo& inf
     execNative(db, "commit");
     progress("documents and ledgers", t);
     execNative(db, "begin");
+    execNative(db, "insert into jxc_goodslist select * from gen_jxc_goodslist order by g_sn,gl_kdrq,id");
+    execNative(db, "insert into jxc_ysyfk select * from gen_jxc_ysyfk order by k_ghskh,k_type,k_rq,id");
+    execNative(db, "drop table gen_jxc_goodslist");
+    execNative(db, "drop table gen_jxc_ysyfk");
+    execNative(db, "commit");
+    progress("ledgers in key order", t);
+    execNative(db, "begin");
     for (const QString& sql : indexSql) execNative(db, sql.toUtf8().constData());
     execNative(db, "commit");
     execNative(db, "analyze");
@@ -286,7 +297,7 @@ BenchSetShape BenchSetShape::scaled(double factor) const {
 }
 
 QString BenchSetShape::key() const {
-    return QStringLiteral("set-v2-g%1-r%2-y%3-s%4-c%5-h%6-%7-k%8-%9-seed%10")
+    return QStringLiteral("set-v4-g%1-r%2-y%3-s%4-c%5-h%6-%7-k%8-%9-seed%10")
         .arg(goods)
         .arg(ledgerRows)
         .arg(years)

@@ -6,6 +6,7 @@
 #include "books/balances.h"
 #include "books/numbergate.h"
 #include "core/dberror.h"
+#include "schema/ledgerrows.h"
 #include "masterdata/partner.h"
 
 namespace {
@@ -281,9 +282,11 @@ qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValue
         !getSqlValue(QStringLiteral("select 1 from jxc_ysyfk where gl_djh=:n limit 1"), {{QStringLiteral("n"), number}})
              .isEmpty())
         number = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), kind.djlx);
-    execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
-                           "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) values (:djh,:rq,:fkfs,:yf,:sf,0,0,"
-                           ":lj,:flag,:t,:lx,:txt,:note,'',:a,:sn)"),
+    const qint64 id = insertLedgerRows(
+        {QStringLiteral("jxc_ysyfk"),
+         QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,"
+                        "a_name,k_ghskh"),
+         QStringLiteral(":djh,:rq,:fkfs,:yf,:sf,0,0,:lj,:flag,:t,:lx,:txt,:note,'',:a,:sn")},
             {{QStringLiteral("djh"), number},
              {QStringLiteral("rq"), v.date},
              {QStringLiteral("fkfs"), kind.fkfs},
@@ -297,9 +300,6 @@ qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValue
              {QStringLiteral("note"), noteText(v.note)},
              {QStringLiteral("a"), G.CurrentAdmin},
              {QStringLiteral("sn"), v.partner}});
-    const qint64 id = getSqlValue(QStringLiteral("select max(id) from jxc_ysyfk where gl_djh=:djh"),
-                                  {{QStringLiteral("djh"), number}})
-                          .toLongLong();
     updateLjje(v.partner, side.kType, v.date);
     tx.commit();
     if (djh) *djh = number;

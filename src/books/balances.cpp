@@ -34,21 +34,28 @@ void updateLjje(const QString& partner, const QString& kind, const QString& date
         if (seed->next()) balance = seed->real(0);
     }
     // One read of the rows from the date on; only rows whose balance changes are written.
-    std::vector<std::pair<qint64, double>> changes;
+    struct Change {
+        qint64 id;
+        QString date;
+        double balance;
+    };
+    std::vector<Change> changes;
     {
         SqlCachedStmt rows = run.cached(QStringLiteral(
-            "select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=? "
+            "select id,k_qcje,k_yfje,k_sfje,k_ljje,k_rq from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=? "
             "order by k_rq,id"));
         rows->bind(kind, partner, date);
         while (rows->next()) {
             balance = roundStored(balance + rows->real(1) + rows->real(2) - rows->real(3));
-            if (rows->isNull(4) || rows->real(4) != balance) changes.emplace_back(rows->int64(0), balance);
+            if (rows->isNull(4) || rows->real(4) != balance) changes.push_back({rows->int64(0), rows->text(5), balance});
         }
     }
     if (!changes.empty()) {
-        SqlCachedStmt upd = run.cached(QStringLiteral("update jxc_ysyfk set k_ljje=? where id=?"));
-        for (const auto& [id, v] : changes) {
-            upd->bind(v, id);
+        // By the row's key in the clustered ledger: partner, kind, date, id.
+        SqlCachedStmt upd =
+            run.cached(QStringLiteral("update jxc_ysyfk set k_ljje=? where k_ghskh=? and k_type=? and k_rq=? and id=?"));
+        for (const Change& ch : changes) {
+            upd->bind(ch.balance, partner, kind, ch.date, ch.id);
             upd->exec();
         }
     }

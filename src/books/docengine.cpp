@@ -6,6 +6,7 @@
 #include "books/balances.h"
 #include "books/ledger.h"
 #include "books/numbergate.h"
+#include "schema/ledgerrows.h"
 #include "schema/schema.h"
 
 #include <cmath>
@@ -444,7 +445,7 @@ void applyUnauditRule(const DocKind& k, const LineValues& l) {
     }
 }
 
-QString ledgerInsertSql(const DocKind& k) {
+LedgerRows ledgerRows(const DocKind& k) {
     const auto orDefault = [](const QString& e, const QString& d) { return e.isEmpty() ? d : e; };
     const QString neg = k.ledgerSign < 0 ? QStringLiteral("-1*") : QString();
     QString partnerSn = k.exprPartnerSn, partnerName = k.exprPartnerName, join;
@@ -476,9 +477,11 @@ QString ledgerInsertSql(const DocKind& k) {
         cols += QStringLiteral(",g_xlh");
         vals += QStringLiteral(",b.g_xlh");
     }
-    return QStringLiteral("insert into jxc_goodslist (%1) select %2 from %3 b join %4 c on b.gl_djh=c.gl_djh "
-                          "join jxc_goods d on b.g_sn=d.g_sn%5 where %6 order by b.id")
-        .arg(cols, vals, k.lineTable, k.headTable, join, headWhere(k, QStringLiteral("c")));
+    // The rows get their ids in line order.
+    return {QStringLiteral("jxc_goodslist"), cols, vals,
+            QStringLiteral("from %1 b join %2 c on b.gl_djh=c.gl_djh join jxc_goods d on b.g_sn=d.g_sn%3 where %4")
+                .arg(k.lineTable, k.headTable, join, headWhere(k, QStringLiteral("c"))),
+            QStringLiteral("b.id")};
 }
 
 // The lines the goods rules walk, in line order.
@@ -647,9 +650,10 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     if (!k.accountType.isEmpty()) {
         double balance = num(getLjje(h.partner, k.accountType, QStringLiteral("0"), h.date));
         if (settle != 0) balance += payable - paid;
-        execSql(QStringLiteral("insert into jxc_ysyfk (k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,"
-                               "k_type,k_djlx,k_djtxt,k_note,k_flag,k_rq,gl_djh) values "
-                               "(:partner,:a,:u,'',:sf,0,0,:lj,:yf,:type,:lx,:txt,:note,1,:rq,:n)"),
+        insertLedgerRows({QStringLiteral("jxc_ysyfk"),
+                          QStringLiteral("k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,k_type,k_djlx,"
+                                         "k_djtxt,k_note,k_flag,k_rq,gl_djh"),
+                          QStringLiteral(":partner,:a,:u,'',:sf,0,0,:lj,:yf,:type,:lx,:txt,:note,1,:rq,:n")},
                 {{QStringLiteral("partner"), h.partner},
                  {QStringLiteral("a"), h.operatorName},
                  {QStringLiteral("u"), options.copyHandler ? h.handler : QString()},
@@ -672,7 +676,7 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     QVariantMap lp{{QStringLiteral("flag"), k.glFlag}, {QStringLiteral("checker"), G.CurrentAdmin},
                    {QStringLiteral("chkrq"), today}, {QStringLiteral("n"), djh}};
     if (k.exprNote.isEmpty()) lp.insert(QStringLiteral("note"), note);
-    execSql(ledgerInsertSql(k), lp);
+    insertLedgerRows(ledgerRows(k), lp);
     if (changedRows() != lines) {
         const QString missing = getSqlValue(
             QStringLiteral("select b.g_sn from %1 b left join jxc_goods d on b.g_sn=d.g_sn where b.gl_djh=:n "

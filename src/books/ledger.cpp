@@ -73,13 +73,14 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     // several of its lines (a gift line, an imported count), and all of those rows are about to go.
     struct Change {
         qint64 id;
+        QString date;  // with the goods and the id, the row's key in the clustered ledger
         double sqsl, sqje, pjjj, kc, kczje;
     };
     std::vector<Change> changes;
     bool walked = false;
     {
         SqlCachedStmt s = run.cached(QStringLiteral(
-            "select id,gl_sl,gl_zje,gl_flag,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist "
+            "select id,gl_sl,gl_zje,gl_flag,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje,gl_kdrq from jxc_goodslist "
             "where g_sn=? and gl_kdrq>=? and (?=0 or gl_djh is not ?) order by gl_kdrq,id"));
         s->bind(gSn, startDate, unaudit ? 1 : 0, djh);
         while (s->next()) {
@@ -100,7 +101,7 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
             v = roundStored(c * q);
             auto differs = [&](int col, double value) { return s->isNull(col) || s->real(col) != value; };
             if (differs(4, sqsl) || differs(5, sqje) || differs(6, c) || differs(7, q) || differs(8, v))
-                changes.push_back({s->int64(0), sqsl, sqje, c, q, v});
+                changes.push_back({s->int64(0), s->text(9), sqsl, sqje, c, q, v});
         }
     }
     if (!walked) {
@@ -109,9 +110,10 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     }
     if (!changes.empty()) {
         SqlCachedStmt upd = run.cached(QStringLiteral(
-            "update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? where id=?"));
+            "update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
+            "where g_sn=? and gl_kdrq=? and id=?"));
         for (const Change& ch : changes) {
-            upd->bind(ch.sqsl, ch.sqje, ch.pjjj, ch.kc, ch.kczje, ch.id);
+            upd->bind(ch.sqsl, ch.sqje, ch.pjjj, ch.kc, ch.kczje, gSn, ch.date, ch.id);
             upd->exec();
         }
     }

@@ -6,6 +6,7 @@
 #include "core/dberror.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "schema/ledgerrows.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 
@@ -320,9 +321,11 @@ QString settleYear(const QString& year) {
         const QString partner = groups.asString(QStringLiteral("k_ghskh"));
         const QString type = groups.asString(QStringLiteral("k_type"));
         const QString djlx = type == QLatin1String("kh") ? QStringLiteral("YS") : QStringLiteral("YF");
-        execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
-                               "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) "
-                               "values (:djh,:rq,'',0,0,:je,0,0,1,:t,:djlx,'期初金额',:note,'',:admin,:p)"),
+        insertLedgerRows({QStringLiteral("jxc_ysyfk"),
+                          QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
+                                         "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh"),
+                          QStringLiteral(":djh,:rq,'',0,0,:je,0,0,1,:t,:djlx,'期初金额',:note,'',:admin,:p"),
+                          QString(), QString()},
                 {{QStringLiteral("djh"), getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), djlx)},
                  {QStringLiteral("rq"), groups.asString(QStringLiteral("rq"))},
                  {QStringLiteral("je"), roundStored(groups.asFloat(QStringLiteral("je")))},

@@ -6,6 +6,7 @@
 #include "core/sqlrun.h"
 #include "core/dberror.h"
 #include "books/numbergate.h"
+#include "schema/ledgerrows.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,11 +42,11 @@ bool goodsInBusiness(const QString& code) {
 namespace {
 QString openingRowSql(bool withTph) {
     QString sql = QStringLiteral(
-        "insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
+        "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
         "gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,ck_sn,ck_name,ghs_sn,ghs_name,"
         "gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,gl_note,gl_kc,"
         "gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje%1) "
-        "select 'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
+        "select (select coalesce(max(id),0)+1 from jxc_goodslist),'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
         "d.g_jj,d.g_kc,round(coalesce(d.g_jj,0)*coalesce(d.g_kc,0),6),0,'',:admin,"
         "'','',d.ghs_sn,coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=d.ghs_sn order by g.id limit 1),''),"
         "d.gg_name,d.color_name,d.g_kc,'',"
@@ -170,6 +171,8 @@ void renameGoodsCodeInTables(const QString& from, const QString& to) {
     for (tables.first(); !tables.eof(); tables.next()) {
         const QString t = tables.asString(QStringLiteral("name"));
         if (!plain.match(t).hasMatch()) continue;
+        // In the stock ledger g_sn leads the clustered key: there the update moves each row (a delete
+        // and an insert under the new key), still inside the caller's transaction.
         execSql(QStringLiteral("update ") + t + QStringLiteral(" set g_sn=:to where g_sn=:from"), p);
     }
     execSql(QStringLiteral("update jxc_plxx set pl_gsn=:to where pl_gsn=:from"), p);

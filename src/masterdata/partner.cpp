@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/helpers.h"
 #include "books/balances.h"
+#include "schema/ledgerrows.h"
 
 namespace {
 
@@ -166,9 +167,10 @@ QString addPartner(const PartnerSide& kind, const PartnerValues& v, QString* new
     }
     // The partner's account opens with a zero opening-balance row; the accounts windows fill it in.
     const QString djh = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), kind.djPrefix);
-    execSql(QStringLiteral("insert into jxc_ysyfk (gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
-                           "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh) "
-                           "values (:djh,:rq,'',0,0,0,0,0,1,:ktype,:djlx,'期初金额','期初应付金额','',:admin,:sn)"),
+    insertLedgerRows({QStringLiteral("jxc_ysyfk"),
+                      QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,"
+                                     "k_note,u_sn,a_name,k_ghskh"),
+                      QStringLiteral(":djh,:rq,'',0,0,0,0,0,1,:ktype,:djlx,'期初金额','期初应付金额','',:admin,:sn")},
             {{"djh", djh},
              {"rq", todayText()},
              {"ktype", kind.kType},

@@ -13,13 +13,17 @@
 // numeric(19,6) -> REAL (NUMERIC affinity would turn 49/5 into an integer division),
 // bit -> INTEGER NOT NULL DEFAULT 0 (yes/no columns are never NULL; a NULL written into one becomes 0),
 // int -> INTEGER, text -> TEXT, varchar(n)/nvarchar(n) kept (text affinity; the width documents the field).
-// Every table has the key id, named StatePrimary.
+// Every table has the key id, named StatePrimary; the two ledgers instead are stored clustered by their
+// key (goods or partner, date, id), so that the rows a backdated document rewrites lie together.
 
 namespace {
 
 struct TableDef {
     const char* name;
     const char* columns;  // "name type, name type, ..." without id
+    // Stored WITHOUT ROWID under this primary key (ending in id); id then has no autonumber and
+    // every insert gives it (insertLedgerRows).
+    const char* clusterKey = nullptr;
 };
 
 // In creation order.
@@ -85,7 +89,8 @@ const TableDef kTables[] = {
      "a_name varchar(32), ck_sn varchar(8), ck_name varchar(64), ghs_sn varchar(8), "
      "ghs_name varchar(64), gg_name varchar(64), color_name varchar(64), gl_sysl numeric(19,6), "
      "gl_fdmc varchar(64), gl_note varchar(200), gl_dqkc numeric(19,6), t_ph varchar(64), "
-     "t_zp varchar(8), t_scrq varchar(16), g_xlh text"},
+     "t_zp varchar(8), t_scrq varchar(16), g_xlh text",
+     "g_sn, gl_kdrq, id"},
     {"jxc_jhsp",
      "gl_djh varchar(16), jh_dj numeric(19,6), jh_sl numeric(19,6), jh_zje numeric(19,6), "
      "g_sn varchar(32), a_name varchar(32), t_ph varchar(64), t_scrq varchar(16), g_xlh text"},
@@ -152,7 +157,8 @@ const TableDef kTables[] = {
      "gl_djh varchar(16), k_rq varchar(32), k_fkfs varchar(32), k_yfje numeric(19,6), "
      "k_sfje numeric(19,6), k_qcje numeric(19,6), k_yhje numeric(19,6), k_ljje numeric(19,6), "
      "k_flag int, k_type varchar(4), k_djlx varchar(4), k_djtxt varchar(16), k_note varchar(200), "
-     "u_sn varchar(8), a_name varchar(32), k_ghskh varchar(8)"},
+     "u_sn varchar(8), a_name varchar(32), k_ghskh varchar(8)",
+     "k_ghskh, k_type, k_rq, id"},
     {"jxc_plxx",
      "g_sn varchar(32), pl_gsn varchar(32), pl_sl numeric(19,6), pl_note varchar(200), "
      "a_name varchar(32)"},
@@ -203,16 +209,18 @@ struct IndexDef {
     const char* columns;
     const char* name = nullptr;   // given with a partial index; otherwise made from the columns
     const char* where = nullptr;  // a partial index: only the rows this condition holds for
+    bool unique = false;
 };
 const IndexDef kIndexes[] = {
     {"jxc_goods", "g_sn"},
     {"jxc_ghsxx", "ghs_sn"},
     {"jxc_khxx", "kh_sn"},
-    // the ledger is walked per goods in (gl_kdrq, id) order and looked up by id and by document
-    {"jxc_goodslist", "g_sn, gl_kdrq, id"},
-    {"jxc_goodslist", "g_sn, id"},
+    // the ledger is walked per goods in (gl_kdrq, id) order along its key; looked up by id and by document
+    {"jxc_goodslist", "id", nullptr, nullptr, true},
     {"jxc_goodslist", "gl_djh"},
-    {"jxc_goodslist", "gl_flag, gl_kdrq"},
+    // by kind and date (the stock-take guard, the period statistics); it carries the quantity, amount and
+    // profit, since a period's rows lie spread over every goods item's part of the clustered table
+    {"jxc_goodslist", "gl_flag, gl_kdrq, gl_sl, gl_zje, gl_lr", kPeriodIndex},
     // the purchase history of one goods (its average cost after a purchase is un-audited), read from the
     // index alone; partial, so that no other ledger query is planned over it
     {"jxc_goodslist", "g_sn, gl_flag, gl_sl, gl_zje", kPurchaseHistoryIndex, kPurchaseHistoryWhere},
@@ -236,7 +244,7 @@ const IndexDef kIndexes[] = {
     {"jxc_kcpd", "pd_rq"},
     {"jxc_kcpdsp", "gl_djh"},
     {"jxc_tempspxf", "a_name"},
-    {"jxc_ysyfk", "k_ghskh, k_type, k_rq, id"},
+    {"jxc_ysyfk", "id", nullptr, nullptr, true},
     {"jxc_ysyfk", "gl_djh"},
     {"jxc_plxx", "g_sn"},
     {"jxc_khbj", "kh_sn, g_sn"},
@@ -251,16 +259,28 @@ QString sqlType(const QString& bookType) {
     return bookType;  // varchar(n), nvarchar(n)
 }
 
-QString createStatement(const TableDef& t, bool ifNotExists = false) {
-    QStringList defs{QStringLiteral("id INTEGER CONSTRAINT StatePrimary PRIMARY KEY AUTOINCREMENT")};
+QStringList clusterKeyColumns(const TableDef& t) {
+    return t.clusterKey ? QString::fromUtf8(t.clusterKey).split(QStringLiteral(", ")) : QStringList();
+}
+
+// `name` overrides the table's name (a clustered copy is built under another name, then renamed).
+QString createStatement(const TableDef& t, bool ifNotExists = false, const QString& name = QString()) {
+    const QStringList key = clusterKeyColumns(t);
+    QStringList defs{key.isEmpty() ? QStringLiteral("id INTEGER CONSTRAINT StatePrimary PRIMARY KEY AUTOINCREMENT")
+                                   : QStringLiteral("id INTEGER NOT NULL")};
     const QStringList cols = QString::fromUtf8(t.columns).split(QStringLiteral(", "));
     for (const QString& c : cols) {
         const int sp = c.indexOf(QLatin1Char(' '));
-        defs << c.left(sp) + QLatin1Char(' ') + sqlType(c.mid(sp + 1));
+        QString def = c.left(sp) + QLatin1Char(' ') + sqlType(c.mid(sp + 1));
+        // A key column cannot hold NULL: a row written without it gets '' (sorting before every date).
+        if (key.contains(c.left(sp))) def += QStringLiteral(" NOT NULL ON CONFLICT REPLACE DEFAULT ''");
+        defs << def;
     }
-    return QStringLiteral("create table %1%2 (%3)")
-        .arg(ifNotExists ? QStringLiteral("if not exists ") : QString(), QString::fromUtf8(t.name),
-             defs.join(QStringLiteral(", ")));
+    if (!key.isEmpty()) defs << QStringLiteral("CONSTRAINT StatePrimary PRIMARY KEY (%1)").arg(key.join(QStringLiteral(", ")));
+    return QStringLiteral("create table %1%2 (%3)%4")
+        .arg(ifNotExists ? QStringLiteral("if not exists ") : QString(),
+             name.isEmpty() ? QString::fromUtf8(t.name) : name, defs.join(QStringLiteral(", ")),
+             key.isEmpty() ? QString() : QStringLiteral(" without rowid"));
 }
 
 // Runs statements on one named connection, throwing DbError with the engine's message.
@@ -275,6 +295,16 @@ public:
         if (!q.prepare(sql)) throw DbError(q.lastError().text(), sql);
         for (const QVariant& v : binds) q.addBindValue(v);
         if (!q.exec()) throw DbError(q.lastError().text(), sql);
+    }
+    // The values of one column of a query's rows.
+    QStringList column(const QString& sql, int col, const QVariantList& binds = {}) {
+        QSqlQuery q(m_db);
+        if (!q.prepare(sql)) throw DbError(q.lastError().text(), sql);
+        for (const QVariant& v : binds) q.addBindValue(v);
+        if (!q.exec()) throw DbError(q.lastError().text(), sql);
+        QStringList out;
+        while (q.next()) out << q.value(col).toString();
+        return out;
     }
     // One seed row: columns as "a,b,c", values in that order.
     void insert(const char* table, const char* columns, const QVariantList& values) {
@@ -431,7 +461,8 @@ void createIndexes(Runner& x, const TableDef& t) {
             suffix.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('_'));
             name = QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(ix.table), suffix);
         }
-        QString sql = QStringLiteral("create index if not exists %1 on %2 (%3)").arg(name, QString::fromUtf8(ix.table), cols);
+        QString sql = QStringLiteral("create %1index if not exists %2 on %3 (%4)")
+                          .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, QString::fromUtf8(ix.table), cols);
         if (ix.where) sql += QStringLiteral(" where ") + QString::fromUtf8(ix.where);
         x.exec(sql);
     }
@@ -470,6 +501,58 @@ void ensureSalesHoldTable(const QString& connectionName) {
     Runner x(connectionName);
     x.exec(createStatement(kHoldTable, true));
     createIndexes(x, kHoldTable);
+    tx.commit();
+}
+
+QStringList clusteredTableNames() {
+    QStringList names;
+    for (const TableDef& t : kTables)
+        if (t.clusterKey) names << QString::fromUtf8(t.name);
+    return names;
+}
+
+bool clusterLedgerTable(const QString& tableName, const QString& connectionName) {
+    const TableDef* t = findTable(tableName);
+    if (!t || !t->clusterKey) throw DbError(QStringLiteral("表 %1 不是按键存放的帐表").arg(tableName));
+    DbTransaction tx(connectionName);
+    Runner x(connectionName);
+    const QStringList wr = x.column(QStringLiteral("select wr from pragma_table_list where schema='main' and name=?"), 0,
+                                    {tableName});
+    if (wr.isEmpty()) throw DbError(QStringLiteral("没有表 %1").arg(tableName));
+    if (wr.first() == QLatin1String("1")) return false;
+
+    const QString copy = tableName + QStringLiteral("_clustered");
+    x.exec(QStringLiteral("drop table if exists ") + copy);
+    x.exec(createStatement(*t, false, copy));
+    // Columns the old table has beyond the definition go along as they are.
+    const QString info = QStringLiteral("select name,type from pragma_table_info(?)");
+    const QStringList oldCols = x.column(info, 0, {tableName});
+    const QStringList oldTypes = x.column(info, 1, {tableName});
+    const QStringList newCols = x.column(info, 0, {copy});
+    QStringList lowerNew;
+    for (const QString& c : newCols) lowerNew << c.toLower();
+    for (int i = 0; i < oldCols.size(); ++i)
+        if (!lowerNew.contains(oldCols[i].toLower()))
+            x.exec(QStringLiteral("alter table %1 add \"%2\" %3").arg(copy, QString(oldCols[i]).replace('"', "\"\""), oldTypes[i]));
+    QStringList quoted;
+    for (const QString& c : oldCols) quoted << QLatin1Char('"') + QString(c).replace('"', "\"\"") + QLatin1Char('"');
+    const QString cols = quoted.join(QLatin1Char(','));
+    // In key order: the copy's pages fill one after the other.
+    x.exec(QStringLiteral("insert into %1 (%2) select %2 from %3 order by %4")
+               .arg(copy, cols, tableName, QString::fromUtf8(t->clusterKey)));
+    x.exec(QStringLiteral("drop table ") + tableName);  // its indexes and autonumber go with it
+    x.exec(QStringLiteral("alter table %1 rename to %2").arg(copy, tableName));
+    createIndexes(x, *t);
+    tx.commit();
+    return true;
+}
+
+void ensureTableIndexes(const QString& tableName, const QString& connectionName) {
+    const TableDef* t = findTable(tableName);
+    if (!t) throw DbError(QStringLiteral("没有表 %1 的定义").arg(tableName));
+    DbTransaction tx(connectionName);
+    Runner x(connectionName);
+    createIndexes(x, *t);
     tx.commit();
 }
 

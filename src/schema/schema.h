@@ -21,12 +21,30 @@ QStringList accountSetTableNames();
 inline constexpr const char* kPurchaseHistoryIndex = "ix_jxc_goodslist_purchases";
 inline constexpr const char* kPurchaseHistoryWhere = "gl_flag in ('cj','ct','qc')";
 
+// The index of the ledger by kind and date (gl_flag, gl_kdrq), carrying gl_sl, gl_zje and gl_lr: a period
+// scan that reads no other column is answered from the index alone.
+inline constexpr const char* kPeriodIndex = "ix_jxc_goodslist_period";
+
 inline const QString kSalesHoldTable = QStringLiteral("jxc_lsxssptemp");
 
 // Drops and recreates one table (one of the 44 or the hold table) with its seed rows and indexes,
 // in one transaction. Data clearing and the schema upgrade call it table by table.
 // Throws DbError for a name that is not a table of the account set.
 void createTable(const QString& tableName, const QString& connectionName = QStringLiteral("ADOConn"));
+
+// The tables stored clustered by their key (WITHOUT ROWID): the stock ledger jxc_goodslist by goods, date
+// and id, the partner ledger jxc_ysyfk by partner, kind, date and id. Their ids are given by
+// insertLedgerRows.
+QStringList clusteredTableNames();
+
+// Rebuilds one of those tables, made by an older release as an ordinary table, in the clustered layout,
+// in one transaction: the rows are copied in key order with their ids and values (a NULL in a key
+// column becomes ''), the old table is dropped, the copy takes its name and the indexes are made
+// again. Returns false, changing nothing, when the table is stored so already.
+bool clusterLedgerTable(const QString& tableName, const QString& connectionName = QStringLiteral("ADOConn"));
+
+// Makes the indexes of one table that it lacks (an account set from an older release).
+void ensureTableIndexes(const QString& tableName, const QString& connectionName = QStringLiteral("ADOConn"));
 
 // Creates the sales hold table when it is missing (account sets made before it existed); keeps its rows.
 void ensureSalesHoldTable(const QString& connectionName = QStringLiteral("ADOConn"));

@@ -90,15 +90,11 @@ void upgradeDb() {
         execSql(QStringLiteral("update jxc_xtcs set cs_employdate=:d"), {{QStringLiteral("d"), date}});
         tx.commit();
     }
-    // Indexes the ledger walks and the partner balances need; an account set from an older release
-    // may lack them. They change no result.
-    DbTransaction tx;
-    execSql(QStringLiteral("create index if not exists ix_jxc_ysyfk_k_ghskh_k_type_k_rq_id "
-                           "on jxc_ysyfk (k_ghskh, k_type, k_rq, id)"));
-    execSql(QStringLiteral("create index if not exists ix_jxc_goodslist_g_sn_gl_kdrq_id "
-                           "on jxc_goodslist (g_sn, gl_kdrq, id)"));
-    execSql(QStringLiteral("create index if not exists %1 on jxc_goodslist (g_sn, gl_flag, gl_sl, gl_zje) where %2")
-                .arg(QString::fromUtf8(kPurchaseHistoryIndex), QString::fromUtf8(kPurchaseHistoryWhere)));
+    // The ledgers of an older account set are stored again clustered by goods (partner) and date, once,
+    // one transaction per table; then any index an older release lacked is made. None changes a result.
+    for (const QString& t : clusteredTableNames()) {
+        clusterLedgerTable(t);
+        ensureTableIndexes(t);
+    }
     ensureSalesHoldTable();
-    tx.commit();
 }

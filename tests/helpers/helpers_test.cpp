@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 #include "books/balances.h"
+#include "schema/ledgerrows.h"
 #include "support/fixtures.h"
 
 #include <QComboBox>
@@ -345,8 +346,7 @@ TEST_F(HelpersDb, EditAndColumnFormats) {
 class Ljje : public AppFixture {
 protected:
     qint64 add(const QString& partner, const QString& kind, const QString& date, double qc, double yf, double sf) {
-        execSql(QStringLiteral("insert into jxc_ysyfk (k_ghskh,k_type,k_rq,k_qcje,k_yfje,k_sfje,k_ljje) "
-                               "values (:p,:t,:d,:qc,:yf,:sf,0)"),
+        insertLedgerRows({"jxc_ysyfk", "k_ghskh,k_type,k_rq,k_qcje,k_yfje,k_sfje,k_ljje", ":p,:t,:d,:qc,:yf,:sf,0"},
                 {{"p", partner}, {"t", kind}, {"d", date}, {"qc", qc}, {"yf", yf}, {"sf", sf}});
         return value("select max(id) from jxc_ysyfk").toLongLong();
     }

@@ -2,6 +2,7 @@
 #include "books/ledger.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
+#include "schema/ledgerrows.h"
 #include "support/fixtures.h"
 
 #include <QSqlDatabase>
@@ -32,8 +33,8 @@ protected:
     // A ledger row as an audit inserts it (running columns still to be computed).
     qint64 book(const QString& flag, const QString& djh, const QString& date, double qty, double amount,
                 const QString& goods = {}) {
-        execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje) "
-                "values (:f,:d,:r,:g,:s,:z,0,0,0,0,0)",
+        insertLedgerRows({"jxc_goodslist", "gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje",
+                          ":f,:d,:r,:g,:s,:z,0,0,0,0,0"},
                 {{"f", flag}, {"d", djh}, {"r", date}, {"g", goods.isEmpty() ? g : goods}, {"s", qty}, {"z", amount}});
         return value("select max(id) from jxc_goodslist").toLongLong();
     }
@@ -333,11 +334,11 @@ TEST_F(Upgrade, FailedStepIsRetriedAtTheNextLogin) {
 // (the average cost after an un-audit) is read from its partial index alone, not from the table.
 TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
     execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
-    for (const QString& ix : {QStringLiteral("ix_jxc_goodslist_g_sn_gl_kdrq_id"), QString::fromUtf8(kPurchaseHistoryIndex)})
+    for (const QString& ix : {QStringLiteral("ix_jxc_goodslist_id"), QString::fromUtf8(kPurchaseHistoryIndex)})
         execSql("drop index " + ix);
     upgradeDb();
     const QString names = value("select group_concat(name) from sqlite_master where type='index' and tbl_name='jxc_goodslist'");
-    EXPECT_TRUE(names.contains("ix_jxc_goodslist_g_sn_gl_kdrq_id")) << names.toStdString();
+    EXPECT_TRUE(names.contains("ix_jxc_goodslist_id")) << names.toStdString();
     EXPECT_TRUE(names.contains(kPurchaseHistoryIndex)) << names.toStdString();
 
     const auto plan = [](const QString& sql) {
@@ -350,7 +351,7 @@ TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
     const QString history = plan(QStringLiteral("select sum(gl_sl),sum(gl_zje) from jxc_goodslist where g_sn='1' and ") +
                                  QString::fromUtf8(kPurchaseHistoryWhere));
     EXPECT_TRUE(history.contains(QStringLiteral("COVERING INDEX ") + kPurchaseHistoryIndex)) << history.toStdString();
-    // The walk and the last-row lookup keep their own index.
+    // The walk and the last-row lookup follow the ledger's clustered key.
     const QString last = plan("select gl_kc from jxc_goodslist where g_sn='1' order by gl_kdrq desc,id desc limit 1");
-    EXPECT_TRUE(last.contains("ix_jxc_goodslist_g_sn_gl_kdrq_id")) << last.toStdString();
+    EXPECT_TRUE(last.contains("PRIMARY KEY")) << last.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "masterdata/spxxgl_modi.h"
 #include "masterdata/spxxgl_pic.h"
 #include "masterdata/spxxgl_sele.h"
+#include "schema/ledgerrows.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>
@@ -272,7 +273,7 @@ TEST_F(GoodsTest, ClassWithGoodsCannotBeDeleted) {
 TEST_F(GoodsTest, GoodsWithBusinessCannotBeDeleted) {
     const QString a = addGoods(QStringLiteral("苹果"), 2, 1);
     const QString b = addGoods(QStringLiteral("香蕉"), 2, 1);
-    execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl) values ('cj','CJ26031510001123','2026-03-15',:sn,1)",
+    insertLedgerRows({"jxc_goodslist", "gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl", "'cj','CJ26031510001123','2026-03-15',:sn,1"},
             {{"sn", a}});
     auto* w = openCatalogue();
     EXPECT_EQ(w->cxGridView->shownRecordCount(), 2);  // "00000000" is never listed
@@ -388,7 +389,7 @@ TEST_F(GoodsTest, CodeRenameReachesEveryTableAndThePicture) {
 TEST_F(GoodsTest, GoodsInBusinessKeepsStockAndCost) {
     const QString code = addGoods(QStringLiteral("苹果"), 5, 2);
     // What audits did meanwhile.
-    execSql("insert into jxc_goodslist (gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl) values ('cj','CJ26031510001123','2026-03-15',:sn,2)",
+    insertLedgerRows({"jxc_goodslist", "gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl", "'cj','CJ26031510001123','2026-03-15',:sn,2"},
             {{"sn", code}});
     execSql("update jxc_goods set g_kc=7,g_pjjj=2.5,g_hyj=17.5 where g_sn=:sn", {{"sn", code}});
 

@@ -11,6 +11,7 @@
 #include "masterdata/khgl_type.h"
 #include "masterdata/khgl_type_sele.h"
 #include "masterdata/zone.h"
+#include "schema/ledgerrows.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>
@@ -65,8 +66,8 @@ protected:
                            {{"sn", sn}, {"t", kType}});
     }
     void addLedgerRow(const QString& sn, const QString& kType, const QString& txt) {
-        execSql("insert into jxc_ysyfk (gl_djh,k_rq,k_type,k_djlx,k_djtxt,k_ghskh,k_yfje,k_sfje,k_qcje,k_ljje,k_flag) "
-                "values ('X1','2026-03-15',:t,'FK',:txt,:sn,0,10,0,-10,-1)",
+        insertLedgerRows({"jxc_ysyfk", "gl_djh,k_rq,k_type,k_djlx,k_djtxt,k_ghskh,k_yfje,k_sfje,k_qcje,k_ljje,k_flag",
+                          "'X1','2026-03-15',:t,'FK',:txt,:sn,0,10,0,-10,-1"},
                 {{"t", kType}, {"txt", txt}, {"sn", sn}});
     }
 };
@@ -206,8 +207,7 @@ TEST_F(PartnersTest, RenameFollowsInThatPartnersLedgerRowsOnlyAndKeepsTheBalance
     addThrough<TF_Ghsgl>("ghs", {"甲"});  // supplier 100002
     addThrough<TF_Khgl>("kh", {"甲"});    // customer 100002, same code and name
     auto book = [&](const QString& flag, const QString& sn, const QString& name) {
-        execSql("insert into jxc_goodslist (gl_flag,gl_djh,g_sn,ghs_sn,ghs_name) values (:f,'D',"
-                "'G1',:sn,:name)",
+        insertLedgerRows({"jxc_goodslist", "gl_flag,gl_djh,g_sn,ghs_sn,ghs_name", ":f,'D','G1',:sn,:name"},
                 {{"f", flag}, {"sn", sn}, {"name", name}});
     };
     book("cj", "100002", "甲");  // 1: this supplier's receipt

@@ -1,6 +1,7 @@
 // The sale and the customer return through the document engine: what an audit books (stock ledger
 // with profit, goods, the customer's account and quoted prices) and what an un-audit takes back.
 #include "purchasing/purchase_fixture.h"
+#include "schema/ledgerrows.h"
 
 namespace {
 
@@ -18,9 +19,10 @@ protected:
                 "values (:sn,:n,:jm,'李四','0755-5678','深圳福田',0,0,0,0)",
                 {{"sn", sn}, {"n", name}, {"jm", getPyjm(name)}});
         if (openingBalance != 0) {
-            execSql("insert into jxc_ysyfk (k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,k_type,"
-                    "k_djlx,k_djtxt,k_note,k_flag,k_rq,gl_djh) values (:c,'admin','','',0,0,:q,:q,0,'kh','QC','期初',"
-                    "'',1,'2026-03-01','')",
+            insertLedgerRows({"jxc_ysyfk",
+                              "k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,k_type,k_djlx,k_djtxt,"
+                              "k_note,k_flag,k_rq,gl_djh",
+                              ":c,'admin','','',0,0,:q,:q,0,'kh','QC','期初','',1,'2026-03-01',''"},
                     {{"c", sn}, {"q", openingBalance}});
             updateLjje(sn, QStringLiteral("kh"), QStringLiteral("2026-03-01"));
         }

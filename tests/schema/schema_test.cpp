@@ -1,3 +1,4 @@
+#include "schema/ledgerrows.h"
 #include "support/fixtures.h"
 
 #include "schema/schema.h"
@@ -211,7 +212,7 @@ TEST_F(Schema, CreatingTwiceGivesIdenticalRows) {
     ASSERT_GT(first.size(), 60);
     // work done in between is replaced, ids start again at 1
     execSql("insert into jxc_goods (g_sn,g_name) values ('1000001','苹果')");
-    execSql("insert into jxc_goodslist (gl_flag,g_sn,gl_sl) values ('cj','1000001',5)");
+    insertLedgerRows({"jxc_goodslist", "gl_flag,g_sn,gl_sl", "'cj','1000001',5"});
     execSql("insert into jxc_lsxssptemp (g_sn,ls_flag,a_name) values ('1000001','XS','admin')");
     execSql("update jxc_xtcs set cs_xsws=4");
     execSql("delete from jxc_dept");
@@ -253,7 +254,7 @@ TEST_F(Schema, CreateTableReplacesOneTableWithItsSeedRows) {
 
 TEST_F(Schema, MoneyColumnsDivideAsDecimals) {
     // integers written into numeric(19,6) columns still divide as decimals
-    execSql("insert into jxc_goodslist (g_sn,gl_zje,gl_sl) values (:g,:a,:q)", {{"g", "1000001"}, {"a", 49}, {"q", 5}});
+    insertLedgerRows({"jxc_goodslist", "g_sn,gl_zje,gl_sl", ":g,:a,:q"}, {{"g", "1000001"}, {"a", 49}, {"q", 5}});
     EXPECT_EQ(value("select gl_zje/gl_sl from jxc_goodslist where g_sn='1000001'"), QString("9.8"));
     execSql("insert into jxc_goods (g_sn,g_hyj,g_kc) values ('1000001',49,5)");
     QSqlQuery q(acc());
