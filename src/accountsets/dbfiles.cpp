@@ -211,7 +211,9 @@ bool validateAccountSetFile(const QString& path, QString* reason) {
     QString v, err;
     if (!db.scalar("select count(*) from sqlite_master", &v, &err))
         return fail(QStringLiteral("所选文件不是数据库文件（%1）。").arg(err));
-    if (!db.scalar("pragma quick_check", &v, &err) || v != QLatin1String("ok"))
+    // integrity_check, not quick_check: the latter of this SQLite reports false NULLs in the ledgers'
+    // WITHOUT ROWID tables (a key column that is not the table's first).
+    if (!db.scalar("pragma integrity_check", &v, &err) || v != QLatin1String("ok"))
         return fail(QStringLiteral("所选文件已损坏，未通过数据库完整性检查。"));
     if (!db.scalar("select count(*) from sqlite_master where type='table' and name='jxc_xtcs'", &v, &err) ||
         v != QLatin1String("1"))
