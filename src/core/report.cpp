@@ -178,8 +178,8 @@ private:
         return v;
     }
 
-    QString resolve(const QString& name, const QString& specText, int row, int serial) {
-        const FormatShape shape = parseFormatShape(specText);
+    QString resolve(const QString& name, const QString& formatText, int row, int serial) {
+        const FormatShape shape = parseFormatShape(formatText);
         const QString lower = name.toLower();
         if (lower.startsWith(QLatin1String("sum:"))) {
             const QString field = name.mid(4).trimmed();
@@ -719,7 +719,7 @@ QString listReportLayout(const ListReport& list) {
                                                           ? double(total) / (list.columns.size() - unset) : 10.0);
     const double sumWidth = total + unset * avg + serialWidth;
     auto pct = [&](double w) { return QString::number(std::max(1.0, std::round(w * 100.0 / sumWidth))); };
-    auto specOf = [](GridFormat f) -> QString {
+    auto shapeOf = [](GridFormat f) -> QString {
         switch (f) {
         case GridFormat::Money: return QStringLiteral("|money");
         case GridFormat::Quantity: return QStringLiteral("|qty");
@@ -740,7 +740,7 @@ QString listReportLayout(const ListReport& list) {
     for (const ReportColumn& c : list.columns) {
         h += QStringLiteral("<td%1>{{%2%3}}</td>")
                  .arg(numeric(c.format) ? QStringLiteral(" class=\"num\" align=\"right\"") : QString(),
-                      reportEscape(c.field), specOf(c.format));
+                      reportEscape(c.field), shapeOf(c.format));
     }
     h += QStringLiteral("</tr>");
     bool anySum = false;
@@ -750,7 +750,7 @@ QString listReportLayout(const ListReport& list) {
         QList<QString> cells;
         if (list.serialColumn) cells << QString();
         for (const ReportColumn& c : list.columns) {
-            cells << (c.sum ? QStringLiteral("{{sum:%1%2}}").arg(reportEscape(c.field), specOf(c.format)) : QString());
+            cells << (c.sum ? QStringLiteral("{{sum:%1%2}}").arg(reportEscape(c.field), shapeOf(c.format)) : QString());
         }
         // "合计" in the first cell, "记录数：N" in the first free cell after it.
         if (!cells.isEmpty()) {

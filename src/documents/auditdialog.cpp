@@ -25,10 +25,10 @@ QLabel* valueLabel(QWidget* parent, const QString& name) {
 }
 }  // namespace
 
-AuditDialog::AuditDialog(const AuditDialogSpec& spec, QWidget* parent) : KeyedDialog(parent), m_spec(spec) {
-    setObjectName(spec.objectName);
+AuditDialog::AuditDialog(const AuditDialogShape& shape, QWidget* parent) : KeyedDialog(parent), m_shape(shape) {
+    setObjectName(shape.objectName);
     setWindowTitle(QStringLiteral("单据审核确认"));
-    resize(spec.size);
+    resize(shape.size);
     auto* lay = new QVBoxLayout(this);
     auto* box = new QGroupBox(QStringLiteral("待审核单据信息"), this);
     auto* grid = new QGridLayout(box);
@@ -39,25 +39,25 @@ AuditDialog::AuditDialog(const AuditDialogSpec& spec, QWidget* parent) : KeyedDi
     sh_yfje = valueLabel(box, QStringLiteral("sh_yfje"));
     grid->addWidget(new QLabel(QStringLiteral("单据编号："), box), 0, 0);
     grid->addWidget(gl_djh, 0, 1);
-    grid->addWidget(new QLabel(spec.partnerLabel, box), 0, 2);
+    grid->addWidget(new QLabel(shape.partnerLabel, box), 0, 2);
     grid->addWidget(ghs_name, 0, 3);
     grid->addWidget(new QLabel(QStringLiteral("开单日期："), box), 1, 0);
     grid->addWidget(sh_rq, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("操  作  员："), box), 1, 2);
     grid->addWidget(a_name, 1, 3);
-    grid->addWidget(new QLabel(spec.payableLabel, box), 2, 0);
+    grid->addWidget(new QLabel(shape.payableLabel, box), 2, 0);
     grid->addWidget(sh_yfje, 2, 1);
     lay->addWidget(box);
 
     auto* form = new QFormLayout;
     auto* paidRow = new QHBoxLayout;
     paid = new QLineEdit(this);
-    paid->setObjectName(spec.paidEdit);
-    paid->setMaxLength(spec.kind == DocKindId::Spxs ? 10 : 9);
+    paid->setObjectName(shape.paidEdit);
+    paid->setMaxLength(shape.kind == DocKindId::Spxs ? 10 : 9);
     paid->setValidator(new QDoubleValidator(-1e9, 1e9, 6, paid));
     paidRow->addWidget(paid);
     paidRow->addWidget(new QLabel(QStringLiteral("元"), this));
-    form->addRow(spec.paidLabel, paidRow);
+    form->addRow(shape.paidLabel, paidRow);
     comJsfs = new QComboBox(this);
     comJsfs->setObjectName(QStringLiteral("comJsfs"));
     form->addRow(QStringLiteral("结算方式："), comJsfs);
@@ -80,12 +80,12 @@ AuditDialog::AuditDialog(const AuditDialogSpec& spec, QWidget* parent) : KeyedDi
 
 void AuditDialog::FormActivate() {
     tnote->clear();
-    fillJsfsCombo(comJsfs, m_spec.settleKind);
+    fillJsfsCombo(comJsfs, m_shape.settleKind);
     // The selected row of the pending list.
     DataQuery* q = F_DataModule->query(QStringLiteral("Q_Shdj"));
     m_djh = q->isOpen() && !q->isEmpty() ? q->asString(QStringLiteral("gl_djh")) : QString();
-    const DocHeader h = readHeader(m_spec.kind, m_djh);
-    const DocKind& k = docKind(m_spec.kind);
+    const DocHeader h = readHeader(m_shape.kind, m_djh);
+    const DocKind& k = docKind(m_shape.kind);
     const QString partnerName =
         k.partner == DocPartner::Customer
             ? getSqlValue(QStringLiteral("select kh_name from jxc_khxx where kh_sn=:s"), {{QStringLiteral("s"), h.partner}})
@@ -103,13 +103,13 @@ void AuditDialog::FormActivate() {
 void AuditDialog::btnOKClick() {
     guarded([&] {
         if (m_djh.isEmpty()) return;
-        AuditOptions o = m_spec.options;
+        AuditOptions o = m_shape.options;
         o.paid = paid->text().trimmed().toDouble();  // empty counts as 0
         o.settle = comJsfs->currentIndex();
         QString note = tnote->toPlainText().trimmed();
-        if (m_spec.noteLimit > 0) note = note.left(m_spec.noteLimit);
-        o.note = m_spec.liteEscape ? safeSqlTextLite(note) : safeSqlText(note);
-        const DocResult r = auditDocument(m_spec.kind, m_djh, o);
+        if (m_shape.noteLimit > 0) note = note.left(m_shape.noteLimit);
+        o.note = m_shape.liteEscape ? safeSqlTextLite(note) : safeSqlText(note);
+        const DocResult r = auditDocument(m_shape.kind, m_djh, o);
         if (!r.ok) msgInfo(r.message);
     });
     accept();

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
-struct AuditDialogSpec {
+struct AuditDialogShape {
     DocKindId kind;
     QString objectName;
     QSize size;
@@ -27,7 +27,7 @@ struct AuditDialogSpec {
 class AuditDialog : public KeyedDialog {
     Q_OBJECT
 public:
-    AuditDialog(const AuditDialogSpec& spec, QWidget* parent);
+    AuditDialog(const AuditDialogShape& shape, QWidget* parent);
 
     QLabel *gl_djh, *ghs_name, *sh_rq, *a_name, *sh_yfje;
     QLineEdit* paid;
@@ -43,6 +43,6 @@ protected:
     void f5Pressed() override { btnOKClick(); }
 
 private:
-    AuditDialogSpec m_spec;
+    AuditDialogShape m_shape;
     QString m_djh;
 };

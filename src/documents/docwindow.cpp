@@ -38,26 +38,26 @@ QString moneyEditText(double v) { return QString::number(roundHalfAway(v, qBound
 
 }  // namespace
 
-DataQuery* DocumentWindow::lineQ() const { return F_DataModule->query(m_spec.lineQuery); }
-DataQuery* DocumentWindow::partnerQ() const { return F_DataModule->query(m_spec.partner.listQuery); }
-QString DocumentWindow::partnerCode() const { return G.*m_spec.partner.passSn; }
+DataQuery* DocumentWindow::lineQ() const { return F_DataModule->query(m_shape.lineQuery); }
+DataQuery* DocumentWindow::partnerQ() const { return F_DataModule->query(m_shape.partner.listQuery); }
+QString DocumentWindow::partnerCode() const { return G.*m_shape.partner.passSn; }
 
 // ---------------------------------------------------------------------------------------------
 // Activation
 
 bool DocumentWindow::costRight() const {
     // A kind without a cost right shows its prices to everyone.
-    if (m_spec.costRight.isEmpty()) return true;
-    return m_spec.rightCheck && m_spec.rightCheck(m_spec.costRight, m_spec.costRightPos);
+    if (m_shape.costRight.isEmpty()) return true;
+    return m_shape.rightCheck && m_shape.rightCheck(m_shape.costRight, m_shape.costRightPos);
 }
 
 QString DocumentWindow::lineGoodsColumns(const QString& goods, const QString& lines) const {
-    if (!m_spec.giftNames) return goods + QStringLiteral(".g_name");
+    if (!m_shape.giftNames) return goods + QStringLiteral(".g_name");
     return QStringLiteral("%1.g_name||coalesce(%2.t_zp,'') as g_name").arg(goods, lines);
 }
 
 QString DocumentWindow::discountedPrice(const QString& lines) const {
-    const DocKind& k = docKind(m_spec.kind);
+    const DocKind& k = docKind(m_shape.kind);
     if (k.colRate.isEmpty()) return QString();
     return QStringLiteral(",%1.%2*%1.%3 as sj").arg(lines, k.colPrice, k.colRate);
 }
@@ -80,13 +80,13 @@ void DocumentWindow::resetForNew() {
         ~Clear() { f = false; }
     } clear{m_dateFilling};
     const QDate first(today.year(), today.month(), 1);
-    tdate1->setDate(m_spec.queryFromPreviousMonth ? first.addMonths(-1) : first);
+    tdate1->setDate(m_shape.queryFromPreviousMonth ? first.addMonths(-1) : first);
     tdate2->setDate(today);
     G.PassDocKind.clear();
-    G.PassCaller = m_spec.base;
+    G.PassCaller = m_shape.base;
     cxPageControl1->setCurrentIndex(0);
 
-    const bool auditRight = m_spec.rightCheck && m_spec.rightCheck(m_spec.auditRight, m_spec.auditRightPos);
+    const bool auditRight = m_shape.rightCheck && m_shape.rightCheck(m_shape.auditRight, m_shape.auditRightPos);
     cxPageControl1->setTabVisible(1, auditRight);
     btn_UnChk->setEnabled(auditRight);
     menuUnCheck->setEnabled(auditRight);
@@ -97,12 +97,12 @@ void DocumentWindow::resetForNew() {
     btnDel->hide();
     btnPrin->hide();
 
-    tghs->setText(m_spec.partner.defaultName ? m_spec.partner.defaultName() : QString());
-    G.*m_spec.partner.passSn = m_spec.partner.defaultCode ? m_spec.partner.defaultCode() : QString();
+    tghs->setText(m_shape.partner.defaultName ? m_shape.partner.defaultName() : QString());
+    G.*m_shape.partner.passSn = m_shape.partner.defaultCode ? m_shape.partner.defaultCode() : QString();
     tghs->setEnabled(true);
     btnSeleGhs->show();
     tnote->clear();
-    if (m_spec.barcode) {
+    if (m_shape.barcode) {
         RzPanel_Tm->show();
         RzPanel_Tm->raise();
         tSptm->setFocus();
@@ -112,7 +112,7 @@ void DocumentWindow::resetForNew() {
 
     applyColumnRules();
 
-    const DocKind& k = docKind(m_spec.kind);
+    const DocKind& k = docKind(m_shape.kind);
     jsn->setText(getNewDjh(k.headTable, QStringLiteral("gl_djh"), k.prefix));
     openGridViewData(number());
     tyfje->setText(moneyEditText(0));
@@ -122,13 +122,13 @@ void DocumentWindow::resetForNew() {
         updateBottomJe();
     }
 
-    if (!m_spec.settleKind.isEmpty()) {
-        fillJsfsCombo(comJsfs, m_spec.settleKind);
+    if (!m_shape.settleKind.isEmpty()) {
+        fillJsfsCombo(comJsfs, m_shape.settleKind);
         comJsfs->setCurrentIndex(qBound(0, G.setting(QStringLiteral("cs_activatets")).toInt(), comJsfs->count() - 1));
     }
     dateCg->setDate(today);
 
-    openQuery(partnerQ(), m_spec.partner.listSql());
+    openQuery(partnerQ(), m_shape.partner.listSql());
     queryPending();
 
     const bool cost = costRight();
@@ -144,7 +144,7 @@ void DocumentWindow::applyColumnRules() {
     for (DataGrid* g : {cxGridView, cxGrid3View, cxGrid21View, cxGrid22View}) g->setColumnHidden(QStringLiteral("color_name"), !colour);
     for (DataGrid* g : {cxGridView, cxGrid3View, cxGrid11View, cxGrid22View, cxGrid35View})
         g->setColumnHidden(QStringLiteral("t_ph"), !note);
-    const DocKind& k = docKind(m_spec.kind);
+    const DocKind& k = docKind(m_shape.kind);
     for (DataGrid* g : {cxGridView, cxGrid3View, cxGrid11View}) {
         g->setColumnHidden(k.colPrice, !cost);
         g->setColumnHidden(k.colAmount, !cost);
@@ -169,7 +169,7 @@ void DocumentWindow::setLineButtons() {
     btnModi->setVisible(rows);
     btnDel->setVisible(rows);
     btnPrin->setVisible(rows);
-    if (m_spec.partnerFixedWithLines) {
+    if (m_shape.partnerFixedWithLines) {
         // The partner of a document with lines stays the one its lines were picked for.
         tghs->setEnabled(!rows);
         btnSeleGhs->setVisible(!rows);
@@ -181,13 +181,13 @@ void DocumentWindow::openGridViewData(const QString& djh) {
               QStringLiteral("select b.*,%2,a.g_jm,a.dw_name,a.gg_name,a.color_name,a.g_sccs,a.g_kc,a.g_bz%3 "
                              "from jxc_goods a,%1 b where a.g_sn=b.g_sn and b.gl_djh=:n and b.a_name=:a "
                              "order by b.id")
-                  .arg(docKind(m_spec.kind).lineTable, lineGoodsColumns(QStringLiteral("a"), QStringLiteral("b")),
+                  .arg(docKind(m_shape.kind).lineTable, lineGoodsColumns(QStringLiteral("a"), QStringLiteral("b")),
                        discountedPrice(QStringLiteral("b"))),
               {{QStringLiteral("n"), djh}, {QStringLiteral("a"), G.CurrentAdmin}});
 }
 
 void DocumentWindow::updateBottomJe() {
-    const double total = lineTotal(m_spec.kind, number(), false);
+    const double total = lineTotal(m_shape.kind, number(), false);
     tyfje->setText(moneyEditText(total));
     tsfje->setText(tyfje->text());
 }
@@ -197,12 +197,12 @@ void DocumentWindow::updateBottomJe() {
 
 void DocumentWindow::ghsFilter(const QString& text) {
     const QString t = text.trimmed();
-    const DocPartnerSpec& p = m_spec.partner;
+    const DocPartnerShape& p = m_shape.partner;
     if (t.isEmpty()) {
         openQuery(partnerQ(), p.listSql());
         return;
     }
-    const QString match = DocPartnerSpec::likeAny(QString(), {p.name, p.initials, p.code, p.phone, p.address},
+    const QString match = DocPartnerShape::likeAny(QString(), {p.name, p.initials, p.code, p.phone, p.address},
                                                   QStringLiteral("k"));
     openQuery(partnerQ(),
               QStringLiteral("select * from %1 where %2%3 order by id")
@@ -237,24 +237,24 @@ void DocumentWindow::tkeyChange() {
 void DocumentWindow::btnGhsOKClick() {
     DataQuery* q = partnerQ();
     if (!q->isOpen() || q->isEmpty() || q->recNo() < 0) return;
-    tghs->setText(q->asString(m_spec.partner.name));
-    G.*m_spec.partner.passSn = q->asString(m_spec.partner.code);
+    tghs->setText(q->asString(m_shape.partner.name));
+    G.*m_shape.partner.passSn = q->asString(m_shape.partner.code);
     RzPanelGhs->hide();
 }
 
 void DocumentWindow::btnGhsExitClick() { RzPanelGhs->hide(); }
 
 void DocumentWindow::btnGhsAddClick() {
-    if (!m_spec.partnerAdd) return;
+    if (!m_shape.partnerAdd) return;
     if (QDialog* w = partnerAddForm()) openChild(w);
-    openQuery(partnerQ(), m_spec.partner.listSql());
+    openQuery(partnerQ(), m_shape.partner.listSql());
 }
 
 void DocumentWindow::btnGhsModiClick() {
     DataQuery* q = partnerQ();
     if (!q->isOpen() || q->isEmpty()) return;
     if (QDialog* w = partnerModifyForm()) openChild(w);
-    openQuery(partnerQ(), m_spec.partner.listSql());
+    openQuery(partnerQ(), m_shape.partner.listSql());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,11 +264,11 @@ void DocumentWindow::dateCgChange() {
     if (m_dateFilling) return;
     // A failed renumbering keeps the old number.
     try {
-        const DocKind& k = docKind(m_spec.kind);
+        const DocKind& k = docKind(m_shape.kind);
         const QString oldNumber = number();
         const QString newNumber = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, dateCg->date());
         if (newNumber == oldNumber) return;
-        renumberLines(m_spec.kind, oldNumber, newNumber);
+        renumberLines(m_shape.kind, oldNumber, newNumber);
         jsn->setText(newNumber);
         openGridViewData(newNumber);
     } catch (const std::exception&) {
@@ -280,10 +280,10 @@ double DocumentWindow::barcodePrice(const QString& goods) {
 }
 
 void DocumentWindow::tSptmKeyPress() {
-    if (!m_spec.barcode) return;
+    if (!m_shape.barcode) return;
     const QString code = tSptm->text().trimmed();
     if (code.isEmpty()) return;
-    const DocKind& k = docKind(m_spec.kind);
+    const DocKind& k = docKind(m_shape.kind);
     if (getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), code}}).isEmpty()) {
         msgInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));
         return;
@@ -311,7 +311,7 @@ void DocumentWindow::tSptmKeyPress() {
 }
 
 void DocumentWindow::toggleBarcodePanel() {
-    if (!m_spec.barcode) return;
+    if (!m_shape.barcode) return;
     RzPanel_Tm->setVisible(RzPanel_Tm->isHidden());
     if (!RzPanel_Tm->isHidden()) {
         RzPanel_Tm->raise();
@@ -324,11 +324,11 @@ void DocumentWindow::show_Add_Form() {
 }
 
 void DocumentWindow::btnAddOldClick() {
-    if (m_spec.linesNeedPartner && trimmed(tghs).isEmpty()) {
-        msgInfo(QStringLiteral("请选择%1！").arg(m_spec.partner.caption));
+    if (m_shape.linesNeedPartner && trimmed(tghs).isEmpty()) {
+        msgInfo(QStringLiteral("请选择%1！").arg(m_shape.partner.caption));
         return;
     }
-    G.PassCaller = m_spec.base;
+    G.PassCaller = m_shape.base;
     show_Add_Form();
     openGridViewData(number());
     setLineButtons();
@@ -336,12 +336,12 @@ void DocumentWindow::btnAddOldClick() {
 }
 
 void DocumentWindow::btnAddNewClick() {
-    if (!m_spec.newGoods) return;
+    if (!m_shape.newGoods) return;
     G.PassDocKind.clear();
     if (QDialog* w = newGoodsForm()) openChild(w);
     if (!G.PassDocKind.isEmpty()) {
         G.PassGoodsSn = G.PassDocKind;
-        G.FormMode = m_spec.base + QStringLiteral("_new");
+        G.FormMode = m_shape.base + QStringLiteral("_new");
         if (QDialog* w = lineForm()) openChild(w);
         G.PassGoodsSn.clear();
         G.FormMode.clear();
@@ -352,7 +352,7 @@ void DocumentWindow::btnAddNewClick() {
 }
 
 void DocumentWindow::btnInOutClick() {
-    if (!m_spec.import) return;
+    if (!m_shape.import) return;
     // The document import (its own dialog) adds lines to this number; afterwards the totals follow.
     QDialog* w = makeImportDialog();
     if (!w) {
@@ -367,7 +367,7 @@ void DocumentWindow::btnInOutClick() {
 
 void DocumentWindow::btnModiClick() {
     if (!newDocumentHasLines()) return;
-    G.FormMode = m_spec.base;
+    G.FormMode = m_shape.base;
     G.PassGoodsSn = lineQ()->asString(QStringLiteral("g_sn"));
     if (QDialog* w = lineForm()) openChild(w);
     G.FormMode.clear();
@@ -378,7 +378,7 @@ void DocumentWindow::btnModiClick() {
 void DocumentWindow::btnDelClick() {
     if (!newDocumentHasLines()) return;
     if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
-    const DocResult r = deleteLine(m_spec.kind, number(), lineQ()->value(QStringLiteral("id")).toLongLong());
+    const DocResult r = deleteLine(m_shape.kind, number(), lineQ()->value(QStringLiteral("id")).toLongLong());
     if (!r.ok) msgInfo(r.message);
     openGridViewData(number());
     setLineButtons();
@@ -390,23 +390,23 @@ void DocumentWindow::btnDelClick() {
 
 bool DocumentWindow::save() {
     if (!newDocumentHasLines()) {
-        msgInfo(m_spec.noLinesMessage);
+        msgInfo(m_shape.noLinesMessage);
         return false;
     }
     // The partner saved is the one picked: a name typed over it (or none) is refused.
-    const DocPartnerSpec& pt = m_spec.partner;
+    const DocPartnerShape& pt = m_shape.partner;
     const QString pickedName = getSqlValue(QStringLiteral("select %1 from %2 where %3=:c").arg(pt.name, pt.table, pt.code),
                                            {{QStringLiteral("c"), partnerCode()}});
     if (trimmed(tghs).isEmpty() || partnerCode().isEmpty() || trimmed(tghs) != pickedName.trimmed()) {
         msgInfo(QStringLiteral("请选择%1！").arg(pt.caption));
         return false;
     }
-    if (!msgConfirm(m_spec.saveQuestion)) return false;
-    const DocKind& k = docKind(m_spec.kind);
+    if (!msgConfirm(m_shape.saveQuestion)) return false;
+    const DocKind& k = docKind(m_shape.kind);
     const QString djh = number();
     const double payable = roundStored(editNumber(tyfje));
     const double paid = roundStored(editNumber(tsfje));
-    const int settle = m_spec.settleKind.isEmpty() ? m_spec.fixedSettle : comJsfs->currentIndex();
+    const int settle = m_shape.settleKind.isEmpty() ? m_shape.fixedSettle : comJsfs->currentIndex();
     const QString method = G.setting(QStringLiteral("cs_xsjgts"));
     // The stored amounts carry the kind's sign (the returns keep them negative).
     const double storedPayable = settle == 0 && method == QLatin1String("0") ? paid : payable;
@@ -424,13 +424,13 @@ bool DocumentWindow::save() {
     addSaveFields(fields);
     const int lines = lineQ()->recordCount();
     DbTransaction tx;
-    const DocResult r = saveHeader(m_spec.kind, djh, fields, lines);
+    const DocResult r = saveHeader(m_shape.kind, djh, fields, lines);
     if (!r.ok) {
         msgInfo(r.message);
         return false;
     }
-    if (!m_spec.balancingKind.isEmpty() && settle == 0 && payable != paid)
-        addZeroLine(m_spec.balancingKind, djh, payable, paid);
+    if (!m_shape.balancingKind.isEmpty() && settle == 0 && payable != paid)
+        addZeroLine(m_shape.balancingKind, djh, payable, paid);
     tx.commit();
     resetForNew();
     return true;
@@ -450,7 +450,7 @@ void DocumentWindow::done(int r) {
             ok = save();
             break;
         case MessageSeam::Answer::No:
-            deleteUnsavedLines(m_spec.kind, number(), G.CurrentAdmin);
+            deleteUnsavedLines(m_shape.kind, number(), G.CurrentAdmin);
             openGridViewData(number());
             break;
         case MessageSeam::Answer::Cancel:
@@ -459,9 +459,9 @@ void DocumentWindow::done(int r) {
         }
     });
     if (!ok) return;
-    for (const QString& n : {m_spec.partner.listQuery, m_spec.lineQuery, QStringLiteral("Q_GoodsPrin"),
-                             QStringLiteral("Q_Shdj"), QStringLiteral("Q_Shsp"), m_spec.auditedQuery,
-                             m_spec.auditedLinesQuery, QStringLiteral("Q_GoodsHZ"), m_spec.summaryMovesQuery,
+    for (const QString& n : {m_shape.partner.listQuery, m_shape.lineQuery, QStringLiteral("Q_GoodsPrin"),
+                             QStringLiteral("Q_Shdj"), QStringLiteral("Q_Shsp"), m_shape.auditedQuery,
+                             m_shape.auditedLinesQuery, QStringLiteral("Q_GoodsHZ"), m_shape.summaryMovesQuery,
                              QStringLiteral("Q_GoodsList")})
         F_DataModule->query(n)->close();
     QDialog::done(r);
@@ -504,15 +504,15 @@ bool DocumentWindow::handleKey(int key) {
 // Prints of one document
 
 Report DocumentWindow::documentReportFor(bool cost) const {
-    const QString base = cost ? m_spec.base : m_spec.base + QStringLiteral("2");
-    return documentReport(m_spec.kind, base, documentDefaultLayout(base));
+    const QString base = cost ? m_shape.base : m_shape.base + QStringLiteral("2");
+    return documentReport(m_shape.kind, base, documentDefaultLayout(base));
 }
 
 void DocumentWindow::setPrinPara(Report& r) {
     QVariantMap v = companyVariables();
-    const QVariantMap pv = partnerVariables(docKind(m_spec.kind).partner, partnerCode());
+    const QVariantMap pv = partnerVariables(docKind(m_shape.kind).partner, partnerCode());
     for (auto it = pv.begin(); it != pv.end(); ++it) v.insert(it.key(), it.value());
-    if (!m_spec.partner.printName.isEmpty()) v.insert(m_spec.partner.printName, trimmed(tghs));
+    if (!m_shape.partner.printName.isEmpty()) v.insert(m_shape.partner.printName, trimmed(tghs));
     v.insert(QStringLiteral("jhDate"), dateText(dateCg->date()));
     v.insert(QStringLiteral("Note"), tnote->text());
     v.insert(QStringLiteral("yf"), moneyWords(editNumber(tyfje)));
@@ -525,7 +525,7 @@ void DocumentWindow::printDj(bool direct) {
     openQuery(Q("Q_GoodsPrin"),
               QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name from %1 a,jxc_goods b "
                              "where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id")
-                  .arg(docKind(m_spec.kind).lineTable),
+                  .arg(docKind(m_shape.kind).lineTable),
               {{QStringLiteral("n"), number()}});
     Report r = documentReportFor(costRight());
     setPrinPara(r);
@@ -538,10 +538,10 @@ void DocumentWindow::btnPrin_XClick() { printDj(false); }
 
 void DocumentWindow::setPrinPara3(Report& r, const QString& djh) {
     r.clearVariables();
-    setReportVariables(r, savedDocumentVariables(m_spec.kind, djh));
+    setReportVariables(r, savedDocumentVariables(m_shape.kind, djh));
 }
 
 void DocumentWindow::printGoodsDetail(const QString& djh) {
-    const QString base = costRight() ? m_spec.base : m_spec.base + QStringLiteral("2");
-    printSavedDocument(m_spec.kind, djh, base, documentDefaultLayout(base), false, this);
+    const QString base = costRight() ? m_shape.base : m_shape.base + QStringLiteral("2");
+    printSavedDocument(m_shape.kind, djh, base, documentDefaultLayout(base), false, this);
 }

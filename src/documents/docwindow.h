@@ -3,18 +3,18 @@
 // shows the same three tabs: entry of a new document (partner panel, line grid, barcode panel,
 // settlement fields, save), the unaudited documents (line changes, bulk and single audit, deletion,
 // list print, export) and the audited ones (单据表/汇总表/明细表, period menu, prints, export,
-// un-audit). The base builds all of it from a DocWindowSpec; a kind's window is a thin subclass that
-// fills the spec in its constructor before calling build(), and overrides a few hooks where it
+// un-audit). The base builds all of it from a DocWindowShape; a kind's window is a thin subclass that
+// fills the shape in its constructor before calling build(), and overrides a few hooks where it
 // really behaves differently.
 //
 // How to write a kind's window:
 //   class TF_Xxx : public DocumentWindow {
-//       TF_Xxx(QWidget* p) : DocumentWindow(p) { DocWindowSpec s = DocWindowSpec::standard(kind, partner);
+//       TF_Xxx(QWidget* p) : DocumentWindow(p) { DocWindowShape s = DocWindowShape::standard(kind, partner);
 //           ...adjust s...; build(s); }
 //       QDialog* pickerForm() override { return form<TF_Xxx_Add>(); }   // and the other form hooks
 //   };
 // The member widgets keep the purchase receipt's names (they are the base's roles); the object
-// names a kind shows are given by DocWindowSpec::objectNames where they differ.
+// names a kind shows are given by DocWindowShape::objectNames where they differ.
 #include "books/docengine.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -42,7 +42,7 @@ class QToolButton;
 class Report;
 
 // The partner table a window picks its partner from and searches by.
-struct DocPartnerSpec {
+struct DocPartnerShape {
     QString caption;  // "供货商", "客户"
     // Columns of the partner table; any but table, code and name may be "" where the table has none.
     QString table, code, name, initials, contact, phone, address, forbid;
@@ -52,19 +52,19 @@ struct DocPartnerSpec {
     QString printName;                  // the print variable of the typed name ("ghsName")
     std::function<QString()> defaultName, defaultCode;  // the partner a new document starts with
 
-    static DocPartnerSpec supplier();
-    static DocPartnerSpec customer();
+    static DocPartnerShape supplier();
+    static DocPartnerShape customer();
     QString listSql() const;  // every partner not disabled, in entry order
     // "(c1 like :param escape '\\' or c2 like ...)" over the given columns of `alias` ("" for none),
     // the empty ones left out.
     static QString likeAny(const QString& alias, const QStringList& columns, const QString& param);
 };
 
-// What one kind's window shows and says. DocWindowSpec::standard() fills it from the engine's kind
+// What one kind's window shows and says. DocWindowShape::standard() fills it from the engine's kind
 // description with the purchase receipt's layout; a kind changes what differs.
-struct DocWindowSpec {
+struct DocWindowShape {
     DocKindId kind = DocKindId::Cgjh;
-    DocPartnerSpec partner;
+    DocPartnerShape partner;
     QString base;         // "cgjh": G.PassCaller (base, base+"_wsh"), G.FormMode prefixes, print base names
     QString objectName;   // "F_Cgjh"
     QString title;        // window caption and entry tab title
@@ -120,14 +120,14 @@ struct DocWindowSpec {
     // to every named child after building, so two names may swap.
     QHash<QString, QString> objectNames;
 
-    static DocWindowSpec standard(DocKindId kind, const DocPartnerSpec& partner);
+    static DocWindowShape standard(DocKindId kind, const DocPartnerShape& partner);
 };
 
 class DocumentWindow : public QDialog {
     Q_OBJECT
 public:
     explicit DocumentWindow(QWidget* parent = nullptr);
-    const DocWindowSpec& spec() const { return m_spec; }
+    const DocWindowShape& shape() const { return m_shape; }
 
     // Tabs.
     QTabWidget* cxPageControl1 = nullptr;
@@ -326,8 +326,8 @@ public:
     QString selectedPendingPartner() const;  // partner code of the selected unaudited document
 
 protected:
-    // Builds the window from the spec; a subclass calls it once from its constructor.
-    void build(const DocWindowSpec& spec);
+    // Builds the window from the shape; a subclass calls it once from its constructor.
+    void build(const DocWindowShape& shape);
 
     // ---- Hooks a kind overrides -------------------------------------------------------------
     // The kind's goods picker and line dialog (kept forms); null: the entry has no such step.
@@ -347,7 +347,7 @@ protected:
     // Header columns a save writes besides the partner, date, amounts, note and settlement (given
     // already in `fields`); runs before the header is written, inside the save's transaction.
     virtual void addSaveFields(QVariantMap& fields) { Q_UNUSED(fields); }
-    // The lines shown under 单据表 for the selected audited document, into spec.auditedLinesQuery.
+    // The lines shown under 单据表 for the selected audited document, into shape.auditedLinesQuery.
     // Default: its ledger rows with sl/zje signed as the document books them.
     virtual void openAuditedLines(const QString& djh);
     // The row price of a line added by barcode (default: the goods' preset purchase price g_jj).
@@ -355,7 +355,7 @@ protected:
 
     int openChild(QDialog* w);
 
-    DocWindowSpec m_spec;
+    DocWindowShape m_shape;
 
 private:
     void buildEntryTab();
@@ -378,8 +378,8 @@ private:
     void listPrintAudited();
     DataQuery* lineQ() const;
     DataQuery* partnerQ() const;
-    QString allPartnersText() const { return QStringLiteral("全部") + m_spec.partner.caption; }
-    QString currentPartnersText() const { return QStringLiteral("当前") + m_spec.partner.caption; }
+    QString allPartnersText() const { return QStringLiteral("全部") + m_shape.partner.caption; }
+    QString currentPartnersText() const { return QStringLiteral("当前") + m_shape.partner.caption; }
     bool m_inChild = false;
     bool m_dateFilling = false;
     QString m_ghsPanelTarget;  // which search field the list panel fills: "tGhsName" / "tGhsname3"

@@ -75,8 +75,8 @@ using F = GridFormat;
 // ---------------------------------------------------------------------------------------------
 // Descriptions
 
-DocPartnerSpec DocPartnerSpec::supplier() {
-    DocPartnerSpec p;
+DocPartnerShape DocPartnerShape::supplier() {
+    DocPartnerShape p;
     p.caption = QStringLiteral("供货商");
     p.table = QStringLiteral("jxc_ghsxx");
     p.code = QStringLiteral("ghs_sn");
@@ -94,8 +94,8 @@ DocPartnerSpec DocPartnerSpec::supplier() {
     return p;
 }
 
-DocPartnerSpec DocPartnerSpec::customer() {
-    DocPartnerSpec p;
+DocPartnerShape DocPartnerShape::customer() {
+    DocPartnerShape p;
     p.caption = QStringLiteral("客户");
     p.table = QStringLiteral("jxc_khxx");
     p.code = QStringLiteral("kh_sn");
@@ -113,12 +113,12 @@ DocPartnerSpec DocPartnerSpec::customer() {
     return p;
 }
 
-QString DocPartnerSpec::listSql() const {
+QString DocPartnerShape::listSql() const {
     if (forbid.isEmpty()) return QStringLiteral("select * from %1 order by id").arg(table);
     return QStringLiteral("select * from %1 where %2=0 order by id").arg(table, forbid);
 }
 
-QString DocPartnerSpec::likeAny(const QString& alias, const QStringList& columns, const QString& param) {
+QString DocPartnerShape::likeAny(const QString& alias, const QStringList& columns, const QString& param) {
     QStringList parts;
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
     for (const QString& c : columns)
@@ -126,9 +126,9 @@ QString DocPartnerSpec::likeAny(const QString& alias, const QStringList& columns
     return QLatin1Char('(') + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
-DocWindowSpec DocWindowSpec::standard(DocKindId kind, const DocPartnerSpec& partner) {
+DocWindowShape DocWindowShape::standard(DocKindId kind, const DocPartnerShape& partner) {
     const DocKind& k = docKind(kind);
-    DocWindowSpec s;
+    DocWindowShape s;
     s.kind = kind;
     s.partner = partner;
     s.base = k.prefix.toLower();
@@ -209,11 +209,11 @@ DocWindowSpec DocWindowSpec::standard(DocKindId kind, const DocPartnerSpec& part
 
 DocumentWindow::DocumentWindow(QWidget* parent) : QDialog(parent) {}
 
-void DocumentWindow::build(const DocWindowSpec& spec) {
-    m_spec = spec;
-    setObjectName(m_spec.objectName);
-    setWindowTitle(m_spec.title);
-    setFixedSize(m_spec.size);
+void DocumentWindow::build(const DocWindowShape& shape) {
+    m_shape = shape;
+    setObjectName(m_shape.objectName);
+    setWindowTitle(m_shape.title);
+    setFixedSize(m_shape.size);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
     cxPageControl1 = new QTabWidget(this);
@@ -225,9 +225,9 @@ void DocumentWindow::build(const DocWindowSpec& spec) {
     cxTabSheet2->setObjectName(QStringLiteral("cxTabSheet2"));
     cxTabSheet3 = new QWidget;
     cxTabSheet3->setObjectName(QStringLiteral("cxTabSheet3"));
-    cxPageControl1->addTab(cxTabSheet1, m_spec.tabCaptions.value(0));
-    cxPageControl1->addTab(cxTabSheet2, m_spec.tabCaptions.value(1));
-    cxPageControl1->addTab(cxTabSheet3, m_spec.tabCaptions.value(2));
+    cxPageControl1->addTab(cxTabSheet1, m_shape.tabCaptions.value(0));
+    cxPageControl1->addTab(cxTabSheet2, m_shape.tabCaptions.value(1));
+    cxPageControl1->addTab(cxTabSheet3, m_shape.tabCaptions.value(2));
     buildEntryTab();
     buildPendingTab();
     buildQueryTab();
@@ -249,12 +249,12 @@ void DocumentWindow::build(const DocWindowSpec& spec) {
 }
 
 void DocumentWindow::applyObjectNames() {
-    if (m_spec.objectNames.isEmpty()) return;
+    if (m_shape.objectNames.isEmpty()) return;
     // Collected first, renamed after: two roles may swap their names.
     QList<QPair<QObject*, QString>> renames;
     for (QObject* o : findChildren<QObject*>()) {
-        const auto it = m_spec.objectNames.constFind(o->objectName());
-        if (it != m_spec.objectNames.constEnd()) renames.append({o, it.value()});
+        const auto it = m_shape.objectNames.constFind(o->objectName());
+        if (it != m_shape.objectNames.constEnd()) renames.append({o, it.value()});
     }
     for (const auto& r : renames) r.first->setObjectName(r.second);
 }
@@ -265,7 +265,7 @@ void DocumentWindow::buildEntryTab() {
     v->setContentsMargins(6, 6, 6, 6);
 
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(m_spec.title, t);
+    auto* title = new QLabel(m_shape.title, t);
     title->setStyleSheet(QStringLiteral("font-size:18px;font-weight:bold;color:#1f4e79;"));
     top->addWidget(title);
     top->addStretch();
@@ -278,7 +278,7 @@ void DocumentWindow::buildEntryTab() {
     v->addLayout(top);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(m_spec.partner.caption + QStringLiteral("："), t));
+    row->addWidget(new QLabel(m_shape.partner.caption + QStringLiteral("："), t));
     tghs = edit(t, "tghs", 32);
     tghs->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
     tghs->setPlaceholderText(tghs->toolTip());
@@ -288,13 +288,13 @@ void DocumentWindow::buildEntryTab() {
     btnSeleGhs = smallButton(t, "btnSeleGhs");
     row->addWidget(btnSeleGhs);
     row->addStretch();
-    row->addWidget(new QLabel(m_spec.dateCaption, t));
+    row->addWidget(new QLabel(m_shape.dateCaption, t));
     dateCg = dateEdit(t, "dateCg");
     row->addWidget(dateCg);
     v->addLayout(row);
 
     auto* buttons = new QHBoxLayout;
-    btnAddOld = namedButton(t, "btnAddOld", m_spec.addOldCaption);
+    btnAddOld = namedButton(t, "btnAddOld", m_shape.addOldCaption);
     btnAddNew = namedButton(t, "btnAddNew", QStringLiteral("新商品添加(F9)"));
     btnInOut = namedButton(t, "btnInOut", QStringLiteral("单据导入"));
     btnInOut->setToolTip(QStringLiteral("模板中标题为红色的列,要求必须输入！"));
@@ -317,17 +317,17 @@ void DocumentWindow::buildEntryTab() {
     buttons->addStretch();
     v->addLayout(buttons);
 
-    cxGridView = grid(t, "cxGridView", m_spec.lineQuery, m_spec.entryColumns, m_spec.entrySums);
+    cxGridView = grid(t, "cxGridView", m_shape.lineQuery, m_shape.entryColumns, m_shape.entrySums);
     v->addWidget(cxGridView, 1);
 
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(m_spec.payableCaption, t));
+    bottom->addWidget(new QLabel(m_shape.payableCaption, t));
     tyfje = edit(t, "tyfje");
     tyfje->setReadOnly(true);
     tyfje->setAlignment(Qt::AlignRight);
     tyfje->setFixedWidth(110);
     bottom->addWidget(tyfje);
-    bottom->addWidget(new QLabel(m_spec.paidCaption, t));
+    bottom->addWidget(new QLabel(m_shape.paidCaption, t));
     tsfje = edit(t, "tsfje", 16);
     tsfje->setAlignment(Qt::AlignRight);
     setNumberValidator(tsfje, 6);
@@ -343,11 +343,11 @@ void DocumentWindow::buildEntryTab() {
     comJsfs = new QComboBox(t);
     comJsfs->setObjectName(QStringLiteral("comJsfs"));
     bottom->addWidget(comJsfs);
-    settleLabel = new QLabel(m_spec.settleText, t);
+    settleLabel = new QLabel(m_shape.settleText, t);
     settleLabel->setObjectName(QStringLiteral("settleLabel"));
     bottom->addWidget(settleLabel);
-    comJsfs->setVisible(!m_spec.settleKind.isEmpty());
-    settleLabel->setVisible(m_spec.settleKind.isEmpty());
+    comJsfs->setVisible(!m_shape.settleKind.isEmpty());
+    settleLabel->setVisible(m_shape.settleKind.isEmpty());
     bottom->addWidget(new QLabel(QStringLiteral("备         注："), t));
     tnote = edit(t, "tnote", 100);
     refuseSearchCharacters(tnote);
@@ -382,15 +382,15 @@ void DocumentWindow::buildEntryTab() {
     RzPanelGhs->setFrameShape(QFrame::StyledPanel);
     RzPanelGhs->setAutoFillBackground(true);
     auto* gv = new QVBoxLayout(RzPanelGhs);
-    cxGridGhsView = grid(RzPanelGhs, "cxGridGhsView", m_spec.partner.listQuery, m_spec.partnerColumns);
+    cxGridGhsView = grid(RzPanelGhs, "cxGridGhsView", m_shape.partner.listQuery, m_shape.partnerColumns);
     gv->addWidget(cxGridGhsView, 1);
     auto* gb = new QHBoxLayout;
-    gb->addWidget(new QLabel(QStringLiteral("查找") + m_spec.partner.caption + QStringLiteral("(F2)："), RzPanelGhs));
+    gb->addWidget(new QLabel(QStringLiteral("查找") + m_shape.partner.caption + QStringLiteral("(F2)："), RzPanelGhs));
     tkey = edit(RzPanelGhs, "tkey", 32);
     tkey->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
     refuseSearchCharacters(tkey);
     gb->addWidget(tkey, 1);
-    btnGhsAdd = namedButton(RzPanelGhs, "btnGhsAdd", QStringLiteral("添加") + m_spec.partner.caption + QStringLiteral("(F8)"));
+    btnGhsAdd = namedButton(RzPanelGhs, "btnGhsAdd", QStringLiteral("添加") + m_shape.partner.caption + QStringLiteral("(F8)"));
     btnGhsModi = namedButton(RzPanelGhs, "btnGhsModi", QStringLiteral("修改(F9)"));
     btnGhsOK = namedButton(RzPanelGhs, "btnGhsOK", QStringLiteral("确定(F5)"));
     btnGhsExit = namedButton(RzPanelGhs, "btnGhsExit", QStringLiteral("退出(Esc)"));
@@ -398,9 +398,9 @@ void DocumentWindow::buildEntryTab() {
     gv->addLayout(gb);
     RzPanelGhs->setGeometry(10, 60, 930, 380);
     RzPanelGhs->hide();
-    btnGhsAdd->setVisible(m_spec.partnerAdd);
-    btnAddNew->setVisible(m_spec.newGoods);
-    btnInOut->setVisible(m_spec.import);
+    btnGhsAdd->setVisible(m_shape.partnerAdd);
+    btnAddNew->setVisible(m_shape.newGoods);
+    btnInOut->setVisible(m_shape.import);
 
     // Context menu of the lines.
     menuLines = new QMenu(this);
@@ -409,7 +409,7 @@ void DocumentWindow::buildEntryTab() {
     menuLinesModi = menuLines->addAction(QStringLiteral("修改商品(&V)"), this, [this] { btnModiClick(); });
     menuLinesDel = menuLines->addAction(QStringLiteral("删除商品(&W)"), this, [this] { btnDelClick(); });
     menuBarcode = menuLines->addAction(QStringLiteral("隐藏条码输入面板(&Z)"), this, [this] { toggleBarcodePanel(); });
-    menuBarcode->setVisible(m_spec.barcode);
+    menuBarcode->setVisible(m_shape.barcode);
     connect(cxGridView->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         const bool rows = newDocumentHasLines();
         menuLinesModi->setEnabled(rows);
@@ -451,7 +451,7 @@ void DocumentWindow::buildPendingTab() {
     tchkKey = edit(t, "tchkKey", 32);
     refuseSearchCharacters(tchkKey);
     row->addWidget(tchkKey);
-    row->addWidget(new QLabel(m_spec.partner.caption + QStringLiteral("名称："), t));
+    row->addWidget(new QLabel(m_shape.partner.caption + QStringLiteral("名称："), t));
     tGhsName = edit(t, "tGhsName", 32);
     refuseSearchCharacters(tGhsName);
     row->addWidget(tGhsName);
@@ -460,7 +460,7 @@ void DocumentWindow::buildPendingTab() {
     btnSearch2 = namedButton(t, "btnSearch2", QStringLiteral("查询(F2)"));
     row->addWidget(btnSearch2);
     row->addSpacing(12);
-    row->addWidget(new QLabel(m_spec.partner.caption + QStringLiteral("："), t));
+    row->addWidget(new QLabel(m_shape.partner.caption + QStringLiteral("："), t));
     ghsname = new QLabel(t);
     ghsname->setObjectName(QStringLiteral("ghsname"));
     ghsname->setStyleSheet(QStringLiteral("color:#1f4e79;font-weight:bold;"));
@@ -469,7 +469,7 @@ void DocumentWindow::buildPendingTab() {
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    cxGrid2View = grid(t, "cxGrid2View", QStringLiteral("Q_Shdj"), m_spec.pendingColumns, m_spec.pendingSums);
+    cxGrid2View = grid(t, "cxGrid2View", QStringLiteral("Q_Shdj"), m_shape.pendingColumns, m_shape.pendingSums);
     left->addWidget(cxGrid2View, 3);
     auto* lb = new QHBoxLayout;
     btnAdd = namedButton(t, "btnAdd", QStringLiteral("新增商品"));
@@ -480,7 +480,7 @@ void DocumentWindow::buildPendingTab() {
     lb->addWidget(btnDele);
     lb->addStretch();
     left->addLayout(lb);
-    cxGrid3View = grid(t, "cxGrid3View", QStringLiteral("Q_Shsp"), m_spec.pendingLineColumns, m_spec.pendingLineSums);
+    cxGrid3View = grid(t, "cxGrid3View", QStringLiteral("Q_Shsp"), m_shape.pendingLineColumns, m_shape.pendingLineSums);
     left->addWidget(cxGrid3View, 2);
     body->addLayout(left, 1);
 
@@ -488,7 +488,7 @@ void DocumentWindow::buildPendingTab() {
     side->setObjectName(QStringLiteral("RzGroupBox_Sm"));
     side->setFixedWidth(200);
     auto* sv = new QVBoxLayout(side);
-    for (const QString& s : m_spec.explanation) {
+    for (const QString& s : m_shape.explanation) {
         auto* l = new QLabel(s, side);
         l->setWordWrap(true);
         l->setStyleSheet(QStringLiteral("color:#7a0000;"));
@@ -558,8 +558,8 @@ void DocumentWindow::buildQueryTab() {
     row->addWidget(btnMenu);
     PopupMenu_Date = makePeriodMenu(this, [this](int i) { guarded([this, i] { setPeriod(i); }); });
     row->addSpacing(8);
-    row->addWidget(new QLabel(m_spec.queryKeyMatchesNumber ? m_spec.partner.caption + QStringLiteral("/单据号：")
-                                                            : m_spec.partner.caption + QStringLiteral("名称："),
+    row->addWidget(new QLabel(m_shape.queryKeyMatchesNumber ? m_shape.partner.caption + QStringLiteral("/单据号：")
+                                                            : m_shape.partner.caption + QStringLiteral("名称："),
                               t));
     tGhsname3 = edit(t, "tGhsname3", 32);
     refuseSearchCharacters(tGhsname3);
@@ -599,7 +599,7 @@ void DocumentWindow::buildQueryTab() {
     p1->setObjectName(QStringLiteral("RzPanel_Djb"));
     auto* p1v = new QVBoxLayout(p1);
     p1v->setContentsMargins(0, 0, 0, 0);
-    cxGrid1View = grid(p1, "cxGrid1View", m_spec.auditedQuery, m_spec.auditedColumns, m_spec.auditedSums);
+    cxGrid1View = grid(p1, "cxGrid1View", m_shape.auditedQuery, m_shape.auditedColumns, m_shape.auditedSums);
     p1v->addWidget(cxGrid1View, 3);
     auto* p1row = new QHBoxLayout;
     p1row->addWidget(new QLabel(QStringLiteral("单据的详细信息："), p1));
@@ -608,7 +608,7 @@ void DocumentWindow::buildQueryTab() {
     Label6->setStyleSheet(QStringLiteral("color:#1f4e79;font-weight:bold;"));
     p1row->addWidget(Label6, 1);
     p1v->addLayout(p1row);
-    cxGrid11View = grid(p1, "cxGrid11View", m_spec.auditedLinesQuery, m_spec.auditedLineColumns, m_spec.auditedLineSums);
+    cxGrid11View = grid(p1, "cxGrid11View", m_shape.auditedLinesQuery, m_shape.auditedLineColumns, m_shape.auditedLineSums);
     p1v->addWidget(cxGrid11View, 2);
     queryPanels->addWidget(p1);
     // 汇总表
@@ -616,7 +616,7 @@ void DocumentWindow::buildQueryTab() {
     p2->setObjectName(QStringLiteral("RzPanel_Hzb"));
     auto* p2v = new QVBoxLayout(p2);
     p2v->setContentsMargins(0, 0, 0, 0);
-    cxGrid21View = grid(p2, "cxGrid21View", QStringLiteral("Q_GoodsHZ"), m_spec.summaryColumns, m_spec.summarySums);
+    cxGrid21View = grid(p2, "cxGrid21View", QStringLiteral("Q_GoodsHZ"), m_shape.summaryColumns, m_shape.summarySums);
     p2v->addWidget(cxGrid21View, 3);
     auto* p2row = new QHBoxLayout;
     p2row->addWidget(new QLabel(QStringLiteral("单据详细信息："), p2));
@@ -625,7 +625,7 @@ void DocumentWindow::buildQueryTab() {
     gname->setStyleSheet(QStringLiteral("color:#1f4e79;font-weight:bold;"));
     p2row->addWidget(gname, 1);
     p2v->addLayout(p2row);
-    cxGrid22View = grid(p2, "cxGrid22View", m_spec.summaryMovesQuery, m_spec.summaryMoveColumns, m_spec.summaryMoveSums);
+    cxGrid22View = grid(p2, "cxGrid22View", m_shape.summaryMovesQuery, m_shape.summaryMoveColumns, m_shape.summaryMoveSums);
     p2v->addWidget(cxGrid22View, 2);
     queryPanels->addWidget(p2);
     // 明细表
@@ -633,7 +633,7 @@ void DocumentWindow::buildQueryTab() {
     p3->setObjectName(QStringLiteral("RzPanel_Mxb"));
     auto* p3v = new QVBoxLayout(p3);
     p3v->setContentsMargins(0, 0, 0, 0);
-    cxGrid35View = grid(p3, "cxGrid35View", QStringLiteral("Q_GoodsList"), m_spec.detailColumns, m_spec.detailSums);
+    cxGrid35View = grid(p3, "cxGrid35View", QStringLiteral("Q_GoodsList"), m_shape.detailColumns, m_shape.detailSums);
     p3v->addWidget(cxGrid35View);
     queryPanels->addWidget(p3);
     v->addWidget(queryPanels, 1);
@@ -673,15 +673,15 @@ void DocumentWindow::buildPartnerListPanel() {
     RzPanel_Ghs2->setAutoFillBackground(true);
     auto* v = new QVBoxLayout(RzPanel_Ghs2);
     auto* row = new QHBoxLayout;
-    chkGhsAll = new QCheckBox(QStringLiteral("查询全部") + m_spec.partner.caption, RzPanel_Ghs2);
+    chkGhsAll = new QCheckBox(QStringLiteral("查询全部") + m_shape.partner.caption, RzPanel_Ghs2);
     chkGhsAll->setObjectName(QStringLiteral("chkGhsAll"));
-    chkGhsCurr = new QCheckBox(QStringLiteral("查询当前列表中的") + m_spec.partner.caption, RzPanel_Ghs2);
+    chkGhsCurr = new QCheckBox(QStringLiteral("查询当前列表中的") + m_shape.partner.caption, RzPanel_Ghs2);
     chkGhsCurr->setObjectName(QStringLiteral("chkGhsCurr"));
     row->addWidget(chkGhsAll);
     row->addWidget(chkGhsCurr);
     row->addStretch();
     v->addLayout(row);
-    cxGrid4View = grid(RzPanel_Ghs2, "cxGrid4View", m_spec.partner.listQuery, m_spec.partnerListColumns);
+    cxGrid4View = grid(RzPanel_Ghs2, "cxGrid4View", m_shape.partner.listQuery, m_shape.partnerListColumns);
     v->addWidget(cxGrid4View, 1);
     auto* b = new QHBoxLayout;
     b->addStretch();
@@ -692,7 +692,7 @@ void DocumentWindow::buildPartnerListPanel() {
     v->addLayout(b);
     RzPanel_Ghs2->setGeometry(250, 75, 660, 320);
     RzPanel_Ghs2->hide();
-    if (!m_spec.partnerListPanel) {
+    if (!m_shape.partnerListPanel) {
         // Plain search fields instead: the panel stays hidden and its names free for the kind's own.
         btnSearchGhs->hide();
         btnGhsSele->hide();

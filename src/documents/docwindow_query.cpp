@@ -48,8 +48,8 @@ QString DocumentWindow::partnerSearch(const QLineEdit* e) const {
 // A partner condition over the partner table aliased `alias` with the parameter :s; with
 // `withNumber` the document number of header a matches too.
 QString DocumentWindow::partnerLike(const QString& alias, bool withNumber) const {
-    const DocPartnerSpec& p = m_spec.partner;
-    const QString c = DocPartnerSpec::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
+    const DocPartnerShape& p = m_shape.partner;
+    const QString c = DocPartnerShape::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
     if (!withNumber) return c;
     return QStringLiteral("(a.gl_djh like :s escape '\\' or ") + c + QLatin1Char(')');
 }
@@ -58,8 +58,8 @@ QString DocumentWindow::partnerLike(const QString& alias, bool withNumber) const
 // Pending documents
 
 void DocumentWindow::queryPending() {
-    const DocKind& k = docKind(m_spec.kind);
-    const DocPartnerSpec& p = m_spec.partner;
+    const DocKind& k = docKind(m_shape.kind);
+    const DocPartnerShape& p = m_shape.partner;
     openQuery(Q("Q_Shdj"),
               QStringLiteral("select a.*,b.%1,a.%2-%3 as wfje from %4 a,%5 b where a.%6=b.%7 and a.%8=0 and %9 and "
                              "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\' or a.%10 like :k2 escape '\\') "
@@ -78,11 +78,11 @@ void DocumentWindow::setShspList() {
     ghsname->clear();
     DataQuery* d = Q("Q_Shdj");
     if (d->isOpen() && !d->isEmpty() && d->recNo() >= 0) {
-        ghsname->setText(d->asString(m_spec.partner.name));
+        ghsname->setText(d->asString(m_shape.partner.name));
         openQuery(Q("Q_Shsp"),
                   QStringLiteral("select a.*,%2,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
                                  "from %1 a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id")
-                      .arg(docKind(m_spec.kind).lineTable, lineGoodsColumns(QStringLiteral("b"), QStringLiteral("a"))),
+                      .arg(docKind(m_shape.kind).lineTable, lineGoodsColumns(QStringLiteral("b"), QStringLiteral("a"))),
                   {{QStringLiteral("n"), d->asString(QStringLiteral("gl_djh"))}});
     } else {
         Q("Q_Shsp")->close();
@@ -98,7 +98,7 @@ QString DocumentWindow::selectedPendingNumber() const {
 QString DocumentWindow::selectedPendingPartner() const {
     DataQuery* d = Q("Q_Shdj");
     if (!d->isOpen() || d->isEmpty() || d->recNo() < 0) return {};
-    return d->asString(docKind(m_spec.kind).partnerCol);
+    return d->asString(docKind(m_shape.kind).partnerCol);
 }
 
 void DocumentWindow::enterPendingTab() {
@@ -116,7 +116,7 @@ void DocumentWindow::btnSearch2Click() {
 }
 
 void DocumentWindow::btnSearchGhsClick() {
-    if (!m_spec.partnerListPanel) return;
+    if (!m_shape.partnerListPanel) return;
     m_ghsPanelTarget = QStringLiteral("tGhsName");
     chkGhsAll->setChecked(false);
     chkGhsCurr->setChecked(false);
@@ -126,7 +126,7 @@ void DocumentWindow::btnSearchGhsClick() {
 }
 
 void DocumentWindow::tGhsNameChange() {
-    if (!m_spec.partnerListPanel) return;
+    if (!m_shape.partnerListPanel) return;
     m_ghsPanelTarget = QStringLiteral("tGhsName");
     chkGhsAll->setChecked(false);
     chkGhsCurr->setChecked(false);
@@ -140,7 +140,7 @@ void DocumentWindow::updateCheckShdjYfje() {
     if (djh.isEmpty()) return;
     DataQuery* d = Q("Q_Shdj");
     const int row = d->recNo();
-    updatePendingTotal(m_spec.kind, djh);
+    updatePendingTotal(m_shape.kind, djh);
     d->open();
     if (row >= 0 && row < d->recordCount()) {
         d->setRecNo(row);
@@ -150,9 +150,9 @@ void DocumentWindow::updateCheckShdjYfje() {
 
 void DocumentWindow::btnAddClick() {
     if (selectedPendingNumber().isEmpty()) return;
-    G.PassCaller = m_spec.base + QStringLiteral("_wsh");
+    G.PassCaller = m_shape.base + QStringLiteral("_wsh");
     show_Add_Form();
-    G.PassCaller = m_spec.base;
+    G.PassCaller = m_shape.base;
     updateCheckShdjYfje();
     setShspList();
 }
@@ -160,13 +160,13 @@ void DocumentWindow::btnAddClick() {
 void DocumentWindow::btnTab2ModiClick() {
     DataQuery* s = Q("Q_Shsp");
     if (!hasRows(s)) return;
-    G.PassCaller = m_spec.base + QStringLiteral("_wsh");
-    G.FormMode = m_spec.base + QStringLiteral("_modish");
+    G.PassCaller = m_shape.base + QStringLiteral("_wsh");
+    G.FormMode = m_shape.base + QStringLiteral("_modish");
     G.PassGoodsSn = s->asString(QStringLiteral("g_sn"));
     if (QDialog* w = lineForm()) openChild(w);
     G.FormMode.clear();
     G.PassGoodsSn.clear();
-    G.PassCaller = m_spec.base;
+    G.PassCaller = m_shape.base;
     updateCheckShdjYfje();
     setShspList();
 }
@@ -177,7 +177,7 @@ void DocumentWindow::btnDeleClick() {
     if (djh.isEmpty() || !hasRows(s)) return;
     if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
     bool headerGone = false;
-    const DocResult r = deleteLine(m_spec.kind, djh, s->value(QStringLiteral("id")).toLongLong(), &headerGone);
+    const DocResult r = deleteLine(m_shape.kind, djh, s->value(QStringLiteral("id")).toLongLong(), &headerGone);
     if (!r.ok) msgInfo(r.message);
     if (headerGone || !r.ok) {
         queryPending();
@@ -190,14 +190,14 @@ void DocumentWindow::btnDeleClick() {
 void DocumentWindow::btn_DeleClick() {
     const QString djh = selectedPendingNumber();
     if (!djh.isEmpty() && msgConfirm(QStringLiteral("您确定要删除“待审核”单据吗！"))) {
-        const DocResult r = deleteDocument(m_spec.kind, djh);
+        const DocResult r = deleteDocument(m_shape.kind, djh);
         if (!r.ok) msgInfo(r.message);
     }
     queryPending();
 }
 
 bool DocumentWindow::checkDj(const QString& djh) {
-    const DocResult r = auditDocument(m_spec.kind, djh);
+    const DocResult r = auditDocument(m_shape.kind, djh);
     if (!r.ok) msgInfo(r.message);
     return r.ok;
 }
@@ -239,12 +239,12 @@ void DocumentWindow::btn_ChaKanClick() {
 void DocumentWindow::btn_PrinClick() {
     DataQuery* d = Q("Q_Shdj");
     if (!hasRows(d)) return;
-    const DocKind& k = docKind(m_spec.kind);
+    const DocKind& k = docKind(m_shape.kind);
     ListReport l;
-    l.title = m_spec.pendingListTitle;
+    l.title = m_shape.pendingListTitle;
     l.columns = {{QStringLiteral("gl_djh"), QStringLiteral("单据号"), 16},
                  {k.colDate, QStringLiteral("开单日期"), 10},
-                 {m_spec.partner.name, m_spec.partner.caption, 16},
+                 {m_shape.partner.name, m_shape.partner.caption, 16},
                  {k.colPayable, QStringLiteral("应付金额"), 10, GridFormat::Money, true},
                  {k.colPaid, QStringLiteral("实付金额"), 10, GridFormat::Money, true},
                  {QStringLiteral("a_name"), QStringLiteral("操作员"), 8},
@@ -296,25 +296,25 @@ void DocumentWindow::queryAudited() {
     Label6->clear();
     RzPanel_Ghs2->hide();
     cxGrid1View->setFilterText(QString());
-    const DocKind& k = docKind(m_spec.kind);
-    const DocPartnerSpec& pt = m_spec.partner;
+    const DocKind& k = docKind(m_shape.kind);
+    const DocPartnerShape& pt = m_shape.partner;
     const QVariantMap p{{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
                         {QStringLiteral("d1"), dateText(tdate1->date())},
                         {QStringLiteral("d2"), upTo(tdate2->date())}};
-    const bool byNumber = m_spec.queryKeyMatchesNumber;
+    const bool byNumber = m_shape.queryKeyMatchesNumber;
     // Amounts as the operator reads them: a return's stored negative amounts shown positive; the
     // debt column is the stored difference.
     const QString sign = QString::number(k.amountSign);
     const QString lsign = QString::number(k.ledgerSign);
     switch (currentView()) {
     case View::Djb:
-        openQuery(Q(m_spec.auditedQuery),
+        openQuery(Q(m_shape.auditedQuery),
                   QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*(a.%3%10) as yfje,%2*%4 as sfje,(a.%3-%4) as wfje,"
                                  "%5 as yhje,:t as zflx,:t as gtype,a.%6 as dnote,b.%7,b.%8,'1' as dsort from %9 a,")
                           .arg(k.colDate, sign, k.colPayable, paidExpr(k),
                                k.colDiscount.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + k.colDiscount,
                                k.colNote, pt.name, pt.initials, k.headTable)
-                          .arg(m_spec.grossPayable && !k.colDiscount.isEmpty()
+                          .arg(m_shape.grossPayable && !k.colDiscount.isEmpty()
                                    ? QStringLiteral("+coalesce(a.%1,0)").arg(k.colDiscount)
                                    : QString()) +
                       QStringLiteral("%1 b where a.%2=b.%3 and a.%4=1 and a.%5>=:d1 and a.%5<=:d2 and %6 "
@@ -323,7 +323,7 @@ void DocumentWindow::queryAudited() {
                                partnerLike(QStringLiteral("b"), byNumber)),
                   [&] {
                       QVariantMap q = p;
-                      q.insert(QStringLiteral("t"), m_spec.queryTypeText);
+                      q.insert(QStringLiteral("t"), m_shape.queryTypeText);
                       return q;
                   }());
         setDjDetailList();
@@ -359,7 +359,7 @@ void DocumentWindow::queryAudited() {
 
 void DocumentWindow::openAuditedLines(const QString& djh) {
     // A document's ledger rows, returns counted negative as they move the stock.
-    openQuery(Q(m_spec.auditedLinesQuery),
+    openQuery(Q(m_shape.auditedLinesQuery),
               QStringLiteral("select *,case when gl_flag='ct' then -1*gl_sl else gl_sl end as sl,"
                              "case when gl_flag='ct' then -1*gl_zje else gl_zje end as zje from jxc_goodslist "
                              "where gl_djh=:n order by id"),
@@ -368,13 +368,13 @@ void DocumentWindow::openAuditedLines(const QString& djh) {
 
 void DocumentWindow::setDjDetailList() {
     Label6->clear();
-    DataQuery* d = Q(m_spec.auditedQuery);
+    DataQuery* d = Q(m_shape.auditedQuery);
     if (!hasRows(d) || d->recNo() < 0) {
-        if (currentView() == View::Djb) Q(m_spec.auditedLinesQuery)->close();
+        if (currentView() == View::Djb) Q(m_shape.auditedLinesQuery)->close();
         return;
     }
     const QString djh = d->asString(QStringLiteral("djh"));
-    Label6->setText(djh + QLatin1Char(' ') + d->asString(m_spec.partner.name));
+    Label6->setText(djh + QLatin1Char(' ') + d->asString(m_shape.partner.name));
     openAuditedLines(djh);
 }
 
@@ -382,27 +382,27 @@ void DocumentWindow::setGoodsList() {
     gname->clear();
     DataQuery* h = Q("Q_GoodsHZ");
     if (!hasRows(h) || h->recNo() < 0) {
-        Q(m_spec.summaryMovesQuery)->close();
+        Q(m_shape.summaryMovesQuery)->close();
         return;
     }
     const QString g = h->asString(QStringLiteral("g_sn"));
     gname->setText(h->asString(QStringLiteral("g_name")));
-    const DocKind& k = docKind(m_spec.kind);
+    const DocKind& k = docKind(m_shape.kind);
     QStringList flags;
     QVariantMap p{{QStringLiteral("g"), g},
                   {QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
                   {QStringLiteral("d1"), dateText(tdate1->date())},
                   {QStringLiteral("d2"), upTo(tdate2->date())}};
-    for (int i = 0; i < m_spec.summaryFlags.size(); ++i) {
+    for (int i = 0; i < m_shape.summaryFlags.size(); ++i) {
         flags << QStringLiteral(":f%1").arg(i);
-        p.insert(QStringLiteral("f%1").arg(i), m_spec.summaryFlags.at(i));
+        p.insert(QStringLiteral("f%1").arg(i), m_shape.summaryFlags.at(i));
     }
-    openQuery(Q(m_spec.summaryMovesQuery),
+    openQuery(Q(m_shape.summaryMovesQuery),
               QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje from jxc_goodslist a,%2 b where "
                              "a.%6=b.%3 and a.gl_flag in (%4) and a.g_sn=:g and %5 and a.gl_kdrq>=:d1 and "
                              "a.gl_kdrq<=:d2 order by a.id")
-                  .arg(QString::number(k.ledgerSign), m_spec.partner.table, m_spec.partner.code, flags.join(QLatin1Char(',')),
-                       partnerLike(QStringLiteral("b"), m_spec.queryKeyMatchesNumber), m_spec.partner.ledgerCode),
+                  .arg(QString::number(k.ledgerSign), m_shape.partner.table, m_shape.partner.code, flags.join(QLatin1Char(',')),
+                       partnerLike(QStringLiteral("b"), m_shape.queryKeyMatchesNumber), m_shape.partner.ledgerCode),
               p);
 }
 
@@ -416,8 +416,8 @@ DataGrid* DocumentWindow::viewGrid() const {
 }
 
 QString DocumentWindow::viewNumber() const {
-    DataQuery* q = currentView() == View::Djb   ? Q(m_spec.auditedQuery)
-                   : currentView() == View::Hzb ? Q(m_spec.summaryMovesQuery)
+    DataQuery* q = currentView() == View::Djb   ? Q(m_shape.auditedQuery)
+                   : currentView() == View::Hzb ? Q(m_shape.summaryMovesQuery)
                                                 : Q("Q_GoodsList");
     if (!hasRows(q) || q->recNo() < 0) return {};
     return q->asString(currentView() == View::Djb ? QStringLiteral("djh") : QStringLiteral("gl_djh"));
@@ -425,12 +425,12 @@ QString DocumentWindow::viewNumber() const {
 
 void DocumentWindow::btn_Chakan3Click() {
     const QString djh = viewNumber();
-    if (djh.isEmpty() || !djh.startsWith(docKind(m_spec.kind).prefix)) return;
+    if (djh.isEmpty() || !djh.startsWith(docKind(m_shape.kind).prefix)) return;
     printGoodsDetail(djh);
 }
 
 bool DocumentWindow::unCheck(const QString& djh) {
-    const DocResult r = unauditDocument(m_spec.kind, djh);
+    const DocResult r = unauditDocument(m_shape.kind, djh);
     if (!r.ok) msgInfo(r.message);
     return r.ok;
 }
@@ -440,7 +440,7 @@ void DocumentWindow::btn_UnChkClick() {
         msgInfo(QStringLiteral("批量取消只能在单据表进行！\r\n\r\n（如需取消审核某个单据，请按右键！）"));
         return;
     }
-    DataQuery* d = Q(m_spec.auditedQuery);
+    DataQuery* d = Q(m_shape.auditedQuery);
     if (!hasRows(d)) return;
     if (!msgConfirm(QStringLiteral("您的操作将取消当前所有已审核的单据，确认吗？\r\n\r\n（如需取消审核某个单据，请按右键！）")))
         return;
@@ -455,7 +455,7 @@ void DocumentWindow::menuUnCheckOneClick() {
     if (!hasRows(viewGrid()->query())) return;
     if (!msgConfirm(QStringLiteral("您确定要取消审核当前选中的单据吗！"))) return;
     const QString djh = viewNumber();
-    if (djh.startsWith(docKind(m_spec.kind).prefix)) unCheck(djh);
+    if (djh.startsWith(docKind(m_shape.kind).prefix)) unCheck(djh);
     queryAudited();
 }
 
@@ -470,15 +470,15 @@ void DocumentWindow::btn_Exit3Click() { btnCancelClick(); }
 void DocumentWindow::btn_Prin3Click() {
     if (!costRight()) return;
     const QString d1 = dateText(tdate1->date()), d2 = dateText(tdate2->date());
-    const QString pname = m_spec.partner.name, pcap = m_spec.partner.caption + QStringLiteral("名称");
+    const QString pname = m_shape.partner.name, pcap = m_shape.partner.caption + QStringLiteral("名称");
     ListReport l;
     l.periodLine = QStringLiteral("查询日期：%1 至 %2").arg(d1, d2);
     l.printTimeCaption = QStringLiteral("打印日期：");
     switch (currentView()) {
     case View::Djb: {
-        DataQuery* q = Q(m_spec.auditedQuery);
+        DataQuery* q = Q(m_shape.auditedQuery);
         if (!hasRows(q)) return;
-        l.title = m_spec.auditedListTitle;
+        l.title = m_shape.auditedListTitle;
         l.periodLine = QStringLiteral("统计日期：%1 至 %2").arg(d1, d2);
         l.printTimeCaption.clear();
         l.columns = {{QStringLiteral("rq"), QStringLiteral("日期"), 10}, {pname, pcap, 16},
@@ -498,7 +498,7 @@ void DocumentWindow::btn_Prin3Click() {
     case View::Hzb: {
         DataQuery* q = Q("Q_GoodsHZ");
         if (!hasRows(q)) return;
-        l.title = m_spec.summaryListTitle;
+        l.title = m_shape.summaryListTitle;
         l.columns = {{"g_sn", "商品编号", 12}, {"g_name", "商品名称", 18}, {"dw_name", "单位", 6},
                      {"sl", "数量", 10, GridFormat::Quantity, true}, {"zje", "总金额", 10, GridFormat::Money, true},
                      {"g_kc", "库存数量", 10, GridFormat::Quantity}, {"gg_name", "规格型号", 12}};
@@ -509,7 +509,7 @@ void DocumentWindow::btn_Prin3Click() {
     case View::Mxb: {
         DataQuery* q = Q("Q_GoodsList");
         if (!hasRows(q)) return;
-        l.title = m_spec.detailListTitle;
+        l.title = m_shape.detailListTitle;
         l.columns = {{"gl_kdrq", "开单日期", 10}, {"gl_djh", "进货单号", 16}, {"g_name", "商品名称", 16},
                      {"gl_dj", "单价", 9, GridFormat::Money}, {"sl", "数量", 9, GridFormat::Quantity, true},
                      {"zje", "总金额", 10, GridFormat::Money, true}, {"dw_name", "单位", 6}, {"gg_name", "规格型号", 10}};
@@ -524,7 +524,7 @@ void DocumentWindow::btn_Prin3Click() {
 // Partner list panel
 
 void DocumentWindow::btnGhsSeleClick() {
-    if (!m_spec.partnerListPanel) return;
+    if (!m_shape.partnerListPanel) return;
     m_ghsPanelTarget = QStringLiteral("tGhsname3");
     chkGhsAll->setChecked(false);
     chkGhsCurr->setChecked(false);
@@ -534,7 +534,7 @@ void DocumentWindow::btnGhsSeleClick() {
 }
 
 void DocumentWindow::tGhsname3Change() {
-    if (!m_spec.partnerListPanel) return;
+    if (!m_shape.partnerListPanel) return;
     m_ghsPanelTarget = QStringLiteral("tGhsname3");
     chkGhsAll->setChecked(false);
     chkGhsCurr->setChecked(false);
@@ -563,7 +563,7 @@ void DocumentWindow::btnGhs2OKClick() {
     DataQuery* q = partnerQ();
     if (!hasRows(q) || q->recNo() < 0) return;
     QLineEdit* field = m_ghsPanelTarget == QLatin1String("tGhsname3") ? tGhsname3 : tGhsName;
-    field->setText(q->asString(m_spec.partner.name));
+    field->setText(q->asString(m_shape.partner.name));
     RzPanel_Ghs2->hide();
     if (field == tGhsname3) queryAudited();
     else queryPending();

@@ -49,10 +49,10 @@ double fieldValue(const QLineEdit* e) { return fieldNumber(e->text()); }
 
 DocLineDialog::DocLineDialog(QWidget* parent) : QDialog(parent) {}
 
-void DocLineDialog::build(const DocLineSpec& spec) {
-    m_spec = spec;
-    setObjectName(m_spec.dialogObjectName);
-    setWindowTitle(m_spec.dialogTitle);
+void DocLineDialog::build(const DocLineShape& shape) {
+    m_shape = shape;
+    setObjectName(m_shape.dialogObjectName);
+    setWindowTitle(m_shape.dialogTitle);
     setFixedSize(640, 460);
     auto* v = new QVBoxLayout(this);
 
@@ -77,7 +77,7 @@ void DocLineDialog::build(const DocLineSpec& spec) {
     auto* ig = new QGridLayout(input);
     lgscjj = new QLabel(QStringLiteral("上次进价："), input);
     gscjj = valueLabel(input, "gscjj");
-    lgpjjj = new QLabel(m_spec.priceCaption, input);
+    lgpjjj = new QLabel(m_shape.priceCaption, input);
     tgpjjj = numberEdit(input, "tgpjjj", false);
     auto* lsl = new QLabel(QStringLiteral("数量："), input);
     tsl = numberEdit(input, "tsl", false);
@@ -107,12 +107,12 @@ void DocLineDialog::build(const DocLineSpec& spec) {
     ig->addWidget(lzhj, 2, 3);
     ig->addWidget(lnote, 3, 0);
     ig->addWidget(tnote, 3, 1, 1, 3);
-    const bool rateOn = !m_spec.rateColumn.isEmpty() && m_spec.giftMarker.isEmpty();
+    const bool rateOn = !m_shape.rateColumn.isEmpty() && m_shape.giftMarker.isEmpty();
     for (QWidget* w : {static_cast<QWidget*>(ltdzl), static_cast<QWidget*>(tdzl), static_cast<QWidget*>(llzhj),
                        static_cast<QWidget*>(lzhj)})
         w->setVisible(rateOn);
     // A gift is typed as a quantity and a note.
-    if (!m_spec.giftMarker.isEmpty())
+    if (!m_shape.giftMarker.isEmpty())
         for (QWidget* w : {static_cast<QWidget*>(lgpjjj), static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(ltzje),
                            static_cast<QWidget*>(tzje), static_cast<QWidget*>(lgscjj), static_cast<QWidget*>(gscjj)})
             w->setVisible(false);
@@ -121,9 +121,9 @@ void DocLineDialog::build(const DocLineSpec& spec) {
     cxGridLs = new DataGrid(this);
     cxGridLs->setObjectName(QStringLiteral("cxGridLs"));
     cxGridLs->setQuickFilterVisible(false);
-    cxGridLs->setQuery(F_DataModule->query(m_spec.historyQuery));
-    cxGridLs->setColumns(m_spec.historyColumns);
-    cxGridLs->setSumColumns(m_spec.historySums);
+    cxGridLs->setQuery(F_DataModule->query(m_shape.historyQuery));
+    cxGridLs->setColumns(m_shape.historyColumns);
+    cxGridLs->setSumColumns(m_shape.historySums);
     cxGridLs->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     v->addWidget(cxGridLs, 1);
 
@@ -153,9 +153,9 @@ double DocLineDialog::amount() const { return fieldValue(tzje); }
 double DocLineDialog::rate() const { return tdzl->isHidden() ? 1.0 : fieldValue(tdzl); }
 
 QString DocLineDialog::linePartner() {
-    if (G.PassCaller == m_spec.base + QStringLiteral("_wsh")) {
+    if (G.PassCaller == m_shape.base + QStringLiteral("_wsh")) {
         DataQuery* d = Q("Q_Shdj");
-        return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_spec.kind).partnerCol) : QString();
+        return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_shape.kind).partnerCol) : QString();
     }
     return documentWindow()->partnerCode();
 }
@@ -206,8 +206,8 @@ void DocLineDialog::FormActivate() {
         ~Clear() { f = false; }
     } clear{m_filling};
 
-    const DocKind& k = docKind(m_spec.kind);
-    const QString base = m_spec.base;
+    const DocKind& k = docKind(m_shape.kind);
+    const QString base = m_shape.base;
     const QString partner = linePartner();
 
     tzje->setText(QStringLiteral("0"));
@@ -232,18 +232,18 @@ void DocLineDialog::FormActivate() {
     openHistory(G.PassGoodsSn, partner);
 
     const QString mode = G.FormMode;
-    double q = m_spec.quantityStartsAtOne ? 1.0 : quantity();
+    double q = m_shape.quantityStartsAtOne ? 1.0 : quantity();
     double r = 1;
     QString note;
     const auto fromRow = [&](DataQuery* src, const QString& dj, const QString& sl, const QString& dzl) {
         if (!src->isOpen() || src->isEmpty()) return;
-        if (!m_spec.priceAlwaysProposed) p = src->asFloat(dj);
+        if (!m_shape.priceAlwaysProposed) p = src->asFloat(dj);
         q = src->asFloat(sl);
         if (!dzl.isEmpty() && !src->isNull(dzl)) r = src->asFloat(dzl);
         note = src->asString(QStringLiteral("t_ph"));
     };
-    const QString rateCol = m_spec.rateColumn;
-    if (mode == base) fromRow(F_DataModule->query(documentWindow()->spec().lineQuery), k.colPrice, k.colQty, rateCol);
+    const QString rateCol = m_shape.rateColumn;
+    if (mode == base) fromRow(F_DataModule->query(documentWindow()->shape().lineQuery), k.colPrice, k.colQty, rateCol);
     else if (mode == base + QStringLiteral("_modi"))
         fromRow(Q("Q_Tempspxf"), QStringLiteral("ts_dj"), QStringLiteral("ts_sl"), QStringLiteral("ts_dzl"));
     else if (mode == base + QStringLiteral("_modish")) fromRow(Q("Q_Shsp"), k.colPrice, k.colQty, rateCol);
@@ -256,14 +256,14 @@ void DocLineDialog::FormActivate() {
     tsl->setFocus();
     tsl->selectAll();
 
-    const bool cost = m_spec.costRight();
-    const bool priced = m_spec.giftMarker.isEmpty();
+    const bool cost = m_shape.costRight();
+    const bool priced = m_shape.giftMarker.isEmpty();
     for (QWidget* w : {static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(lgpjjj)}) w->setVisible(cost && priced);
     for (QWidget* w : {static_cast<QWidget*>(gscjj), static_cast<QWidget*>(lgscjj)})
-        w->setVisible(cost && priced && m_spec.lastPrice);
+        w->setVisible(cost && priced && m_shape.lastPrice);
     for (QWidget* w : {static_cast<QWidget*>(tzje), static_cast<QWidget*>(ltzje)})
-        w->setVisible(cost && priced && m_spec.amountField);
-    for (const QString& c : m_spec.historyCostColumns) cxGridLs->setColumnHidden(c, !cost);
+        w->setVisible(cost && priced && m_shape.amountField);
+    for (const QString& c : m_shape.historyCostColumns) cxGridLs->setColumnHidden(c, !cost);
     const bool noteOn = G.isOn(QStringLiteral("cs_possk"));
     tnote->setVisible(noteOn);
     lnote->setVisible(noteOn);
@@ -272,37 +272,37 @@ void DocLineDialog::FormActivate() {
 void DocLineDialog::btnOKClick() {
     // What is no finite number never becomes a line, however it got into a field.
     QList<Figure> figures{{QStringLiteral("数量"), quantity()}, {QStringLiteral("单价"), price()}};
-    if (m_spec.amountField) figures << Figure{QStringLiteral("金额"), amount()};
-    const QString bad = figureRefusal(docKind(m_spec.kind).name, figures);
+    if (m_shape.amountField) figures << Figure{QStringLiteral("金额"), amount()};
+    const QString bad = figureRefusal(docKind(m_shape.kind).name, figures);
     if (!bad.isEmpty()) {
         msgInfo(bad);
         return;
     }
     const double q = roundStored(quantity());
-    const double r = m_spec.giftMarker.isEmpty() ? roundStored(rate()) : 1.0;
+    const double r = m_shape.giftMarker.isEmpty() ? roundStored(rate()) : 1.0;
     if (r <= 0) {
         msgInfo(QStringLiteral("打折率错误，重新输入！"));
         return;
     }
-    if (q <= 0 && !m_spec.badQuantityText.isEmpty()) {
-        msgInfo(m_spec.badQuantityText);
+    if (q <= 0 && !m_shape.badQuantityText.isEmpty()) {
+        msgInfo(m_shape.badQuantityText);
         return;
     }
     if (!acceptQuantity(q)) return;
-    const DocKind& k = docKind(m_spec.kind);
-    const bool gift = !m_spec.giftMarker.isEmpty();
+    const DocKind& k = docKind(m_shape.kind);
+    const bool gift = !m_shape.giftMarker.isEmpty();
     const double p = gift ? 0.0 : roundStored(price());
     // Without an amount field the amount is always price × rate × quantity.
-    const double z = gift ? 0.0 : m_spec.amountField ? roundStored(amount()) : roundStored(p * r * q);
+    const double z = gift ? 0.0 : m_shape.amountField ? roundStored(amount()) : roundStored(p * r * q);
     if (!confirmLine(p, r, q)) return;
     const QString note = safeSqlText(tnote->text().trimmed());
     const QString mode = G.FormMode;
-    const QString base = m_spec.base;
+    const QString base = m_shape.base;
     const QVariantMap values{{QStringLiteral("dj"), p}, {QStringLiteral("sl"), q}, {QStringLiteral("zje"), z},
                              {QStringLiteral("ph"), note}, {QStringLiteral("dzl"), r},
-                             {QStringLiteral("zp"), m_spec.giftMarker}};
+                             {QStringLiteral("zp"), m_shape.giftMarker}};
     // The kinds with a rate column write the rate and the gift marker with the line.
-    const QString rateSet = m_spec.rateColumn.isEmpty() ? QString() : QStringLiteral(",%1=:dzl,t_zp=:zp").arg(m_spec.rateColumn);
+    const QString rateSet = m_shape.rateColumn.isEmpty() ? QString() : QStringLiteral(",%1=:dzl,t_zp=:zp").arg(m_shape.rateColumn);
     DocumentWindow* doc = documentWindow();
     if (mode == base + QStringLiteral("_new")) {
         QVariantMap p2 = values;
@@ -314,7 +314,7 @@ void DocLineDialog::btnOKClick() {
                 p2);
         doc->openGridViewData(doc->number());
     } else if (mode == base || mode == base + QStringLiteral("_modish")) {
-        DataQuery* src = mode == base ? F_DataModule->query(doc->spec().lineQuery) : Q("Q_Shsp");
+        DataQuery* src = mode == base ? F_DataModule->query(doc->shape().lineQuery) : Q("Q_Shsp");
         if (src->isOpen() && !src->isEmpty()) {
             QVariantMap p2 = values;
             p2.insert(QStringLiteral("id"), src->value(QStringLiteral("id")));

@@ -2,11 +2,11 @@
 // The two line dialogs every stock-document kind shares: the goods picker (catalogue list and class
 // tree on the left, the operator's basket jxc_tempspxf on the right, moved into the document in one
 // step) and the line dialog (one goods item with its recent purchases; price, quantity, amount and
-// note for a basket row or a document line). Both are driven by a DocLineSpec; a kind's dialogs are
+// note for a basket row or a document line). Both are driven by a DocLineShape; a kind's dialogs are
 // thin subclasses that call build() from their constructor and answer the hooks below.
 //
 // Modes (G.FormMode) of the line dialog, with base the kind's base name ("cgjh"):
-//   base            the selected unsaved line of the window (its spec.lineQuery)
+//   base            the selected unsaved line of the window (its shape.lineQuery)
 //   base+"_new"     a new line of the new document (after "新商品添加")
 //   base+"_add"     a new basket row (the picker)
 //   base+"_modi"    the selected basket row
@@ -32,7 +32,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 
-struct DocLineSpec {
+struct DocLineShape {
     DocKindId kind = DocKindId::Cgjh;
     QString base;  // "cgjh"
     QString pickerObjectName, pickerTitle;  // "F_Cgjh_Add", "增加商品(采购进货)"
@@ -90,7 +90,7 @@ class DocLinePicker : public QDialog {
     Q_OBJECT
 public:
     explicit DocLinePicker(QWidget* parent = nullptr);
-    const DocLineSpec& spec() const { return m_spec; }
+    const DocLineShape& shape() const { return m_shape; }
 
     QLineEdit* tkey = nullptr;
     QPushButton* btnAdd = nullptr;
@@ -131,7 +131,7 @@ public Q_SLOTS:
     void btnCancelClick();
 
 protected:
-    void build(const DocLineSpec& spec);
+    void build(const DocLineShape& shape);
 
     // ---- Hooks a kind overrides -------------------------------------------------------------
     // The kind's document window and line dialog (kept forms); required.
@@ -152,7 +152,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
 
-    DocLineSpec m_spec;
+    DocLineShape m_shape;
 
 private:
     void applyColumnRules();
@@ -165,7 +165,7 @@ class DocLineDialog : public QDialog {
     Q_OBJECT
 public:
     explicit DocLineDialog(QWidget* parent = nullptr);
-    const DocLineSpec& spec() const { return m_spec; }
+    const DocLineShape& shape() const { return m_shape; }
 
     QLabel* gsn = nullptr;
     QLabel* gname = nullptr;
@@ -185,7 +185,7 @@ public:
     QLineEdit* tzje = nullptr;
     QLineEdit* tnote = nullptr;
     QLabel* ltdzl = nullptr;
-    QLineEdit* tdzl = nullptr;  // discount rate (with DocLineSpec::rateColumn)
+    QLineEdit* tdzl = nullptr;  // discount rate (with DocLineShape::rateColumn)
     QLabel* llzhj = nullptr;
     QLabel* lzhj = nullptr;     // price after discount
     DataGrid* cxGridLs = nullptr;
@@ -209,7 +209,7 @@ public Q_SLOTS:
     void amountChanged();
 
 protected:
-    void build(const DocLineSpec& spec);
+    void build(const DocLineShape& shape);
 
     // ---- Hooks a kind overrides -------------------------------------------------------------
     // The kind's document window (a kept form); required.
@@ -232,7 +232,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
 
-    DocLineSpec m_spec;
+    DocLineShape m_shape;
 
 private:
     void setAmountText(double v);

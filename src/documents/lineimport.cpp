@@ -40,9 +40,9 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 }
 }  // namespace
 
-LineImportDialog::LineImportDialog(const LineImportSpec& spec, QWidget* parent) : KeyedDialog(parent), m_spec(spec) {
-    setObjectName(spec.objectName);
-    setWindowTitle(spec.caption);
+LineImportDialog::LineImportDialog(const LineImportShape& shape, QWidget* parent) : KeyedDialog(parent), m_shape(shape) {
+    setObjectName(shape.objectName);
+    setWindowTitle(shape.caption);
     resize(681, 350);
     auto* lay = new QVBoxLayout(this);
     pages = new QStackedWidget(this);
@@ -57,7 +57,7 @@ LineImportDialog::LineImportDialog(const LineImportSpec& spec, QWidget* parent) 
                          p1);
     link->setObjectName(QStringLiteral("urlExcel"));
     connect(link, &QLabel::linkActivated, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(G.programDir + QStringLiteral("/模板文件/") + m_spec.templateFile));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(G.programDir + QStringLiteral("/模板文件/") + m_shape.templateFile));
     });
     l1->addWidget(link);
     l1->addWidget(wrapped(QStringLiteral("2、点击“打开文件”按钮，浏览打开整理好的Excel数据文件，点击“下一步”按钮，进入下个操作步骤的面板。"), p1));
@@ -77,7 +77,7 @@ LineImportDialog::LineImportDialog(const LineImportSpec& spec, QWidget* parent) 
 
     auto* p2 = new QWidget(pages);
     auto* l2 = new QVBoxLayout(p2);
-    l2->addWidget(new QLabel(spec.stepTwoTitle, p2));
+    l2->addWidget(new QLabel(shape.stepTwoTitle, p2));
     l2->addWidget(new QLabel(QStringLiteral("符号：  ✔ 表示数据正确    ! 表示数据存在问题，但可导入    ✖ 表示不可导入    “提示信息”列有详细说明"), p2));
     cxGrid4View = new DataGrid(p2);
     cxGrid4View->setObjectName(QStringLiteral("cxGrid4View"));
@@ -87,7 +87,7 @@ LineImportDialog::LineImportDialog(const LineImportSpec& spec, QWidget* parent) 
                            {QStringLiteral("g_name"), QStringLiteral("商品名称"), GridFormat::Text, 110},
                            {QStringLiteral("dw_name"), QStringLiteral("单位"), GridFormat::Text, 50},
                            {QStringLiteral("gg_name"), QStringLiteral("规格型号"), GridFormat::Text, 70}};
-    if (spec.colPrice >= 0) cols.append({QStringLiteral("ts_dj"), QStringLiteral("单价"), GridFormat::Money, 70});
+    if (shape.colPrice >= 0) cols.append({QStringLiteral("ts_dj"), QStringLiteral("单价"), GridFormat::Money, 70});
     cols.append({QStringLiteral("ts_sl"), QStringLiteral("数量"), GridFormat::Quantity, 60});
     cols.append({QStringLiteral("ts_note"), QStringLiteral("提示信息"), GridFormat::Text, 140});
     cxGrid4View->setColumns(cols);
@@ -177,8 +177,8 @@ bool LineImportDialog::readWorkbook(const QString& path) {
         if (!progress.step()) break;
         if (cells.join(QString()).trimmed().isEmpty()) continue;  // a blank row is no row
         ++rows;
-        const Row r{at(cells, m_spec.colCode), at(cells, m_spec.colName), at(cells, m_spec.colPrice),
-                    at(cells, m_spec.colRate), at(cells, m_spec.colQty)};
+        const Row r{at(cells, m_shape.colCode), at(cells, m_shape.colName), at(cells, m_shape.colPrice),
+                    at(cells, m_shape.colRate), at(cells, m_shape.colQty)};
         // Codes match without case; the line carries the catalogue's code.
         QString catCode, catName;
         if (!r.code.isEmpty() && r.code != kBalancingGoods) {
@@ -205,13 +205,13 @@ bool LineImportDialog::readWorkbook(const QString& path) {
 }
 
 void LineImportDialog::checkAndStore(const Row& r, const QString& catCode, const QString& catName, QSet<QString>& seen) {
-    const QString target = m_spec.target ? m_spec.target() : QString();
+    const QString target = m_shape.target ? m_shape.target() : QString();
     const bool found = !catCode.isEmpty();
     const QString code = found ? catCode : r.code;
     double qty = 0, price = 0, rate = 1;
     const bool qtyOk = asNumber(r.qty, qty);
     const bool priceOk = asNumber(r.price, price);
-    if (m_spec.colRate >= 0 && !asNumber(r.rate, rate)) rate = 1;  // empty or not a number: no discount
+    if (m_shape.colRate >= 0 && !asNumber(r.rate, rate)) rate = 1;  // empty or not a number: no discount
     int level = 0;
     QString note = QStringLiteral("可顺利导入");
     const auto finding = [&](bool hit, int lv, const QString& text) {
@@ -219,10 +219,10 @@ void LineImportDialog::checkAndStore(const Row& r, const QString& catCode, const
         level = lv;
         note = text;
     };
-    for (LineCheck c : m_spec.checks) {
+    for (LineCheck c : m_shape.checks) {
         switch (c) {
         case LineCheck::NameMismatch:
-            finding(found && catName != r.name, m_spec.nameMismatchLevel, QStringLiteral("商品名称和编号不一致"));
+            finding(found && catName != r.name, m_shape.nameMismatchLevel, QStringLiteral("商品名称和编号不一致"));
             break;
         case LineCheck::GoodsMissing: finding(!found, 2, QStringLiteral("商品不存在")); break;
         case LineCheck::QtyEmpty: finding(r.qty.isEmpty(), 2, QStringLiteral("数量不能为空")); break;
@@ -238,21 +238,21 @@ void LineImportDialog::checkAndStore(const Row& r, const QString& catCode, const
         case LineCheck::OnTarget: {
             bool on = false;
             if (found) {
-                const QString sql = m_spec.documentKind
+                const QString sql = m_shape.documentKind
                                         ? QStringLiteral("select count(*) from %1 where gl_djh=:target and g_sn=:g")
-                                              .arg(docKind(*m_spec.documentKind).lineTable)
-                                        : m_spec.onTargetSql;
+                                              .arg(docKind(*m_shape.documentKind).lineTable)
+                                        : m_shape.onTargetSql;
                 on = getSqlValue(sql, {{QStringLiteral("target"), target}, {QStringLiteral("g"), code}}).toInt() > 0;
             }
-            finding(on, 2, m_spec.onTargetText);
+            finding(on, 2, m_shape.onTargetText);
             break;
         }
-        case LineCheck::Repeat: finding(seen.contains(code.toLower()), 2, m_spec.repeatText); break;
+        case LineCheck::Repeat: finding(seen.contains(code.toLower()), 2, m_shape.repeatText); break;
         }
     }
     seen.insert(code.toLower());
     if (level != 0) ++m_failures;
-    const bool levelInRate = m_spec.statusColumn == QLatin1String("ts_dzl");
+    const bool levelInRate = m_shape.statusColumn == QLatin1String("ts_dzl");
     execSql(QStringLiteral("insert into jxc_tempspxf (g_sn,ts_dj,ts_sl,ts_zje,ts_dzl,ts_note,ghs_sn,a_name) values "
                            "(:sn,:dj,:sl,:zje,:dzl,:note,:ghssn,:aname)"),
             {{QStringLiteral("sn"), code},
@@ -268,7 +268,7 @@ void LineImportDialog::checkAndStore(const Row& r, const QString& catCode, const
 void LineImportDialog::goNext() {
     pages->setCurrentIndex(1);
     DataQuery* q = F_DataModule->query(QStringLiteral("Q_JhImport"));
-    const QString s = m_spec.statusColumn;
+    const QString s = m_shape.statusColumn;
     openQuery(q,
               QStringLiteral("select a.*,case when coalesce(a.%1,2)+0=0 then '✔' when coalesce(a.%1,2)+0=1 then '!' else '✖' end as zt,"
                              "b.g_name,dw_name,gg_name,color_name from jxc_tempspxf a left outer join jxc_goods b on a.g_sn=b.g_sn "
@@ -283,21 +283,21 @@ void LineImportDialog::runImport() {
         msgInfo(kNoData);
         return;
     }
-    const QString target = m_spec.target ? m_spec.target() : QString();
+    const QString target = m_shape.target ? m_shape.target() : QString();
     int added = 0;
     {
         DbTransaction tx;
-        if (m_spec.documentKind) {
+        if (m_shape.documentKind) {
             // Only the operator's importable rows move; the engine skips goods the document has.
-            execSql(QStringLiteral("delete from jxc_tempspxf where a_name=:op and coalesce(%1,2)+0<>0").arg(m_spec.statusColumn),
+            execSql(QStringLiteral("delete from jxc_tempspxf where a_name=:op and coalesce(%1,2)+0<>0").arg(m_shape.statusColumn),
                     {{QStringLiteral("op"), G.CurrentAdmin}});
-            const DocResult r = moveBasketToDocument(*m_spec.documentKind, target, &added);
+            const DocResult r = moveBasketToDocument(*m_shape.documentKind, target, &added);
             if (!r.ok) {
                 msgInfo(r.message);
                 return;
             }
         } else {
-            execSql(m_spec.copySql, {{QStringLiteral("target"), target}, {QStringLiteral("op"), G.CurrentAdmin}});
+            execSql(m_shape.copySql, {{QStringLiteral("target"), target}, {QStringLiteral("op"), G.CurrentAdmin}});
             added = getSqlValue(QStringLiteral("select changes()")).toInt();
         }
         clearTempSpxf();
@@ -305,7 +305,7 @@ void LineImportDialog::runImport() {
     }
     F_DataModule->query(QStringLiteral("Q_JhImport"))->close();
     msgInfo(QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条").arg(m_rows).arg(added).arg(m_rows - added) +
-            m_spec.doneSuffix);
+            m_shape.doneSuffix);
     m_rows = m_failures = 0;
     accept();
 }

@@ -2,7 +2,7 @@
 // The checked line import: the first sheet of a workbook is read by column position into the
 // operator's basket (jxc_tempspxf), every row checked at once and given a level (0 importable,
 // 1 a warning, 2 refused) and a message; a preview shows each row with its symbol; importing copies
-// the level-0 rows to their destination. Each import is described by a LineImportSpec.
+// the level-0 rows to their destination. Each import is described by a LineImportShape.
 #include "books/docengine.h"
 #include "core/uikit.h"
 
@@ -30,7 +30,7 @@ enum class LineCheck {
     Repeat             // the code occurs earlier in the sheet
 };
 
-struct LineImportSpec {
+struct LineImportShape {
     QString objectName;
     QString caption;
     QString templateFile;   // under 模板文件/
@@ -54,7 +54,7 @@ struct LineImportSpec {
 class LineImportDialog : public KeyedDialog {
     Q_OBJECT
 public:
-    LineImportDialog(const LineImportSpec& spec, QWidget* parent);
+    LineImportDialog(const LineImportShape& shape, QWidget* parent);
 
     bool readWorkbook(const QString& path);  // "打开文件(F2)" after the file chooser
     void goNext();                           // "下一步(&N)"
@@ -80,7 +80,7 @@ private:
     };
     void checkAndStore(const Row& r, const QString& catalogueCode, const QString& catalogueName,
                        QSet<QString>& seen);
-    LineImportSpec m_spec;
+    LineImportShape m_shape;
     int m_rows = 0;
     int m_failures = 0;
 };

@@ -45,7 +45,7 @@ DataGrid* goodsGrid(QWidget* parent, const char* name, const QString& queryName,
 
 }  // namespace
 
-bool DocLineSpec::costRight() const { return !pricesAreCosts || (rightCheck && rightCheck(QStringLiteral("qtcz"), 13)); }
+bool DocLineShape::costRight() const { return !pricesAreCosts || (rightCheck && rightCheck(QStringLiteral("qtcz"), 13)); }
 
 GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, const QString& search) {
     GoodsListSql r;
@@ -57,7 +57,7 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
     } else {
         r.sql = QStringLiteral("select *,g_kc as kc_sl from jxc_goods where g_jy=0 and g_sn<>'00000000'");
     }
-    if (!m_spec.goodsCondition.isEmpty()) r.sql += QStringLiteral(" and ") + a + m_spec.goodsCondition;
+    if (!m_shape.goodsCondition.isEmpty()) r.sql += QStringLiteral(" and ") + a + m_shape.goodsCondition;
     if (chkGhs->isChecked()) {
         r.sql += QStringLiteral(" and ") + a + QStringLiteral("ghs_sn=:ghs");
         r.params.insert(QStringLiteral("ghs"), listPartner());
@@ -69,24 +69,24 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
                      .arg(a);
         r.params.insert(QStringLiteral("k"), likeAnywhere(t));
     }
-    r.sql += QStringLiteral(" order by ") + a + m_spec.goodsOrder + QStringLiteral(" desc");
+    r.sql += QStringLiteral(" order by ") + a + m_shape.goodsOrder + QStringLiteral(" desc");
     return r;
 }
 
 DocLinePicker::DocLinePicker(QWidget* parent) : QDialog(parent) {}
 
 QString DocLinePicker::listPartner() {
-    if (G.PassCaller == m_spec.base + QStringLiteral("_wsh")) {
+    if (G.PassCaller == m_shape.base + QStringLiteral("_wsh")) {
         DataQuery* d = Q("Q_Shdj");
-        return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_spec.kind).partnerCol) : QString();
+        return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_shape.kind).partnerCol) : QString();
     }
     return documentWindow()->partnerCode();
 }
 
-void DocLinePicker::build(const DocLineSpec& spec) {
-    m_spec = spec;
-    setObjectName(m_spec.pickerObjectName);
-    setWindowTitle(m_spec.pickerTitle);
+void DocLinePicker::build(const DocLineShape& shape) {
+    m_shape = shape;
+    setObjectName(m_shape.pickerObjectName);
+    setWindowTitle(m_shape.pickerTitle);
     setFixedSize(960, 560);
     auto* lay = new QHBoxLayout(this);
 
@@ -116,7 +116,7 @@ void DocLinePicker::build(const DocLineSpec& spec) {
     refuseSearchCharacters(tkey);
     s3->addWidget(tkey, 1);
     btnSele = namedButton(left, "btnSele", QStringLiteral("加入所选商品"));
-    btnSele->setToolTip(m_spec.selectHint);
+    btnSele->setToolTip(m_shape.selectHint);
     s3->addWidget(btnSele);
     lv->addLayout(s3);
     auto* s4 = new QHBoxLayout;
@@ -128,21 +128,21 @@ void DocLinePicker::build(const DocLineSpec& spec) {
     s4->addWidget(chkGhs);
     s4->addStretch();
     lv->addLayout(s4);
-    chkCk->setVisible(m_spec.goodsFilters);
-    chkGhs->setVisible(m_spec.goodsFilters);
-    btnAdd->setVisible(m_spec.newGoods);
-    l2->setVisible(m_spec.newGoods);
-    s2->itemAt(1)->widget()->setVisible(m_spec.newGoods);
+    chkCk->setVisible(m_shape.goodsFilters);
+    chkGhs->setVisible(m_shape.goodsFilters);
+    btnAdd->setVisible(m_shape.newGoods);
+    l2->setVisible(m_shape.newGoods);
+    s2->itemAt(1)->widget()->setVisible(m_shape.newGoods);
 
     cxPageControl1 = new QTabWidget(left);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
-    cxGridView = goodsGrid(nullptr, "cxGridView", m_spec.goodsQuery, m_spec.goodsPriceColumn);
+    cxGridView = goodsGrid(nullptr, "cxGridView", m_shape.goodsQuery, m_shape.goodsPriceColumn);
     cxPageControl1->addTab(cxGridView, QStringLiteral("商品清单"));
     auto* classPage = new QSplitter(Qt::Horizontal);
     DBTreeView = new GoodsClassTree(classPage);
     DBTreeView->setObjectName(QStringLiteral("DBTreeView"));
     DBTreeView->setClassQuery(Q("ADOQueryGoodsClass2"));
-    cxGridGoods2View = goodsGrid(classPage, "cxGridGoods2View", QStringLiteral("Q_Goods2"), m_spec.goodsPriceColumn);
+    cxGridGoods2View = goodsGrid(classPage, "cxGridGoods2View", QStringLiteral("Q_Goods2"), m_shape.goodsPriceColumn);
     classPage->addWidget(DBTreeView);
     classPage->addWidget(cxGridGoods2View);
     classPage->setSizes({150, 400});
@@ -157,8 +157,8 @@ void DocLinePicker::build(const DocLineSpec& spec) {
     cxGrid1View->setQuickFilterVisible(false);
     cxGrid1View->setQuery(F_DataModule->query(QStringLiteral("Q_Tempspxf")));
     QList<GridColumn> basket{{"g_name", "商品名称", GridFormat::Text, 100}, {"dw_name", "单位", GridFormat::Text, 36},
-                             {"ts_dj", m_spec.basketPriceCaption, GridFormat::Money, 56}};
-    if (!m_spec.rateColumn.isEmpty())
+                             {"ts_dj", m_shape.basketPriceCaption, GridFormat::Money, 56}};
+    if (!m_shape.rateColumn.isEmpty())
         basket << GridColumn{"ts_dzl", "打折率", GridFormat::Auto, 50} << GridColumn{"g_sj", "折后价", GridFormat::Money, 56};
     basket << GridColumn{"ts_sl", "数量", GridFormat::Quantity, 48} << GridColumn{"ts_zje", "总金额", GridFormat::Money, 64}
            << GridColumn{"t_ph", "备注", GridFormat::Text, 60};
@@ -199,7 +199,7 @@ void DocLinePicker::build(const DocLineSpec& spec) {
         connect(g->view(), &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
             menuChkCk->setChecked(chkCk->isChecked());
             menuChkGhs->setChecked(chkGhs->isChecked());
-            if (m_spec.goodsFilters) menuGoods->popup(g->view()->viewport()->mapToGlobal(p));
+            if (m_shape.goodsFilters) menuGoods->popup(g->view()->viewport()->mapToGlobal(p));
         });
         connect(g, &DataGrid::rowDoubleClicked, this, [this](int) { guarded([this] { btnSeleClick(); }); });
     }
@@ -286,11 +286,11 @@ void DocLinePicker::FormActivate() {
 }
 
 void DocLinePicker::applyColumnRules() {
-    const bool cost = m_spec.costRight();
+    const bool cost = m_shape.costRight();
     const bool colour = G.isOn(QStringLiteral("cs_ys"));
     for (DataGrid* g : {cxGridView, cxGridGoods2View}) {
         g->setColumnHidden(QStringLiteral("color_name"), !colour);
-        g->setColumnHidden(m_spec.goodsPriceColumn.field, !cost);
+        g->setColumnHidden(m_shape.goodsPriceColumn.field, !cost);
     }
     cxGrid1View->setColumnHidden(QStringLiteral("ts_dj"), !cost);
     cxGrid1View->setColumnHidden(QStringLiteral("ts_zje"), !cost);
@@ -300,7 +300,7 @@ void DocLinePicker::applyColumnRules() {
 void DocLinePicker::openGoodsList() {
     const bool classTab = cxPageControl1->currentIndex() == 1;
     const GoodsListSql s = goodsListSql(classTab, DBTreeView->selectedSn(), tkey->text());
-    openQuery(classTab ? Q("Q_Goods2") : F_DataModule->query(m_spec.goodsQuery), s.sql, s.params);
+    openQuery(classTab ? Q("Q_Goods2") : F_DataModule->query(m_shape.goodsQuery), s.sql, s.params);
 }
 
 void DocLinePicker::openOperatorBasket() {
@@ -327,7 +327,7 @@ void DocLinePicker::btnSeleClick() {
         return;
     }
     G.PassGoodsSn = code;
-    G.FormMode = m_spec.base + QStringLiteral("_add");
+    G.FormMode = m_shape.base + QStringLiteral("_add");
     openChild(lineForm());
     G.PassGoodsSn.clear();
     G.FormMode.clear();
@@ -335,11 +335,11 @@ void DocLinePicker::btnSeleClick() {
 
 void DocLinePicker::btnAddClick() {
     G.PassDocKind.clear();
-    if (!m_spec.newGoods) return;
+    if (!m_shape.newGoods) return;
     if (QDialog* w = newGoodsForm()) openChild(w);
     if (!G.PassDocKind.isEmpty()) {
         G.PassGoodsSn = G.PassDocKind;
-        G.FormMode = m_spec.base + QStringLiteral("_add");
+        G.FormMode = m_shape.base + QStringLiteral("_add");
         openChild(lineForm());
         G.PassGoodsSn.clear();
         G.FormMode.clear();
@@ -353,7 +353,7 @@ void DocLinePicker::btnModiClick() {
     DataQuery* b = Q("Q_Tempspxf");
     if (!b->isOpen() || b->isEmpty()) return;
     G.PassGoodsSn = b->asString(QStringLiteral("g_sn"));
-    G.FormMode = m_spec.base + QStringLiteral("_modi");
+    G.FormMode = m_shape.base + QStringLiteral("_modi");
     openChild(lineForm());
     G.PassGoodsSn.clear();
     G.FormMode.clear();
@@ -376,7 +376,7 @@ void DocLinePicker::deleteAllClick() {
 
 void DocLinePicker::btnOKClick() {
     DocumentWindow* receipt = documentWindow();
-    const bool pending = G.PassCaller == m_spec.base + QStringLiteral("_wsh");
+    const bool pending = G.PassCaller == m_shape.base + QStringLiteral("_wsh");
     QString djh;
     if (pending) {
         DataQuery* d = Q("Q_Shdj");
@@ -385,7 +385,7 @@ void DocLinePicker::btnOKClick() {
         djh = receipt->number();
     }
     if (!djh.isEmpty()) {
-        const DocResult r = moveBasketToDocument(m_spec.kind, djh);
+        const DocResult r = moveBasketToDocument(m_shape.kind, djh);
         if (!r.ok) {
             msgInfo(r.message);
             return;
@@ -412,7 +412,7 @@ void DocLinePicker::done(int r) {
         guarded([&] {
             DataQuery* b = Q("Q_Tempspxf");
             if (!b->isOpen() || b->isEmpty()) return;
-            switch (msgYesNoCancel(m_spec.closeQuestion)) {
+            switch (msgYesNoCancel(m_shape.closeQuestion)) {
             case MessageSeam::Answer::Yes:
                 btnOKClick();
                 stay = true;  // btnOKClick closed the picker itself (or refused and keeps it)
@@ -427,7 +427,7 @@ void DocLinePicker::done(int r) {
         if (stay) return;
     }
     m_moved = false;
-    for (const QString& n : {m_spec.goodsQuery, QStringLiteral("Q_Tempspxf"), QStringLiteral("ADOQueryGoodsClass2"),
+    for (const QString& n : {m_shape.goodsQuery, QStringLiteral("Q_Tempspxf"), QStringLiteral("ADOQueryGoodsClass2"),
                              QStringLiteral("Q_Goods2")})
         F_DataModule->query(n)->close();
     QDialog::done(r);

@@ -5,7 +5,7 @@
 #include "masterdata/ghsgl_modi.h"
 
 namespace {
-PartnerDictShape typeSpec() {
+PartnerDictShape typeShape() {
     PartnerDictShape s;
     s.tabCaption = QStringLiteral("供货商类型设置");
     s.table = QStringLiteral("jxc_ghstype");
@@ -23,7 +23,7 @@ PartnerDictShape typeSpec() {
 }
 }  // namespace
 
-TF_Ghsgl_Type::TF_Ghsgl_Type(QWidget* parent) : PartnerDictForm(typeSpec(), parent) {
+TF_Ghsgl_Type::TF_Ghsgl_Type(QWidget* parent) : PartnerDictForm(typeShape(), parent) {
     setObjectName(QStringLiteral("F_Ghsgl_Type"));
 }
 

@@ -46,7 +46,7 @@ bool importNumber(const QString& text, double& value) {
     return ok && std::isfinite(value);
 }
 
-MappedImportDialog::MappedImportDialog(const Spec& spec, QWidget* parent) : KeyedDialog(parent), m_spec(spec) {
+MappedImportDialog::MappedImportDialog(const Shape& shape, QWidget* parent) : KeyedDialog(parent), m_shape(shape) {
     resize(640, 460);
     auto* lay = new QVBoxLayout(this);
     pages = new QStackedWidget(this);
@@ -82,13 +82,13 @@ MappedImportDialog::MappedImportDialog(const Spec& spec, QWidget* parent) : Keye
     // The list step.
     listPage = new QWidget(pages);
     auto* ll = new QVBoxLayout(listPage);
-    lblListTitle = new QLabel(QStringLiteral("选择要导入的 ") + spec.listNoun, listPage);
+    lblListTitle = new QLabel(QStringLiteral("选择要导入的 ") + shape.listNoun, listPage);
     lblListTitle->setObjectName(QStringLiteral("lblListTitle"));
     ll->addWidget(lblListTitle);
-    if (!spec.listNote.isEmpty()) ll->addWidget(new QLabel(spec.listNote, listPage));
+    if (!shape.listNote.isEmpty()) ll->addWidget(new QLabel(shape.listNote, listPage));
     listGrid = new QTableWidget(0, 4, listPage);
     listGrid->setObjectName(QStringLiteral("listGrid"));
-    listGrid->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("状态"), spec.listHeader, QStringLiteral("导入状态")});
+    listGrid->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("状态"), shape.listHeader, QStringLiteral("导入状态")});
     listGrid->horizontalHeader()->setStretchLastSection(true);
     listGrid->setColumnWidth(0, 40);
     listGrid->setColumnWidth(1, 40);
@@ -157,7 +157,7 @@ void MappedImportDialog::FormActivate() {
 }
 
 void MappedImportDialog::openTemplate() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(G.programDir + QStringLiteral("/模板文件/") + m_spec.templateFile));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(G.programDir + QStringLiteral("/模板文件/") + m_shape.templateFile));
 }
 
 bool MappedImportDialog::readSheet(const QString& path, QStringList& captions, QVector<QStringList>& rows) {
@@ -203,7 +203,7 @@ bool MappedImportDialog::openWorkbook(const QString& path) {
     DbTransaction tx;
     execSql(QStringLiteral("delete from jxc_importchk"));
     for (const QString& caption : captions) {
-        const QString target = getImportFieldId(caption, m_spec.table);
+        const QString target = getImportFieldId(caption, m_shape.table);
         execSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image) values (:f,:c,:s,0)"),
                 {{QStringLiteral("f"), target}, {QStringLiteral("c"), caption}, {QStringLiteral("s"), target.isEmpty() ? 0 : 1}});
     }
@@ -221,7 +221,7 @@ void MappedImportDialog::reloadMapGrid() {
     {
         DataQuery q(QStringLiteral("ADOConn"));
         q.setSql(QStringLiteral("select i_fieldid,i_fieldname from jxc_import where i_tablename=:t order by id"));
-        q.setParams({{QStringLiteral("t"), m_spec.table}});
+        q.setParams({{QStringLiteral("t"), m_shape.table}});
         q.open();
         for (q.first(); !q.eof(); q.next()) choices.append({q.asString(QStringLiteral("i_fieldid")), q.asString(QStringLiteral("i_fieldname"))});
     }
@@ -301,7 +301,7 @@ void MappedImportDialog::buildList() {
         }
         tx.commit();
     }
-    lblListTitle->setText(QStringLiteral("选择要导入的 %1（共%2条记录）").arg(m_spec.listNoun).arg(m_list.size()));
+    lblListTitle->setText(QStringLiteral("选择要导入的 %1（共%2条记录）").arg(m_shape.listNoun).arg(m_list.size()));
     refreshPreview();
 }
 
@@ -408,8 +408,8 @@ void MappedImportDialog::runImport() {
         m_list = list;
     }
     reloadListGrid();
-    if (!m_spec.refreshQuery.isEmpty()) {
-        if (DataQuery* q = F_DataModule->query(m_spec.refreshQuery); q && q->isOpen()) {
+    if (!m_shape.refreshQuery.isEmpty()) {
+        if (DataQuery* q = F_DataModule->query(m_shape.refreshQuery); q && q->isOpen()) {
             q->close();
             q->open();
         }

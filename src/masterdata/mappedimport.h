@@ -25,7 +25,7 @@ struct MappedRow {
 class MappedImportDialog : public KeyedDialog {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Shape {
         QString table;       // i_tablename and the target table
         QString nameField;   // the target column of the name
         QString listNoun;    // "商品资料" ...
@@ -34,7 +34,7 @@ public:
         QString templateFile;
         QString refreshQuery;  // the caller's list reopened after an import
     };
-    MappedImportDialog(const Spec& spec, QWidget* parent);
+    MappedImportDialog(const Shape& shape, QWidget* parent);
 
     // Steps, public for the tests and the opener.
     bool openWorkbook(const QString& path);  // A3: false (and a message) when unreadable
@@ -82,7 +82,7 @@ protected:
     QHash<QString, int> m_fieldCol;
     QString m_sheet;
     QString m_path;
-    Spec m_spec;
+    Shape m_shape;
     bool m_filling = false;
 
 private:

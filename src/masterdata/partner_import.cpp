@@ -7,7 +7,7 @@
 #include "masterdata/partner.h"
 
 namespace {
-MappedImportDialog::Spec specOf(const PartnerSide& side) {
+MappedImportDialog::Shape shapeOf(const PartnerSide& side) {
     const bool customers = side.hasLevels;
     return {side.table,
             side.nameCol(),
@@ -30,7 +30,7 @@ void ensureDictionaryRow(const QString& table, const QString& prefix, const QStr
 }  // namespace
 
 PartnerImportDialog::PartnerImportDialog(const PartnerSide& side, QWidget* parent)
-    : MappedImportDialog(specOf(side), parent), m_side(side) {}
+    : MappedImportDialog(shapeOf(side), parent), m_side(side) {}
 
 QVector<MappedRow> PartnerImportDialog::candidates() {
     // Every sheet row whose name cell holds anything (blanks too: they are refused in the list).

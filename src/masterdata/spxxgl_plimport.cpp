@@ -2,8 +2,8 @@
 
 #include "core/appglobals.h"
 
-LineImportSpec TF_Spxxgl_PlImport::spec() {
-    LineImportSpec s;
+LineImportShape TF_Spxxgl_PlImport::shape() {
+    LineImportShape s;
     s.objectName = QStringLiteral("F_Spxxgl_PlImport");
     s.caption = QStringLiteral("采购单据导入");
     s.templateFile = QStringLiteral("配料模板.xls");
@@ -21,4 +21,4 @@ LineImportSpec TF_Spxxgl_PlImport::spec() {
     return s;
 }
 
-TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget* parent) : LineImportDialog(spec(), parent) {}
+TF_Spxxgl_PlImport::TF_Spxxgl_PlImport(QWidget* parent) : LineImportDialog(shape(), parent) {}

@@ -7,5 +7,5 @@ class TF_Spxxgl_PlImport : public LineImportDialog {
     Q_OBJECT
 public:
     explicit TF_Spxxgl_PlImport(QWidget* parent = nullptr);
-    static LineImportSpec spec();
+    static LineImportShape shape();
 };

@@ -7,7 +7,7 @@
 #include "masterdata/khgl_modi.h"
 
 namespace {
-PartnerDictShape zoneSpec() {
+PartnerDictShape zoneShape() {
     PartnerDictShape s;
     s.tabCaption = QStringLiteral("所属地区设置");
     s.table = QStringLiteral("jxc_zone");
@@ -27,7 +27,7 @@ PartnerDictShape zoneSpec() {
 }
 }  // namespace
 
-TF_Zone::TF_Zone(QWidget* parent) : PartnerDictForm(zoneSpec(), parent) { setObjectName(QStringLiteral("F_Zone")); }
+TF_Zone::TF_Zone(QWidget* parent) : PartnerDictForm(zoneShape(), parent) { setObjectName(QStringLiteral("F_Zone")); }
 
 void TF_Zone::refillCaller(const QString& caller, const QString& name) {
     if (caller == QLatin1String("ghsgl_add")) form<TF_Ghsgl_Add>()->refillZones(name);

@@ -21,7 +21,7 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     const QString dept = r ? QStringLiteral("退回部门") : QStringLiteral("领用部门");
     const QString day = r ? QStringLiteral("退回日期") : QStringLiteral("领用日期");
     const QString qty = r ? QStringLiteral("退回数量") : QStringLiteral("领用数量");
-    DocWindowSpec s = DocWindowSpec::standard(r ? DocKindId::Bmth : DocKindId::Bmly,
+    DocWindowShape s = DocWindowShape::standard(r ? DocKindId::Bmth : DocKindId::Bmly,
                                               department(QStringLiteral("领用部门")));
     s.base = QStringLiteral("bmly");
     s.objectName = r ? QStringLiteral("F_Bmth") : QStringLiteral("F_Bmly");

@@ -5,8 +5,8 @@
 #include "movements/bmly_sele.h"
 #include "security/rights.h"
 
-DocLineSpec departmentLineSpec() {
-    DocLineSpec s;
+DocLineShape departmentLineShape() {
+    DocLineShape s;
     s.kind = DocKindId::Bmly;
     s.base = QStringLiteral("bmly");
     s.pickerObjectName = QStringLiteral("F_Bmly_Add");
@@ -24,18 +24,18 @@ DocLineSpec departmentLineSpec() {
     return s;
 }
 
-DocumentWindow* departmentWindow(DocLineSpec& spec) {
+DocumentWindow* departmentWindow(DocLineShape& shape) {
     const bool ret = G.PassDocKind == QLatin1String("bmth");
-    spec.kind = ret ? DocKindId::Bmth : DocKindId::Bmly;
+    shape.kind = ret ? DocKindId::Bmth : DocKindId::Bmly;
     if (ret) return form<TF_Bmth>();
     return form<TF_Bmly>();
 }
 
-TF_Bmly_Add::TF_Bmly_Add(QWidget* parent) : DocLinePicker(parent) { build(departmentLineSpec()); }
+TF_Bmly_Add::TF_Bmly_Add(QWidget* parent) : DocLinePicker(parent) { build(departmentLineShape()); }
 
 DocumentWindow* TF_Bmly_Add::documentWindow() {
-    DocumentWindow* w = departmentWindow(m_spec);
-    setWindowTitle(m_spec.kind == DocKindId::Bmth ? QStringLiteral("退回商品添加") : QStringLiteral("领用商品添加"));
+    DocumentWindow* w = departmentWindow(m_shape);
+    setWindowTitle(m_shape.kind == DocKindId::Bmth ? QStringLiteral("退回商品添加") : QStringLiteral("领用商品添加"));
     return w;
 }
 QDialog* TF_Bmly_Add::lineForm() { return form<TF_Bmly_Sele>(); }

@@ -13,6 +13,6 @@ protected:
     QDialog* lineForm() override;
 };
 
-DocLineSpec departmentLineSpec();
+DocLineShape departmentLineShape();
 // The department window the dialogs work for, by G.PassDocKind ("bmth": the return); sets the kind.
-DocumentWindow* departmentWindow(DocLineSpec& spec);
+DocumentWindow* departmentWindow(DocLineShape& shape);

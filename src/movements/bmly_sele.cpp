@@ -10,13 +10,13 @@
 #include <QLabel>
 
 TF_Bmly_Sele::TF_Bmly_Sele(QWidget* parent) : AverageCostLineDialog(parent) {
-    build(departmentLineSpec());
+    build(departmentLineShape());
     finishBuild(true);
 }
 
 DocumentWindow* TF_Bmly_Sele::documentWindow() {
-    DocumentWindow* w = departmentWindow(m_spec);
-    setWindowTitle(m_spec.kind == DocKindId::Bmth ? QStringLiteral("退回商品设置") : QStringLiteral("领用商品设置"));
+    DocumentWindow* w = departmentWindow(m_shape);
+    setWindowTitle(m_shape.kind == DocKindId::Bmth ? QStringLiteral("退回商品设置") : QStringLiteral("领用商品设置"));
     return w;
 }
 
@@ -24,7 +24,7 @@ DocumentWindow* TF_Bmly_Sele::documentWindow() {
 
 bool TF_Bmly_Sele::acceptQuantity(double q) {
     // A requisition may not take more than the stock shown; a return is never limited.
-    if (m_spec.kind == DocKindId::Bmly && q > roundStored(gkc->text().toDouble())) {
+    if (m_shape.kind == DocKindId::Bmly && q > roundStored(gkc->text().toDouble())) {
         msgInfo(QStringLiteral("领用数量不能大于库存数量，重新输入！"));
         return false;
     }

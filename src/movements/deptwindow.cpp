@@ -7,8 +7,8 @@
 
 #include <QLineEdit>
 
-DocPartnerSpec DeptDocumentWindow::department(const QString& caption) {
-    DocPartnerSpec p;
+DocPartnerShape DeptDocumentWindow::department(const QString& caption) {
+    DocPartnerShape p;
     p.caption = caption;
     p.table = QStringLiteral("jxc_dept");
     p.code = QStringLiteral("de_sn");
@@ -28,8 +28,8 @@ DocPartnerSpec DeptDocumentWindow::department(const QString& caption) {
 DeptDocumentWindow::DeptDocumentWindow(const QString& addCaller, QWidget* parent)
     : DocumentWindow(parent), m_addCaller(addCaller) {}
 
-void DeptDocumentWindow::buildDept(const DocWindowSpec& spec) {
-    build(spec);
+void DeptDocumentWindow::buildDept(const DocWindowShape& shape) {
+    build(shape);
     tghs->setPlaceholderText(QStringLiteral("输入部门编号或名称进行查询"));
 }
 

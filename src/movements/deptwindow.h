@@ -9,12 +9,12 @@ class DeptDocumentWindow : public DocumentWindow {
     Q_OBJECT
 public:
     // The department as the partner: picked from jxc_dept, written to de_sn.
-    static DocPartnerSpec department(const QString& caption);
+    static DocPartnerShape department(const QString& caption);
 
 protected:
     DeptDocumentWindow(const QString& addCaller, QWidget* parent);
     // build() with the department's own search hint.
-    void buildDept(const DocWindowSpec& spec);
+    void buildDept(const DocWindowShape& shape);
     QDialog* partnerAddForm() override;  // the department window
     double barcodePrice(const QString& goods) override;
 

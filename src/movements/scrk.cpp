@@ -15,7 +15,7 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     const QString day = r ? QStringLiteral("返工日期") : QStringLiteral("生产日期");
     const QString qty = r ? QStringLiteral("返工数量") : QStringLiteral("生产数量");
     const QString cost = r ? QStringLiteral("返工成本") : QStringLiteral("生产成本");
-    DocWindowSpec s = DocWindowSpec::standard(r ? DocKindId::Sctk : DocKindId::Scrk, department(dept));
+    DocWindowShape s = DocWindowShape::standard(r ? DocKindId::Sctk : DocKindId::Scrk, department(dept));
     // Both windows share the picker and line dialog, whose modes carry this base.
     s.base = QStringLiteral("scrk");
     s.objectName = r ? QStringLiteral("F_Sctk") : QStringLiteral("F_Scrk");

@@ -5,8 +5,8 @@
 #include "movements/scrk_sele.h"
 #include "security/rights.h"
 
-DocLineSpec productionLineSpec() {
-    DocLineSpec s;
+DocLineShape productionLineShape() {
+    DocLineShape s;
     s.kind = DocKindId::Scrk;
     s.base = QStringLiteral("scrk");
     s.pickerObjectName = QStringLiteral("F_Scrk_Add");
@@ -21,14 +21,14 @@ DocLineSpec productionLineSpec() {
     return s;
 }
 
-DocumentWindow* productionWindow(DocLineSpec& spec) {
+DocumentWindow* productionWindow(DocLineShape& shape) {
     const bool ret = G.PassDocKind == QLatin1String("sctk");
-    spec.kind = ret ? DocKindId::Sctk : DocKindId::Scrk;
+    shape.kind = ret ? DocKindId::Sctk : DocKindId::Scrk;
     if (ret) return form<TF_Sctk>();
     return form<TF_Scrk>();
 }
 
-TF_Scrk_Add::TF_Scrk_Add(QWidget* parent) : DocLinePicker(parent) { build(productionLineSpec()); }
+TF_Scrk_Add::TF_Scrk_Add(QWidget* parent) : DocLinePicker(parent) { build(productionLineShape()); }
 
-DocumentWindow* TF_Scrk_Add::documentWindow() { return productionWindow(m_spec); }
+DocumentWindow* TF_Scrk_Add::documentWindow() { return productionWindow(m_shape); }
 QDialog* TF_Scrk_Add::lineForm() { return form<TF_Scrk_Sele>(); }

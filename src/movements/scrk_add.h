@@ -13,6 +13,6 @@ protected:
     QDialog* lineForm() override;
 };
 
-DocLineSpec productionLineSpec();
+DocLineShape productionLineShape();
 // The production window the dialogs work for, by G.PassDocKind ("sctk": the return); sets the kind.
-DocumentWindow* productionWindow(DocLineSpec& spec);
+DocumentWindow* productionWindow(DocLineShape& shape);

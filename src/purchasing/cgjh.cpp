@@ -12,7 +12,7 @@ std::function<QDialog*()> TF_Cgjh::importDialogHook;
 std::function<QDialog*()> TF_Cgjh::auditDialogHook;
 
 TF_Cgjh::TF_Cgjh(QWidget* parent) : DocumentWindow(parent) {
-    DocWindowSpec s = DocWindowSpec::standard(DocKindId::Cgjh, DocPartnerSpec::supplier());
+    DocWindowShape s = DocWindowShape::standard(DocKindId::Cgjh, DocPartnerShape::supplier());
     s.base = QStringLiteral("cgjh");
     s.objectName = QStringLiteral("F_Cgjh");
     s.title = QStringLiteral("采购入库");

@@ -6,8 +6,8 @@
 #include "purchasing/cgjh_sele.h"
 #include "security/rights.h"
 
-DocLineSpec purchaseLineSpec() {
-    DocLineSpec s;
+DocLineShape purchaseLineShape() {
+    DocLineShape s;
     s.kind = DocKindId::Cgjh;
     s.base = QStringLiteral("cgjh");
     s.pickerObjectName = QStringLiteral("F_Cgjh_Add");
@@ -20,7 +20,7 @@ DocLineSpec purchaseLineSpec() {
     return s;
 }
 
-TF_Cgjh_Add::TF_Cgjh_Add(QWidget* parent) : DocLinePicker(parent) { build(purchaseLineSpec()); }
+TF_Cgjh_Add::TF_Cgjh_Add(QWidget* parent) : DocLinePicker(parent) { build(purchaseLineShape()); }
 
 DocumentWindow* TF_Cgjh_Add::documentWindow() { return form<TF_Cgjh>(); }
 QDialog* TF_Cgjh_Add::lineForm() { return form<TF_Cgjh_Sele>(); }

@@ -15,4 +15,4 @@ protected:
 };
 
 // The line description the purchase receipt's two dialogs share.
-DocLineSpec purchaseLineSpec();
+DocLineShape purchaseLineShape();

@@ -1,8 +1,8 @@
 #include "purchasing/cgjh_check.h"
 
 namespace {
-AuditDialogSpec spec() {
-    AuditDialogSpec s;
+AuditDialogShape shape() {
+    AuditDialogShape s;
     s.kind = DocKindId::Cgjh;
     s.objectName = QStringLiteral("F_Cgjh_Check");
     s.size = QSize(542, 300);
@@ -20,4 +20,4 @@ AuditDialogSpec spec() {
 }
 }  // namespace
 
-TF_Cgjh_Check::TF_Cgjh_Check(QWidget* parent) : AuditDialog(spec(), parent) {}
+TF_Cgjh_Check::TF_Cgjh_Check(QWidget* parent) : AuditDialog(shape(), parent) {}

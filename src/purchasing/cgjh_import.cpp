@@ -3,8 +3,8 @@
 #include "core/forms.h"
 #include "purchasing/cgjh.h"
 
-LineImportSpec TF_Cgjh_Import::spec() {
-    LineImportSpec s;
+LineImportShape TF_Cgjh_Import::shape() {
+    LineImportShape s;
     s.objectName = QStringLiteral("F_Cgjh_Import");
     s.caption = QStringLiteral("采购单据导入");
     s.templateFile = QStringLiteral("采购进货单模板.xls");
@@ -29,4 +29,4 @@ LineImportSpec TF_Cgjh_Import::spec() {
     return s;
 }
 
-TF_Cgjh_Import::TF_Cgjh_Import(QWidget* parent) : LineImportDialog(spec(), parent) {}
+TF_Cgjh_Import::TF_Cgjh_Import(QWidget* parent) : LineImportDialog(shape(), parent) {}

@@ -7,5 +7,5 @@ class TF_Cgjh_Import : public LineImportDialog {
     Q_OBJECT
 public:
     explicit TF_Cgjh_Import(QWidget* parent = nullptr);
-    static LineImportSpec spec();
+    static LineImportShape shape();
 };

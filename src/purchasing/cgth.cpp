@@ -25,7 +25,7 @@ const QList<GridColumn> kLineColumns{{"gl_djh", "单据号", F::Text, 130}, {"g_
 }  // namespace
 
 TF_Cgth::TF_Cgth(QWidget* parent) : DocumentWindow(parent) {
-    DocWindowSpec s = DocWindowSpec::standard(DocKindId::Cgth, DocPartnerSpec::supplier());
+    DocWindowShape s = DocWindowShape::standard(DocKindId::Cgth, DocPartnerShape::supplier());
     s.base = QStringLiteral("cgth");
     s.objectName = QStringLiteral("F_Cgth");
     s.title = QStringLiteral("采购退货");
@@ -109,7 +109,7 @@ void TF_Cgth::addSaveFields(QVariantMap& fields) {
 }
 
 void TF_Cgth::openAuditedLines(const QString& djh) {
-    openQuery(F_DataModule->query(spec().auditedLinesQuery),
+    openQuery(F_DataModule->query(shape().auditedLinesQuery),
               QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
                              "from jxc_thsp a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id"),
               {{QStringLiteral("n"), djh}});

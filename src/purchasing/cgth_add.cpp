@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-DocLineSpec purchaseReturnLineSpec() {
-    DocLineSpec s;
+DocLineShape purchaseReturnLineShape() {
+    DocLineShape s;
     s.kind = DocKindId::Cgth;
     s.base = QStringLiteral("cgth");
     s.pickerObjectName = QStringLiteral("F_Cgth_Add");
@@ -30,7 +30,7 @@ DocLineSpec purchaseReturnLineSpec() {
     return s;
 }
 
-TF_Cgth_Add::TF_Cgth_Add(QWidget* parent) : DocLinePicker(parent) { build(purchaseReturnLineSpec()); }
+TF_Cgth_Add::TF_Cgth_Add(QWidget* parent) : DocLinePicker(parent) { build(purchaseReturnLineShape()); }
 
 DocumentWindow* TF_Cgth_Add::documentWindow() { return form<TF_Cgth>(); }
 QDialog* TF_Cgth_Add::lineForm() { return form<TF_Cgth_Sele>(); }

@@ -16,4 +16,4 @@ protected:
 };
 
 // The line description the purchase return's two dialogs share.
-DocLineSpec purchaseReturnLineSpec();
+DocLineShape purchaseReturnLineShape();

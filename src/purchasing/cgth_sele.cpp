@@ -4,6 +4,6 @@
 #include "purchasing/cgth.h"
 #include "purchasing/cgth_add.h"
 
-TF_Cgth_Sele::TF_Cgth_Sele(QWidget* parent) : DocLineDialog(parent) { build(purchaseReturnLineSpec()); }
+TF_Cgth_Sele::TF_Cgth_Sele(QWidget* parent) : DocLineDialog(parent) { build(purchaseReturnLineShape()); }
 
 DocumentWindow* TF_Cgth_Sele::documentWindow() { return form<TF_Cgth>(); }

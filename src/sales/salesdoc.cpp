@@ -7,8 +7,8 @@
 
 using F = GridFormat;
 
-DocWindowSpec salesWindowSpec(DocKindId kind) {
-    DocWindowSpec s = DocWindowSpec::standard(kind, DocPartnerSpec::customer());
+DocWindowShape salesWindowShape(DocKindId kind) {
+    DocWindowShape s = DocWindowShape::standard(kind, DocPartnerShape::customer());
     s.auditRight = QStringLiteral("xsgl");
     s.rightCheck = checkRight;
     // Sale prices are no cost: every operator sees them.
@@ -29,8 +29,8 @@ QList<GridColumn> historyColumns() {
 }
 }  // namespace
 
-DocLineSpec saleLineSpec(bool gift) {
-    DocLineSpec s;
+DocLineShape saleLineShape(bool gift) {
+    DocLineShape s;
     s.kind = DocKindId::Spxs;
     s.base = QStringLiteral("spxs");
     s.pickerObjectName = gift ? QStringLiteral("F_Spxs_Add2") : QStringLiteral("F_Spxs_Add");
@@ -57,8 +57,8 @@ DocLineSpec saleLineSpec(bool gift) {
     return s;
 }
 
-DocLineSpec returnLineSpec() {
-    DocLineSpec s;
+DocLineShape returnLineShape() {
+    DocLineShape s;
     s.kind = DocKindId::Xsth;
     s.base = QStringLiteral("xsth");
     s.pickerObjectName = QStringLiteral("F_Xsth_Add");

@@ -4,13 +4,13 @@
 #include "documents/docwindow.h"
 #include "documents/linedialogs.h"
 
-// The spec both sales windows start from: customer columns, the rights of xsgl.
-DocWindowSpec salesWindowSpec(DocKindId kind);
+// The shape both sales windows start from: customer columns, the rights of xsgl.
+DocWindowShape salesWindowShape(DocKindId kind);
 
 // The line dialogs of a sale: sold goods, or gifts.
-DocLineSpec saleLineSpec(bool gift);
+DocLineShape saleLineShape(bool gift);
 // The line dialogs of a customer return.
-DocLineSpec returnLineSpec();
+DocLineShape returnLineShape();
 
 // The return picker's goods: goods on saved sales, to `customer` only when cs_xt is on.
 GoodsListSql returnGoodsListSql(bool classTab, const QString& classSn, const QString& search, const QString& customer);

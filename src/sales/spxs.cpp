@@ -45,7 +45,7 @@ bool isGift(DataQuery* q) {
 }  // namespace
 
 TF_Spxs::TF_Spxs(QWidget* parent) : DocumentWindow(parent) {
-    DocWindowSpec s = salesWindowSpec(DocKindId::Spxs);
+    DocWindowShape s = salesWindowShape(DocKindId::Spxs);
     s.base = QStringLiteral("spxs");
     s.objectName = QStringLiteral("F_Spxs");
     s.title = QStringLiteral("商品销售");
@@ -128,7 +128,7 @@ QDialog* TF_Spxs::pickerForm() { return form<TF_Spxs_Add>(); }
 QDialog* TF_Spxs::lineForm() {
     // A gift line is changed in the gift dialog.
     DataQuery* src = G.FormMode == QLatin1String("spxs_modish") ? F_DataModule->query(QStringLiteral("Q_Shsp"))
-                                                                : F_DataModule->query(spec().lineQuery);
+                                                                : F_DataModule->query(shape().lineQuery);
     if (isGift(src)) return form<TF_Spxs_Sele2>();
     return form<TF_Spxs_Sele>();
 }
@@ -180,7 +180,7 @@ void TF_Spxs::barcodeEntry() {
         return;
     }
     openGridViewData(number());
-    DataQuery* q = F_DataModule->query(spec().lineQuery);
+    DataQuery* q = F_DataModule->query(shape().lineQuery);
     q->last();
     cxGridView->selectRow(q->recNo());
     setLineButtons();
@@ -209,7 +209,7 @@ void TF_Spxs::kitOutbound() {
 }
 
 void TF_Spxs::btnZpAddClick() {
-    G.PassCaller = spec().base;
+    G.PassCaller = shape().base;
     openChild(form<TF_Spxs_Add2>());
     openGridViewData(number());
     setLineButtons();
@@ -218,8 +218,8 @@ void TF_Spxs::btnZpAddClick() {
 
 void TF_Spxs::btnZpAdd2Click() {
     if (selectedPendingNumber().isEmpty()) return;
-    G.PassCaller = spec().base + QStringLiteral("_wsh");
+    G.PassCaller = shape().base + QStringLiteral("_wsh");
     openChild(form<TF_Spxs_Add2>());
-    G.PassCaller = spec().base;
+    G.PassCaller = shape().base;
     setShspList();
 }

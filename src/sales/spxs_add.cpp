@@ -14,7 +14,7 @@
 TF_Spxs_Add::TF_Spxs_Add(QWidget* parent) : TF_Spxs_Add(false, parent) {}
 
 TF_Spxs_Add::TF_Spxs_Add(bool gifts, QWidget* parent) : DocLinePicker(parent), m_gifts(gifts) {
-    DocLineSpec s = saleLineSpec(gifts);
+    DocLineShape s = saleLineShape(gifts);
     build(s);
 }
 

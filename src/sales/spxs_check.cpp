@@ -1,8 +1,8 @@
 #include "sales/spxs_check.h"
 
 namespace {
-AuditDialogSpec spec() {
-    AuditDialogSpec s;
+AuditDialogShape shape() {
+    AuditDialogShape s;
     s.kind = DocKindId::Spxs;
     s.objectName = QStringLiteral("F_Spxs_Check");
     s.size = QSize(542, 303);
@@ -20,4 +20,4 @@ AuditDialogSpec spec() {
 }
 }  // namespace
 
-TF_Spxs_Check::TF_Spxs_Check(QWidget* parent) : AuditDialog(spec(), parent) {}
+TF_Spxs_Check::TF_Spxs_Check(QWidget* parent) : AuditDialog(shape(), parent) {}

@@ -2,8 +2,8 @@
 
 #include "core/appglobals.h"
 
-LineImportSpec TF_Spxs_Import::spec() {
-    LineImportSpec s;
+LineImportShape TF_Spxs_Import::shape() {
+    LineImportShape s;
     s.objectName = QStringLiteral("F_Spxs_Import");
     s.caption = QStringLiteral("销售单数据导入");
     s.templateFile = QStringLiteral("商品销售单模板.xls");
@@ -27,4 +27,4 @@ LineImportSpec TF_Spxs_Import::spec() {
     return s;
 }
 
-TF_Spxs_Import::TF_Spxs_Import(QWidget* parent) : LineImportDialog(spec(), parent) {}
+TF_Spxs_Import::TF_Spxs_Import(QWidget* parent) : LineImportDialog(shape(), parent) {}

@@ -8,5 +8,5 @@ class TF_Spxs_Import : public LineImportDialog {
     Q_OBJECT
 public:
     explicit TF_Spxs_Import(QWidget* parent = nullptr);
-    static LineImportSpec spec();
+    static LineImportShape shape();
 };

@@ -14,7 +14,7 @@
 TF_Spxs_Sele::TF_Spxs_Sele(QWidget* parent) : TF_Spxs_Sele(false, parent) {}
 
 TF_Spxs_Sele::TF_Spxs_Sele(bool gift, QWidget* parent) : DocLineDialog(parent), m_gift(gift) {
-    build(saleLineSpec(gift));
+    build(saleLineShape(gift));
 }
 
 TF_Spxs_Sele2::TF_Spxs_Sele2(QWidget* parent) : TF_Spxs_Sele(true, parent) {}
@@ -25,7 +25,7 @@ void TF_Spxs_Sele::openHistory(const QString& goods, const QString& partner) { o
 
 double TF_Spxs_Sele::proposedPrice(DataQuery* goods) {
     // A quote of the customer counts for a new line only; an edited line keeps its own price.
-    const bool quote = G.FormMode == spec().base + QStringLiteral("_add");
+    const bool quote = G.FormMode == shape().base + QStringLiteral("_add");
     return saleLinePrice(linePartner(), goods->asString(QStringLiteral("g_sn")), quote);
 }
 

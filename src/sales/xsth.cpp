@@ -12,7 +12,7 @@
 using F = GridFormat;
 
 TF_Xsth::TF_Xsth(QWidget* parent) : DocumentWindow(parent) {
-    DocWindowSpec s = salesWindowSpec(DocKindId::Xsth);
+    DocWindowShape s = salesWindowShape(DocKindId::Xsth);
     s.base = QStringLiteral("xsth");
     s.objectName = QStringLiteral("F_Xsth");
     s.title = QStringLiteral("顾客退货");
@@ -55,7 +55,7 @@ QDialog* TF_Xsth::partnerModifyForm() { return form<TF_Khgl_Modi>(); }
 
 void TF_Xsth::addSaveFields(QVariantMap& fields) { fields.insert(QStringLiteral("th_qk"), 0); }
 
-TF_Xsth_Add::TF_Xsth_Add(QWidget* parent) : DocLinePicker(parent) { build(returnLineSpec()); }
+TF_Xsth_Add::TF_Xsth_Add(QWidget* parent) : DocLinePicker(parent) { build(returnLineShape()); }
 
 DocumentWindow* TF_Xsth_Add::documentWindow() { return form<TF_Xsth>(); }
 QDialog* TF_Xsth_Add::lineForm() { return form<TF_Xsth_Sele>(); }
@@ -65,7 +65,7 @@ GoodsListSql TF_Xsth_Add::goodsListSql(bool classTab, const QString& classSn, co
     return returnGoodsListSql(classTab, classSn, search, listPartner());
 }
 
-TF_Xsth_Sele::TF_Xsth_Sele(QWidget* parent) : DocLineDialog(parent) { build(returnLineSpec()); }
+TF_Xsth_Sele::TF_Xsth_Sele(QWidget* parent) : DocLineDialog(parent) { build(returnLineShape()); }
 
 DocumentWindow* TF_Xsth_Sele::documentWindow() { return form<TF_Xsth>(); }
 
@@ -77,6 +77,6 @@ void TF_Xsth_Sele::FormActivate() {
 void TF_Xsth_Sele::openHistory(const QString& goods, const QString& partner) { openSalesHistory(goods, partner); }
 
 double TF_Xsth_Sele::proposedPrice(DataQuery* goods) {
-    const bool quote = G.FormMode == spec().base + QStringLiteral("_add");
+    const bool quote = G.FormMode == shape().base + QStringLiteral("_add");
     return saleLinePrice(linePartner(), goods->asString(QStringLiteral("g_sn")), quote);
 }

@@ -65,16 +65,16 @@ QString documentPrintBase(const QString& prefix, bool costRight) {
     return costRight ? it->base : it->baseWithoutCost;
 }
 
-LedgerListWindow::LedgerListWindow(const LedgerListSpec& spec, QWidget* parent) : StatWindow(parent), m_spec(spec) {
-    setObjectName(spec.formName);
-    setWindowTitle(spec.caption);
-    resize(spec.width, spec.height);
+LedgerListWindow::LedgerListWindow(const LedgerListShape& shape, QWidget* parent) : StatWindow(parent), m_shape(shape) {
+    setObjectName(shape.formName);
+    setWindowTitle(shape.caption);
+    resize(shape.width, shape.height);
 
     btn_ChaKan = addButton(QStringLiteral("btn_ChaKan"), QStringLiteral("查看单据"), QStyle::SP_FileDialogDetailedView);
     btn_GuoLv = addButton(QStringLiteral("btn_GuoLv"), QStringLiteral("数据过滤"), QStyle::SP_FileDialogListView);
     filterMenu = new QMenu(btn_GuoLv);
     filterMenu->setObjectName(QStringLiteral("PopupMenu_Filter"));
-    for (const auto& [text, kind] : spec.filterItems) {
+    for (const auto& [text, kind] : shape.filterItems) {
         const QString k = kind;
         connect(filterMenu->addAction(text), &QAction::triggered, this, [this, k] { setKindFilter(k); });
     }
@@ -84,7 +84,7 @@ LedgerListWindow::LedgerListWindow(const LedgerListSpec& spec, QWidget* parent) 
     btn_Exit = addButton(QStringLiteral("btn_Exit"), QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     m_buttons->addStretch(1);
 
-    addFilterLabel(spec.partnerLabel);
+    addFilterLabel(shape.partnerLabel);
     tGhsName = new QLineEdit(this);
     tGhsName->setObjectName(QStringLiteral("tGhsName"));
     tGhsName->setMaxLength(64);
@@ -106,15 +106,15 @@ LedgerListWindow::LedgerListWindow(const LedgerListSpec& spec, QWidget* parent) 
     cxGrid1View->setQuickFilterVisible(false);
     // A model of its own: the seven windows show the shared query under their own captions.
     cxGrid1View->setQuery(Q("Q_Rktj"));
-    cxGrid1View->setColumns(spec.columns);
-    cxGrid1View->setSumColumns(spec.sumColumns);
+    cxGrid1View->setColumns(shape.columns);
+    cxGrid1View->setSumColumns(shape.sumColumns);
     cxGrid1View->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = new QMenu(this);
     connect(gridMenu->addAction(QStringLiteral("复制单据号(&Z)")), &QAction::triggered, this, &LedgerListWindow::copyDjh);
     connect(cxGrid1View->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (cxGrid1View->shownRowCount() > 0) gridMenu->popup(cxGrid1View->view()->viewport()->mapToGlobal(p));
     });
-    if (spec.monthChart) {
+    if (shape.monthChart) {
         auto* split = new QSplitter(Qt::Vertical, this);
         split->addWidget(cxGrid1View);
         chart = new StatBarChart(QStringLiteral("每月销售额与毛利"), split);
@@ -133,13 +133,13 @@ LedgerListWindow::LedgerListWindow(const LedgerListSpec& spec, QWidget* parent) 
     RzPanel_Ghs->setStyleSheet(QStringLiteral("#RzPanel_Ghs{background:#f4f8fc;border:1px solid #6a8fb5;}"));
     auto* pv = new QVBoxLayout(RzPanel_Ghs);
     pv->setContentsMargins(6, 6, 6, 6);
-    const QString p = spec.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
+    const QString p = shape.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
     cxGridGhsView = new DataGrid(RzPanel_Ghs);
     cxGridGhsView->setObjectName(QStringLiteral("cxGridGhsView"));
     cxGridGhsView->setQuickFilterVisible(false);
-    cxGridGhsView->setQuery(F_DataModule->query(spec.customers ? QStringLiteral("Q_Khxx") : QStringLiteral("Q_Ghsxx")));
+    cxGridGhsView->setQuery(F_DataModule->query(shape.customers ? QStringLiteral("Q_Khxx") : QStringLiteral("Q_Ghsxx")));
     cxGridGhsView->setColumns({{p + QStringLiteral("_sn"), QStringLiteral("编号"), GridFormat::Text, 70},
-                               {p + QStringLiteral("_name"), spec.customers ? QStringLiteral("客户名称") : QStringLiteral("供货商名称"),
+                               {p + QStringLiteral("_name"), shape.customers ? QStringLiteral("客户名称") : QStringLiteral("供货商名称"),
                                 GridFormat::Text, 170},
                                {p + QStringLiteral("_lxr"), QStringLiteral("联系人"), GridFormat::Text, 70},
                                {p + QStringLiteral("_tele"), QStringLiteral("联系电话"), GridFormat::Text, 100},
@@ -176,16 +176,16 @@ void LedgerListWindow::FormActivate() {
         m_partnerSn.clear();
         RzPanel_Ghs->hide();
         cxGridGhsView->setRowFilter({});
-        const QString p = m_spec.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
-        const QString table = m_spec.customers ? QStringLiteral("jxc_khxx") : QStringLiteral("jxc_ghsxx");
+        const QString p = m_shape.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
+        const QString table = m_shape.customers ? QStringLiteral("jxc_khxx") : QStringLiteral("jxc_ghsxx");
         QString sql = QStringLiteral("select %1_sn,%1_name,%1_tele,%1_address,%1_lxr,%1_jm from %2 where %1_forbid=0").arg(p, table);
-        if (m_spec.departments)
+        if (m_shape.departments)
             sql += QStringLiteral(" union select 'd'||de_sn,de_name,'','','','' from jxc_dept");
-        openQuery(F_DataModule->query(m_spec.customers ? QStringLiteral("Q_Khxx") : QStringLiteral("Q_Ghsxx")),
+        openQuery(F_DataModule->query(m_shape.customers ? QStringLiteral("Q_Khxx") : QStringLiteral("Q_Ghsxx")),
                   sql + QStringLiteral(" order by 1"));
         runQuery();
         const bool cost = costRight();
-        for (const QString& f : m_spec.costColumns) cxGrid1View->setColumnHidden(f, !cost);
+        for (const QString& f : m_shape.costColumns) cxGrid1View->setColumnHidden(f, !cost);
         btn_Prin->setEnabled(cost);
         cxGrid1View->setColumnHidden(QStringLiteral("color_name"), !G.isOn(QStringLiteral("cs_ys")));
         cxGrid1View->setColumnHidden(QStringLiteral("t_ph"), !G.isOn(QStringLiteral("cs_possk")));
@@ -197,12 +197,12 @@ void LedgerListWindow::runQuery() {
     RzPanel_Ghs->hide();
     if (tGhsName->text().trimmed().isEmpty()) m_partnerSn.clear();
     cxGrid1View->setRowFilter({});
-    QStringList kinds = m_spec.tradingKinds + m_spec.deptKinds;
+    QStringList kinds = m_shape.tradingKinds + m_shape.deptKinds;
     QVariantMap params{{QStringLiteral("d1"), d1()}, {QStringLiteral("d2"), d2()}, {QStringLiteral("k"), keyPattern()}};
     QString partner;
     if (!m_partnerSn.isEmpty()) {
         const bool dept = m_partnerSn.startsWith(QLatin1Char('d'));
-        kinds = dept ? m_spec.deptKinds : m_spec.tradingKinds;
+        kinds = dept ? m_shape.deptKinds : m_shape.tradingKinds;
         params.insert(QStringLiteral("p"), dept ? m_partnerSn.mid(1) : m_partnerSn);
         partner = QStringLiteral(" and ghs_sn=:p");
     }
@@ -210,7 +210,7 @@ void LedgerListWindow::runQuery() {
         QStringLiteral("select *%1 from jxc_goodslist where gl_djh<>'' and gl_kdrq>=:d1 and gl_kdrq<=:d2"
                        " and (g_sn like :k escape '\\' or g_name like :k escape '\\' or g_jm like :k escape '\\')"
                        " and gl_flag in (%2)%3 order by id desc")
-            .arg(m_spec.profit ? QStringLiteral(",round(gl_pjjj*gl_sl,6) as glcbj,round(gl_zje-gl_pjjj*gl_sl,6) as xslr")
+            .arg(m_shape.profit ? QStringLiteral(",round(gl_pjjj*gl_sl,6) as glcbj,round(gl_zje-gl_pjjj*gl_sl,6) as xslr")
                                : QString(),
                  kindList(kinds), partner);
     openQuery(Q("Q_Rktj"), sql, params);
@@ -260,9 +260,9 @@ void LedgerListWindow::btnGhsSeleClick() {
 void LedgerListWindow::tGhsNameChange() {
     const QString text = tGhsName->text().trimmed();
     DataQuery* q = cxGridGhsView->query();
-    const QString p = m_spec.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
+    const QString p = m_shape.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
     QStringList fields{p + QStringLiteral("_name"), p + QStringLiteral("_jm")};
-    if (m_spec.pickerMatchesCode) fields << p + QStringLiteral("_sn");
+    if (m_shape.pickerMatchesCode) fields << p + QStringLiteral("_sn");
     if (text.isEmpty()) {
         cxGridGhsView->setRowFilter({});
     } else {
@@ -280,7 +280,7 @@ void LedgerListWindow::btnGhsOKClick() {
         const int row = cxGridGhsView->currentRow();
         if (row < 0) return;
         DataQuery* q = cxGridGhsView->query();
-        const QString p = m_spec.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
+        const QString p = m_shape.customers ? QStringLiteral("kh") : QStringLiteral("ghs");
         m_partnerSn = q->valueAt(row, p + QStringLiteral("_sn")).toString();
         tGhsName->setText(q->valueAt(row, p + QStringLiteral("_name")).toString());
         RzPanel_Ghs->hide();
@@ -296,7 +296,7 @@ void LedgerListWindow::btn_ChaKanClick() {
         const QString prefix = djh.left(2).toUpper();
         // Only the kinds this window lists (their prefixes are the kinds in capitals).
         bool listed = false;
-        for (const QString& k : m_spec.tradingKinds + m_spec.deptKinds) listed = listed || k.toUpper() == prefix;
+        for (const QString& k : m_shape.tradingKinds + m_shape.deptKinds) listed = listed || k.toUpper() == prefix;
         if (djh.isEmpty() || !listed) return;
         const PreviewKind& pk = previewKinds()[prefix];
         const QString base = costRight() ? pk.base : pk.baseWithoutCost;
@@ -308,16 +308,16 @@ void LedgerListWindow::preparePrint(Report& report) const {
     ListReport list;
     list.title = windowTitle();
     list.periodLine = QStringLiteral("统计日期：%1 至 %2").arg(dateText(tdate1->date()), dateText(tdate2->date()));
-    list.columns = m_spec.printColumns;
+    list.columns = m_shape.printColumns;
     list.recordCount = true;
-    list.landscape = m_spec.printLandscape;
-    report.setBaseName(m_spec.printTemplate);
+    list.landscape = m_shape.printLandscape;
+    report.setBaseName(m_shape.printTemplate);
     report.setList(list);
-    if (m_spec.printLandscape) report.setOrientation(QPageLayout::Landscape);
+    if (m_shape.printLandscape) report.setOrientation(QPageLayout::Landscape);
     report.setDataSet(F_DataModule->query(QStringLiteral("Q_Rktj")));
     report.clearRowSelection();  // every loaded row: the kind filter is the screen's only
     setPeriodVariables(report);
-    if (m_spec.titleVariable)
+    if (m_shape.titleVariable)
         report.setVariable(QStringLiteral("title"), QLatin1Char('\'') + windowTitle() + QLatin1Char('\''));
 }
 

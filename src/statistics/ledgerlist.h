@@ -16,7 +16,7 @@ class StatBarChart;
 class QLabel;
 class QMenu;
 
-struct LedgerListSpec {
+struct LedgerListShape {
     QString formName;       // "F_Rktj"
     QString caption;        // "入库统计表"
     int width = 974;
@@ -43,8 +43,8 @@ struct LedgerListSpec {
 class LedgerListWindow : public StatWindow {
     Q_OBJECT
 public:
-    LedgerListWindow(const LedgerListSpec& spec, QWidget* parent);
-    const LedgerListSpec& spec() const { return m_spec; }
+    LedgerListWindow(const LedgerListShape& shape, QWidget* parent);
+    const LedgerListShape& shape() const { return m_shape; }
 
     // The partner the next query restricts to ("" every partner; "d..." a department).
     QString partnerCode() const { return m_partnerSn; }
@@ -88,7 +88,7 @@ protected:
     void placePanel();
     void redrawChart();
 
-    const LedgerListSpec& m_spec;
+    const LedgerListShape& m_shape;
     QString m_partnerSn;
 };
 

@@ -37,11 +37,11 @@ QList<ReportColumn> printColumns(const QString& dateCaption, bool note) {
 }
 
 // A plain list of 10.1/10.2/10.4: inbound (suppliers) or outbound (customers).
-LedgerListSpec plainList(const QString& form, const QString& caption, const QString& dateCaption, bool outbound,
+LedgerListShape plainList(const QString& form, const QString& caption, const QString& dateCaption, bool outbound,
                          const QStringList& trading, const QStringList& dept,
                          const QList<QPair<QString, QString>>& filter, const QList<GridColumn>& middle,
                          const QString& printTemplate = {}) {
-    LedgerListSpec s;
+    LedgerListShape s;
     s.formName = form;
     s.caption = caption;
     s.customers = outbound;
@@ -65,8 +65,8 @@ const QString kAll = QStringLiteral("所有单据(&X)");
 }  // namespace
 
 #define JXC_LEDGER_LIST_DEF(Class, ...)                                       \
-    const LedgerListSpec& Class::description() {                              \
-        static const LedgerListSpec s = __VA_ARGS__;                          \
+    const LedgerListShape& Class::description() {                              \
+        static const LedgerListShape s = __VA_ARGS__;                          \
         return s;                                                             \
     }                                                                         \
     Class::Class(QWidget* parent) : LedgerListWindow(description(), parent) {}
@@ -106,7 +106,7 @@ JXC_LEDGER_LIST_DEF(TF_Shdzd, plainList(QStringLiteral("F_Shdzd"), QStringLitera
                                         {kUnit, kModel, kPrice, kQty, kAmount}, QStringLiteral("shdzd")))
 
 JXC_LEDGER_LIST_DEF(TF_Fhdzd, [] {
-    LedgerListSpec s = plainList(QStringLiteral("F_Fhdzd"), QStringLiteral("发货对帐单"), QStringLiteral("出库日期"), true,
+    LedgerListShape s = plainList(QStringLiteral("F_Fhdzd"), QStringLiteral("发货对帐单"), QStringLiteral("出库日期"), true,
                                  {QStringLiteral("xs"), QStringLiteral("xt")}, {QStringLiteral("ly"), QStringLiteral("lt")},
                                  Items{{QStringLiteral("所有单据(&V)"), {}},
                                        {QStringLiteral("销售出库单(&W)"), QStringLiteral("xs")},
@@ -119,7 +119,7 @@ JXC_LEDGER_LIST_DEF(TF_Fhdzd, [] {
 }())
 
 JXC_LEDGER_LIST_DEF(TF_Xsmltj, [] {
-    LedgerListSpec s;
+    LedgerListShape s;
     s.formName = QStringLiteral("F_Xsmltj");
     s.caption = QStringLiteral("销售毛利统计表");
     s.width = 1040;

@@ -7,7 +7,7 @@ class TF_Rktj : public LedgerListWindow {
     Q_OBJECT
 public:
     explicit TF_Rktj(QWidget* parent = nullptr);
-    static const LedgerListSpec& description();
+    static const LedgerListShape& description();
 };
 
 // 退货统计表: purchase returns and defective-goods returns.
@@ -15,7 +15,7 @@ class TF_Rkthtj : public LedgerListWindow {
     Q_OBJECT
 public:
     explicit TF_Rkthtj(QWidget* parent = nullptr);
-    static const LedgerListSpec& description();
+    static const LedgerListShape& description();
 };
 
 // 出库统计表: sales and department requisitions.
@@ -23,7 +23,7 @@ class TF_Cktj : public LedgerListWindow {
     Q_OBJECT
 public:
     explicit TF_Cktj(QWidget* parent = nullptr);
-    static const LedgerListSpec& description();
+    static const LedgerListShape& description();
 };
 
 // 退库统计表: customer returns and department returns.
@@ -31,7 +31,7 @@ class TF_Cktktj : public LedgerListWindow {
     Q_OBJECT
 public:
     explicit TF_Cktktj(QWidget* parent = nullptr);
-    static const LedgerListSpec& description();
+    static const LedgerListShape& description();
 };
 
 // 收货对帐单: everything received from a supplier or a department, returns included.
@@ -39,7 +39,7 @@ class TF_Shdzd : public LedgerListWindow {
     Q_OBJECT
 public:
     explicit TF_Shdzd(QWidget* parent = nullptr);
-    static const LedgerListSpec& description();
+    static const LedgerListShape& description();
 };
 
 // 发货对帐单 (also opened as 发货成本统计): everything delivered to a customer or a department.
@@ -47,7 +47,7 @@ class TF_Fhdzd : public LedgerListWindow {
     Q_OBJECT
 public:
     explicit TF_Fhdzd(QWidget* parent = nullptr);
-    static const LedgerListSpec& description();
+    static const LedgerListShape& description();
 };
 
 // 销售毛利统计表: sales and customer returns with the cost and gross profit of each line.
@@ -55,5 +55,5 @@ class TF_Xsmltj : public LedgerListWindow {
     Q_OBJECT
 public:
     explicit TF_Xsmltj(QWidget* parent = nullptr);
-    static const LedgerListSpec& description();
+    static const LedgerListShape& description();
 };

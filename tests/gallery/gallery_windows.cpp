@@ -166,7 +166,7 @@ QWidget* linePreview() {
     T* w = form<T>();
     activateForm(w);
     clearTempSpxf();
-    const bool inRate = T::spec().statusColumn == QLatin1String("ts_dzl");
+    const bool inRate = T::shape().statusColumn == QLatin1String("ts_dzl");
     const struct {
         const char* sn;
         int level;

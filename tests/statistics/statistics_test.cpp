@@ -79,7 +79,7 @@ protected:
         w->tGhsName->setText(name.left(2));
         w->tGhsNameChange();
         DataQuery* q = w->cxGridGhsView->query();
-        const QString col = w->spec().customers ? "kh_name" : "ghs_name";
+        const QString col = w->shape().customers ? "kh_name" : "ghs_name";
         for (int row : w->cxGridGhsView->shownQueryRows())
             if (q->valueAt(row, col).toString() == name) w->cxGridGhsView->selectRow(row);
         w->btnGhsOKClick();
