@@ -5,6 +5,8 @@
 #include "books/balances.h"
 #include "core/sqlrun.h"
 
+#include <sqlite3.h>
+
 #include <cmath>
 
 QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date) {
@@ -23,43 +25,83 @@ QString getLjje(const QString& partner, const QString& kind, const QString& id, 
     return v.isEmpty() ? QStringLiteral("0") : v;
 }
 
+namespace {
+
+// partner_walk(seed, k_qcje, k_yfje, k_sfje), a window function over one partner's rows in ledger order
+// (rows unbounded preceding): the running balance after each row, rounded at every row as it is stored.
+struct PartnerWalk {
+    bool started;
+    double balance;
+};
+
+void partnerWalkStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* w = static_cast<PartnerWalk*>(sqlite3_aggregate_context(ctx, sizeof(PartnerWalk)));
+    if (!w) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!w->started) {
+        w->started = true;
+        w->balance = sqlite3_value_double(argv[0]);
+    }
+    w->balance = roundStored(w->balance + sqlite3_value_double(argv[1]) + sqlite3_value_double(argv[2]) -
+                             sqlite3_value_double(argv[3]));
+}
+
+void partnerWalkValue(sqlite3_context* ctx) {
+    auto* w = static_cast<PartnerWalk*>(sqlite3_aggregate_context(ctx, 0));
+    if (w && w->started)
+        sqlite3_result_double(ctx, w->balance);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// Rows never leave the frame of a walk from its first row.
+void partnerWalkInverse(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx, "partner_walk: only over rows unbounded preceding", -1);
+}
+
+void installPartnerWalk(sqlite3* db) {
+    sqlite3_create_window_function(db, "partner_walk", 4, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, partnerWalkStep,
+                                   partnerWalkValue, partnerWalkValue, partnerWalkInverse, nullptr);
+}
+
+[[maybe_unused]] const bool kPartnerWalkAdded = (addSqlFunctions(installPartnerWalk), true);
+
+}  // namespace
+
 void updateLjje(const QString& partner, const QString& kind, const QString& date) {
     SqlRun run;
     SqlSavepoint savepoint(run.handle());
-    double balance = 0.0;
+    double seed = 0.0;
     {
-        SqlCachedStmt seed = run.cached(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<? "
+        SqlCachedStmt s = run.cached(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<? "
                                                   "order by k_rq desc,id desc limit 1"));
-        seed->bind(kind, partner, date);
-        if (seed->next()) balance = seed->real(0);
+        s->bind(kind, partner, date);
+        if (s->next()) seed = s->real(0);
     }
-    // One read of the rows from the date on; only rows whose balance changes are written.
-    struct Change {
-        qint64 id;
-        QString date;
-        double balance;
-    };
-    std::vector<Change> changes;
+    // One statement rewrites the rows from the date on (a key range of the clustered ledger) whose
+    // balance differs from the walk's.
     {
-        SqlCachedStmt rows = run.cached(QStringLiteral(
-            "select id,k_qcje,k_yfje,k_sfje,k_ljje,k_rq from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq>=? "
-            "order by k_rq,id"));
-        rows->bind(kind, partner, date);
-        while (rows->next()) {
-            balance = roundStored(balance + rows->real(1) + rows->real(2) - rows->real(3));
-            if (rows->isNull(4) || rows->real(4) != balance) changes.push_back({rows->int64(0), rows->text(5), balance});
-        }
-    }
-    if (!changes.empty()) {
-        // By the row's key in the clustered ledger: partner, kind, date, id.
-        SqlCachedStmt upd =
-            run.cached(QStringLiteral("update jxc_ysyfk set k_ljje=? where k_ghskh=? and k_type=? and k_rq=? and id=?"));
-        for (const Change& ch : changes) {
-            upd->bind(ch.balance, partner, kind, ch.date, ch.id);
-            upd->exec();
-        }
+        SqlCachedStmt upd = run.cached(QStringLiteral(
+            "update jxc_ysyfk set k_ljje=w.b from (select k_rq as d,id as i,partner_walk(?4,k_qcje,k_yfje,k_sfje)"
+            " over (order by k_rq,id rows unbounded preceding) as b from jxc_ysyfk"
+            " where k_ghskh=?1 and k_type=?2 and k_rq>=?3) as w"
+            " where jxc_ysyfk.k_ghskh=?1 and jxc_ysyfk.k_type=?2 and jxc_ysyfk.k_rq=w.d and jxc_ysyfk.id=w.i"
+            " and k_ljje is not w.b"));
+        upd->bind(partner, kind, date, seed);
+        upd->exec();
     }
     if (kind == QLatin1String("kh") || kind == QLatin1String("ghs")) {
+        // The balance after the partner's last row: the walk's last one, or the seed when nothing lies
+        // from the date on.
+        double balance = seed;
+        {
+            SqlCachedStmt last = run.cached(QStringLiteral(
+                "select k_ljje from jxc_ysyfk where k_ghskh=? and k_type=? and k_rq>=? order by k_rq desc,id desc limit 1"));
+            last->bind(partner, kind, date);
+            if (last->next()) balance = last->real(0);
+        }
         SqlCachedStmt mirror = run.cached(kind == QLatin1String("kh")
                                          ? QStringLiteral("update jxc_khxx set kh_lwje=? where kh_sn=?")
                                          : QStringLiteral("update jxc_ghsxx set ghs_lwje=? where ghs_sn=?"));

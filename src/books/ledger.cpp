@@ -5,7 +5,10 @@
 #include "core/helpers.h"
 #include "core/sqlrun.h"
 
-#include <vector>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -20,17 +23,97 @@ int moneyDecimals(const QString& stored) {
 
 enum class Move { In, Out, Opening, None };
 
-Move moveOf(const QString& flag) {
-    static const QStringList in{QStringLiteral("cj"), QStringLiteral("sc"), QStringLiteral("pd"), QStringLiteral("ct"),
-                                QStringLiteral("st")};
-    static const QStringList out{QStringLiteral("xt"), QStringLiteral("lt"), QStringLiteral("xs"), QStringLiteral("ly")};
-    if (in.contains(flag)) return Move::In;
-    if (out.contains(flag)) return Move::Out;
-    if (flag == QLatin1String("qc")) return Move::Opening;
+Move moveOf(std::string_view flag) {
+    if (flag == "cj" || flag == "sc" || flag == "pd" || flag == "ct" || flag == "st") return Move::In;
+    if (flag == "xt" || flag == "lt" || flag == "xs" || flag == "ly") return Move::Out;
+    if (flag == "qc") return Move::Opening;
     return Move::None;
 }
 
-bool changesAverage(const QString& flag) { return flag == QLatin1String("cj") || flag == QLatin1String("sc"); }
+bool changesAverage(std::string_view flag) { return flag == "cj" || flag == "sc"; }
+
+// The running columns of one ledger row, in the order goods_walk returns them.
+enum Part { Sqsl, Sqje, Pjjj, Kc, Kczje, PartCount };
+
+// goods_walk(gl_flag, gl_sl, gl_zje, seed stock, seed value, seed average, decimals), a window function
+// over one goods item's rows in ledger order (rows unbounded preceding): the running columns of each row
+// as a blob of PartCount doubles (read with ledger_part). Each row's balance follows from the previous
+// row's, and the average cost is not a sum of the rows, so no built-in window function computes it.
+struct GoodsWalk {
+    bool started;
+    int decimals;
+    double q, v, c;
+    double parts[PartCount];
+};
+
+void goodsWalkStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* w = static_cast<GoodsWalk*>(sqlite3_aggregate_context(ctx, sizeof(GoodsWalk)));
+    if (!w) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (!w->started) {
+        w->started = true;
+        w->q = sqlite3_value_double(argv[3]);
+        w->v = sqlite3_value_double(argv[4]);
+        w->c = sqlite3_value_double(argv[5]);
+        w->decimals = sqlite3_value_int(argv[6]);
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string_view flag = text ? std::string_view(text, size_t(sqlite3_value_bytes(argv[0]))) : std::string_view();
+    const double qty = sqlite3_value_double(argv[1]);
+    const double amount = sqlite3_value_double(argv[2]);
+    // The balance before this row is the previous row's balance after it.
+    w->parts[Sqsl] = w->q;
+    w->parts[Sqje] = w->v;
+    switch (moveOf(flag)) {
+    case Move::In: w->q = roundStored(w->q + qty); break;
+    case Move::Out: w->q = roundStored(w->q - qty); break;
+    case Move::Opening: w->q = roundStored(qty); break;
+    case Move::None: break;
+    }
+    if (changesAverage(flag) && w->q > 0) w->c = roundHalfAway((amount + w->v) / w->q, w->decimals);
+    w->v = roundStored(w->c * w->q);
+    w->parts[Pjjj] = w->c;
+    w->parts[Kc] = w->q;
+    w->parts[Kczje] = w->v;
+}
+
+void goodsWalkValue(sqlite3_context* ctx) {
+    auto* w = static_cast<GoodsWalk*>(sqlite3_aggregate_context(ctx, 0));
+    if (!w || !w->started) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_blob(ctx, w->parts, int(sizeof w->parts), SQLITE_TRANSIENT);
+}
+
+// Rows never leave the frame of a walk from its first row.
+void goodsWalkInverse(sqlite3_context* ctx, int, sqlite3_value**) {
+    sqlite3_result_error(ctx, "goods_walk: only over rows unbounded preceding", -1);
+}
+
+// ledger_part(blob, k): the k-th running column of a goods_walk result.
+void ledgerPart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const int k = sqlite3_value_int(argv[1]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB || k < 0 || k >= PartCount ||
+        sqlite3_value_bytes(argv[0]) != int(sizeof(double) * PartCount)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double parts[PartCount];
+    std::memcpy(parts, sqlite3_value_blob(argv[0]), sizeof parts);
+    sqlite3_result_double(ctx, parts[k]);
+}
+
+void installGoodsWalk(sqlite3* db) {
+    sqlite3_create_window_function(db, "goods_walk", 7, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, goodsWalkStep,
+                                   goodsWalkValue, goodsWalkValue, goodsWalkInverse, nullptr);
+    sqlite3_create_function_v2(db, "ledger_part", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ledgerPart, nullptr,
+                               nullptr, nullptr);
+}
+
+[[maybe_unused]] const bool kGoodsWalkAdded = (addSqlFunctions(installGoodsWalk), true);
 
 }  // namespace
 
@@ -67,61 +150,44 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
         }
     }
 
-    // One read of the rows from R on (index g_sn, gl_kdrq, id); each row's new running values follow
-    // from the previous row's, and only rows whose stored values differ are written. An un-audit before
-    // the deletion leaves out every row of the document, not only the first: a goods item may occur on
-    // several of its lines (a gift line, an imported count), and all of those rows are about to go.
-    struct Change {
-        qint64 id;
-        QString date;  // with the goods and the id, the row's key in the clustered ledger
-        double sqsl, sqje, pjjj, kc, kczje;
-    };
-    std::vector<Change> changes;
-    bool walked = false;
+    // One statement rewrites the rows from R on (a key range of the clustered ledger) whose stored
+    // running columns differ from the walk's. An un-audit before the deletion leaves out every row of the
+    // document, not only the first: a goods item may occur on several of its lines (a gift line, an
+    // imported count), and all of those rows are about to go.
     {
-        SqlCachedStmt s = run.cached(QStringLiteral(
-            "select id,gl_sl,gl_zje,gl_flag,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje,gl_kdrq from jxc_goodslist "
-            "where g_sn=? and gl_kdrq>=? and (?=0 or gl_djh is not ?) order by gl_kdrq,id"));
-        s->bind(gSn, startDate, unaudit ? 1 : 0, djh);
-        while (s->next()) {
-            walked = true;
-            const double qty = s->real(1);
-            const double amount = s->real(2);
-            const QString flag = s->text(3);
-            // The balance before this row is the previous row's balance after it.
-            const double sqsl = q;
-            const double sqje = v;
-            switch (moveOf(flag)) {
-            case Move::In: q = roundStored(q + qty); break;
-            case Move::Out: q = roundStored(q - qty); break;
-            case Move::Opening: q = roundStored(qty); break;
-            case Move::None: break;
-            }
-            if (changesAverage(flag) && q > 0) c = roundHalfAway((amount + v) / q, decimals);
-            v = roundStored(c * q);
-            auto differs = [&](int col, double value) { return s->isNull(col) || s->real(col) != value; };
-            if (differs(4, sqsl) || differs(5, sqje) || differs(6, c) || differs(7, q) || differs(8, v))
-                changes.push_back({s->int64(0), s->text(9), sqsl, sqje, c, q, v});
-        }
-    }
-    if (!walked) {
-        savepoint.commit();
-        return;
-    }
-    if (!changes.empty()) {
         SqlCachedStmt upd = run.cached(QStringLiteral(
-            "update jxc_goodslist set gl_sqsl=?,gl_sqje=?,gl_pjjj=?,gl_kc=?,gl_kczje=? "
-            "where g_sn=? and gl_kdrq=? and id=?"));
-        for (const Change& ch : changes) {
-            upd->bind(ch.sqsl, ch.sqje, ch.pjjj, ch.kc, ch.kczje, gSn, ch.date, ch.id);
-            upd->exec();
-        }
+            "update jxc_goodslist set gl_sqsl=w.sqsl,gl_sqje=w.sqje,gl_pjjj=w.pjjj,gl_kc=w.kc,gl_kczje=w.kczje"
+            " from (select d,i,ledger_part(r,0) as sqsl,ledger_part(r,1) as sqje,ledger_part(r,2) as pjjj,"
+            "ledger_part(r,3) as kc,ledger_part(r,4) as kczje from"
+            " (select gl_kdrq as d,id as i,goods_walk(gl_flag,gl_sl,gl_zje,?5,?6,?7,?8)"
+            " over (order by gl_kdrq,id rows unbounded preceding) as r from jxc_goodslist"
+            " where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4))) as w"
+            " where jxc_goodslist.g_sn=?1 and jxc_goodslist.gl_kdrq=w.d and jxc_goodslist.id=w.i"
+            " and (gl_sqsl is not w.sqsl or gl_sqje is not w.sqje or gl_pjjj is not w.pjjj or gl_kc is not w.kc"
+            " or gl_kczje is not w.kczje)"));
+        upd->bind(gSn, startDate, unaudit ? 1 : 0, djh, q, v, c, decimals);
+        upd->exec();
     }
     // The walk ran to the end of the ledger, so its last row is the goods' last row (the document's own
-    // row excepted in an un-audit, which is about to go): its stock and value are the goods'.
-    SqlCachedStmt goods = run.cached(QStringLiteral("update jxc_goods set g_kc=?,g_hyj=? where g_sn=?"));
-    goods->bind(q, v, gSn);
-    goods->exec();
+    // rows excepted in an un-audit, which are about to go): its stock and value are the goods'. Without a
+    // row from R on there was nothing to walk and the goods stay as they are.
+    bool walked = false;
+    {
+        SqlCachedStmt last = run.cached(QStringLiteral(
+            "select gl_kc,gl_kczje from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4)"
+            " order by gl_kdrq desc,id desc limit 1"));
+        last->bind(gSn, startDate, unaudit ? 1 : 0, djh);
+        if (last->next()) {
+            walked = true;
+            q = last->real(0);
+            v = last->real(1);
+        }
+    }
+    if (walked) {
+        SqlCachedStmt goods = run.cached(QStringLiteral("update jxc_goods set g_kc=?,g_hyj=? where g_sn=?"));
+        goods->bind(q, v, gSn);
+        goods->exec();
+    }
     savepoint.commit();
 }
 

@@ -104,6 +104,7 @@ void TF_DataModule::registerFunctions(QSqlDatabase db) {
     if (!h) throw DbError(QStringLiteral("无法取得数据库句柄"));
     sqlite3_create_function_v2(h, "isnumeric", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, isnumericFunc,
                                nullptr, nullptr, nullptr);
+    installSqlFunctions(h);
 }
 
 QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QString& path) {

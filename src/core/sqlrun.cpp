@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -126,6 +127,19 @@ SqlCachedStmt SqlRun::cached(const QString& sql) const {
     auto it = perDb.find(sql);
     if (it == perDb.end()) it = perDb.insert(sql, std::make_shared<SqlStmt>(m_db, sql));
     return SqlCachedStmt(**it);
+}
+
+namespace {
+std::vector<SqlFunctionInstaller>& sqlFunctionInstallers() {
+    static std::vector<SqlFunctionInstaller> installers;
+    return installers;
+}
+}  // namespace
+
+void addSqlFunctions(SqlFunctionInstaller installer) { sqlFunctionInstallers().push_back(installer); }
+
+void installSqlFunctions(sqlite3* db) {
+    for (SqlFunctionInstaller install : sqlFunctionInstallers()) install(db);
 }
 
 void forgetCachedStatements(const QString& connectionName) {

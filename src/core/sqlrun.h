@@ -96,3 +96,10 @@ private:
 // Finalizes the statements kept for a connection; TF_DataModule::closeConnection calls it before the
 // connection closes (SQLite refuses to close a connection with statements still prepared).
 void forgetCachedStatements(const QString& connectionName);
+
+// SQL functions a layer above adds to every connection (the ledger walks): each installer is called on
+// the native handle of every connection opened after it was added. Layers add theirs at start-up
+// (a static initializer), before the first connection opens.
+using SqlFunctionInstaller = void (*)(sqlite3*);
+void addSqlFunctions(SqlFunctionInstaller installer);
+void installSqlFunctions(sqlite3* db);

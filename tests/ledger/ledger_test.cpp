@@ -1,4 +1,5 @@
 #include "core/helpers.h"
+#include "books/balances.h"
 #include "books/ledger.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
@@ -7,6 +8,9 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+
+#include <random>
+#include <vector>
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -231,6 +235,154 @@ TEST_F(Ledger, KeptStatementsFollowTheConnection) {
     recalcGoodsLedger("CJ9", g, "0");
     EXPECT_EQ(goods(), "4/8");
     EXPECT_TRUE(QFile::exists(copy));
+}
+
+// ---- The set-based walk against the row-by-row rules -------------------------------------------
+
+namespace {
+
+// The running columns of one goods item's rows from `from` on, computed one row after the other by the
+// rules of the ledger (each balance rounded as it is stored, the average to the money decimals when a
+// purchase or production receipt meets positive stock), seeded with the row before `from` and the
+// goods' average. Rows of `skip` are left out.
+struct Walked {
+    qint64 id;
+    double sqsl, sqje, pjjj, kc, kczje;
+};
+std::vector<Walked> walkByRule(const QString& g, const QString& from, int decimals, const QString& skip = {}) {
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
+    q.prepare("select gl_kc,gl_kczje from jxc_goodslist where g_sn=? and gl_kdrq<? order by gl_kdrq desc,id desc limit 1");
+    q.addBindValue(g);
+    q.addBindValue(from);
+    q.exec();
+    double kc = 0, kczje = 0;
+    if (q.next()) kc = q.value(0).toDouble(), kczje = q.value(1).toDouble();
+    q.prepare("select g_pjjj from jxc_goods where g_sn=?");
+    q.addBindValue(g);
+    q.exec();
+    double c = q.next() ? q.value(0).toDouble() : 0;
+    q.prepare("select id,gl_flag,gl_sl,gl_zje,gl_djh from jxc_goodslist where g_sn=? and gl_kdrq>=? order by gl_kdrq,id");
+    q.addBindValue(g);
+    q.addBindValue(from);
+    q.exec();
+    const QStringList in{"cj", "sc", "pd", "ct", "st"}, out{"xt", "lt", "xs", "ly"};
+    std::vector<Walked> rows;
+    while (q.next()) {
+        if (!skip.isEmpty() && q.value(4).toString() == skip) continue;
+        const QString f = q.value(1).toString();
+        const double s = q.value(2).toDouble(), a = q.value(3).toDouble();
+        Walked w{q.value(0).toLongLong(), kc, kczje, 0, 0, 0};
+        if (in.contains(f)) kc = roundStored(kc + s);
+        if (out.contains(f)) kc = roundStored(kc - s);
+        if (f == "qc") kc = roundStored(s);
+        if ((f == "cj" || f == "sc") && kc > 0) c = roundHalfAway((a + kczje) / kc, decimals);
+        kczje = roundStored(c * kc);
+        w.pjjj = c, w.kc = kc, w.kczje = kczje;
+        rows.push_back(w);
+    }
+    return rows;
+}
+
+// Every stored running column equal, to the last bit, to the walk by rule; the goods carry the last row.
+void expectStoredAsWalked(const QString& g, const std::vector<Walked>& want) {
+    ASSERT_FALSE(want.empty());
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
+    q.prepare("select gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist where g_sn=? and id=?");
+    for (const Walked& w : want) {
+        q.addBindValue(g);
+        q.addBindValue(w.id);
+        ASSERT_TRUE(q.exec() && q.next()) << w.id;
+        const double stored[] = {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
+                                 q.value(3).toDouble(), q.value(4).toDouble()};
+        const double walked[] = {w.sqsl, w.sqje, w.pjjj, w.kc, w.kczje};
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(stored[i], walked[i]) << "row " << w.id << " column " << i;
+    }
+    q.prepare("select g_kc,g_hyj from jxc_goods where g_sn=?");
+    q.addBindValue(g);
+    ASSERT_TRUE(q.exec() && q.next());
+    EXPECT_EQ(q.value(0).toDouble(), want.back().kc);
+    EXPECT_EQ(q.value(1).toDouble(), want.back().kczje);
+}
+
+}  // namespace
+
+// A long ledger of every kind, several rows a day, stock going negative and through zero, amounts that
+// do not divide evenly: the one-statement recalculation stores what the walk row by row computes, from
+// zero, from a backdated document on, and leaving a document out before its un-audit; with 2 and 4
+// money decimals.
+TEST_F(Ledger, SetBasedWalkStoresWhatTheRowByRowRulesGive) {
+    for (const char* decimals : {"2", "4"}) {
+        G.settings.insert(QStringLiteral("cs_xsws"), QString::fromLatin1(decimals));
+        const int dec = QString::fromLatin1(decimals).toInt();
+        execSql("delete from jxc_goodslist where g_sn=:g and gl_djh<>''", {{"g", g}});
+        std::mt19937 rng(dec);
+        const char* flags[] = {"cj", "cj", "sc", "pd", "ct", "st", "xt", "lt", "xs", "xs", "xs", "ly", "qc", "zz"};
+        for (int i = 0; i < 240; ++i) {
+            const QString date = QDate(2026, 1, 1).addDays(int(rng() % 60)).toString("yyyy-MM-dd");
+            const double qty = roundStored(double(int(rng() % 61) - 10) / 3.0);
+            const double amount = roundStored(double(rng() % 100000) / 7.0);
+            book(flags[rng() % std::size(flags)], QStringLiteral("D%1").arg(i), date, qty, amount);
+        }
+        setAverage(4.35);
+        recalcGoodsLedger("NONE", g, "1");  // no such document: every row from zero
+        expectStoredAsWalked(g, walkByRule(g, "", dec));
+
+        book("cj", "BD", "2026-01-20", 7.333333, 51.1);
+        book("xs", "BD", "2026-01-20", 2, 30);
+        setAverage(5.4321);
+        recalcGoodsLedger("BD", g, "0");
+        expectStoredAsWalked(g, walkByRule(g, "2026-01-20", dec));
+
+        recalcGoodsLedger("BD", g, "1");  // before the deletion: the document's rows left out
+        const std::vector<Walked> without = walkByRule(g, "2026-01-20", dec, "BD");
+        expectStoredAsWalked(g, without);
+    }
+    G.settings.remove(QStringLiteral("cs_xsws"));
+}
+
+// The partner ledger likewise: each balance the previous one plus opening, payable and less paid,
+// rounded as stored; the partner's own balance the last row's.
+TEST_F(Ledger, SetBasedPartnerBalanceStoresWhatTheRowByRowRulesGive) {
+    std::mt19937 rng(5);
+    const QString kh = QStringLiteral("100001");
+    for (int i = 0; i < 200; ++i) {
+        const QString date = QDate(2026, 1, 1).addDays(int(rng() % 60)).toString("yyyy-MM-dd");
+        insertLedgerRows({"jxc_ysyfk", "gl_djh,k_rq,k_qcje,k_yfje,k_sfje,k_ljje,k_type,k_ghskh", ":d,:r,:q,:y,:s,0,'kh',:p"},
+                         {{"d", QStringLiteral("K%1").arg(i)},
+                          {"r", date},
+                          {"q", i % 50 == 0 ? roundStored(double(rng() % 1000) / 3.0) : 0.0},
+                          {"y", roundStored(double(rng() % 100000) / 7.0)},
+                          {"s", roundStored(double(rng() % 90000) / 9.0)},
+                          {"p", kh}});
+    }
+    const auto check = [&](const QString& from) {
+        updateLjje(kh, "kh", from);
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
+        q.prepare("select k_ljje from jxc_ysyfk where k_type='kh' and k_ghskh=? and k_rq<? order by k_rq desc,id desc limit 1");
+        q.addBindValue(kh);
+        q.addBindValue(from);
+        q.exec();
+        double b = q.next() ? q.value(0).toDouble() : 0;
+        q.prepare("select k_qcje,k_yfje,k_sfje,k_ljje,id from jxc_ysyfk where k_type='kh' and k_ghskh=? and k_rq>=? "
+                  "order by k_rq,id");
+        q.addBindValue(kh);
+        q.addBindValue(from);
+        q.exec();
+        int n = 0;
+        while (q.next()) {
+            b = roundStored(b + q.value(0).toDouble() + q.value(1).toDouble() - q.value(2).toDouble());
+            ASSERT_EQ(q.value(3).toDouble(), b) << "row " << q.value(4).toLongLong();
+            ++n;
+        }
+        EXPECT_GT(n, 0);
+        q.exec("select kh_lwje from jxc_khxx where kh_sn='100001'");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toDouble(), b);
+    };
+    check("");
+    insertLedgerRows({"jxc_ysyfk", "gl_djh,k_rq,k_yfje,k_sfje,k_ljje,k_type,k_ghskh", "'BD','2026-01-20',123.456789,0.1,0,'kh',:p"},
+                     {{"p", kh}});
+    check("2026-01-20");
 }
 
 // ---- Stock-take guards ------------------------------------------------------------------------
