@@ -80,15 +80,15 @@ void updateLjje(const QString& partner, const QString& kind, const QString& date
         s->bind(kind, partner, date);
         if (s->next()) seed = s->real(0);
     }
-    // One statement rewrites the rows from the date on (a key range of the clustered ledger) whose
-    // balance differs from the walk's.
+    // One statement rewrites the balances of the rows from the date on, a key range of the clustered
+    // ledger, with the walk's (materialised once, looked up by id).
     {
         SqlCachedStmt upd = run.cached(QStringLiteral(
-            "update jxc_ysyfk set k_ljje=w.b from (select k_rq as d,id as i,partner_walk(?4,k_qcje,k_yfje,k_sfje)"
+            "with w as materialized (select id as i,partner_walk(?4,k_qcje,k_yfje,k_sfje)"
             " over (order by k_rq,id rows unbounded preceding) as b from jxc_ysyfk"
-            " where k_ghskh=?1 and k_type=?2 and k_rq>=?3) as w"
-            " where jxc_ysyfk.k_ghskh=?1 and jxc_ysyfk.k_type=?2 and jxc_ysyfk.k_rq=w.d and jxc_ysyfk.id=w.i"
-            " and k_ljje is not w.b"));
+            " where k_ghskh=?1 and k_type=?2 and k_rq>=?3)"
+            " update jxc_ysyfk set k_ljje=(select b from w where w.i=jxc_ysyfk.id)"
+            " where k_ghskh=?1 and k_type=?2 and k_rq>=?3"));
         upd->bind(partner, kind, date, seed);
         upd->exec();
     }

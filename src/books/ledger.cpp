@@ -150,21 +150,20 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
         }
     }
 
-    // One statement rewrites the rows from R on (a key range of the clustered ledger) whose stored
-    // running columns differ from the walk's. An un-audit before the deletion leaves out every row of the
-    // document, not only the first: a goods item may occur on several of its lines (a gift line, an
-    // imported count), and all of those rows are about to go.
+    // One statement rewrites the running columns of the rows from R on, a key range of the clustered
+    // ledger, with the walk's (materialised once, looked up by id while the range is rewritten). An
+    // un-audit before the deletion leaves out every row of the document, not only the first: a goods item
+    // may occur on several of its lines (a gift line, an imported count), and all of those rows are
+    // about to go.
     {
         SqlCachedStmt upd = run.cached(QStringLiteral(
-            "update jxc_goodslist set gl_sqsl=w.sqsl,gl_sqje=w.sqje,gl_pjjj=w.pjjj,gl_kc=w.kc,gl_kczje=w.kczje"
-            " from (select d,i,ledger_part(r,0) as sqsl,ledger_part(r,1) as sqje,ledger_part(r,2) as pjjj,"
-            "ledger_part(r,3) as kc,ledger_part(r,4) as kczje from"
-            " (select gl_kdrq as d,id as i,goods_walk(gl_flag,gl_sl,gl_zje,?5,?6,?7,?8)"
-            " over (order by gl_kdrq,id rows unbounded preceding) as r from jxc_goodslist"
-            " where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4))) as w"
-            " where jxc_goodslist.g_sn=?1 and jxc_goodslist.gl_kdrq=w.d and jxc_goodslist.id=w.i"
-            " and (gl_sqsl is not w.sqsl or gl_sqje is not w.sqje or gl_pjjj is not w.pjjj or gl_kc is not w.kc"
-            " or gl_kczje is not w.kczje)"));
+            "with w as materialized (select id as i,ledger_part(r,0) as sqsl,ledger_part(r,1) as sqje,"
+            "ledger_part(r,2) as pjjj,ledger_part(r,3) as kc,ledger_part(r,4) as kczje from"
+            " (select id,goods_walk(gl_flag,gl_sl,gl_zje,?5,?6,?7,?8) over (order by gl_kdrq,id rows unbounded preceding)"
+            " as r from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4)))"
+            " update jxc_goodslist set (gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje)="
+            "(select sqsl,sqje,pjjj,kc,kczje from w where w.i=jxc_goodslist.id)"
+            " where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4)"));
         upd->bind(gSn, startDate, unaudit ? 1 : 0, djh, q, v, c, decimals);
         upd->exec();
     }
