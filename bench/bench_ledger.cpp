@@ -259,7 +259,9 @@ double timeAudit(const Doc& d, bool commit, bool literal) {
 // The least that any recalculation storing running balances per row must do: the document's rows,
 // then each later ledger row of its goods and each later account row of its customer rewritten, one
 // statement per goods and one for the customer (the balances shifted by the document's own movement).
-double timeLeastWrite(const Doc& d, bool commit, const Ledgers& t = kStored) {
+// `withOwners` adds what the recalculation writes besides the ledgers: each goods' stock and value and
+// the customer's balance, one statement each.
+double timeLeastWrite(const Doc& d, bool commit, const Ledgers& t = kStored, bool withOwners = false) {
     SqlRun run;
     auto shift = [&](double sign) {
         SqlStmt goods = run.prepare(
@@ -274,6 +276,15 @@ double timeLeastWrite(const Doc& d, bool commit, const Ledgers& t = kStored) {
             QStringLiteral("update %1 set k_ljje=k_ljje+?1 where k_ghskh=?2 and k_type='kh' and k_rq>?3").arg(t.account));
         account.bind(sign * 117, d.customer, d.date);
         account.exec();
+        if (!withOwners) return;
+        SqlStmt stock = run.prepare(QStringLiteral("update jxc_goods set g_kc=g_kc+?1,g_hyj=g_hyj+?2 where g_sn=?3"));
+        for (int i = 0; i < d.goods.size(); ++i) {
+            stock.bind(-sign * d.qty[i], -sign * d.amount[i], d.goods.at(i));
+            stock.exec();
+        }
+        SqlStmt balance = run.prepare(QStringLiteral("update jxc_khxx set kh_lwje=kh_lwje+?1 where kh_sn=?2"));
+        balance.bind(sign * 117, d.customer);
+        balance.exec();
     };
     const auto t0 = Clock::now();
     {
@@ -329,11 +340,12 @@ double timeUnaudit(const Doc& d, bool literal, bool commit) {
 void BM_BackdatedAudit(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
     const bool commit = state.range(2) != 0, busy = state.range(3) != 0;
-    double bare = 0, least = 0, setBased = 0, literal = 0;
+    double bare = 0, least = 0, leastOwners = 0, setBased = 0, literal = 0;
     for (auto _ : state) {
         const Doc d = makeDoc(daysBack, lines, busy);
         bare += timeBareInsert(d, commit);
         least += timeLeastWrite(d, commit);
+        leastOwners += timeLeastWrite(d, commit, kStored, true);
         const double a = timeAudit(d, commit, false);
         setBased += a;
         literal += timeAudit(d, commit, true);
@@ -344,8 +356,11 @@ void BM_BackdatedAudit(benchmark::State& state) {
     state.counters["least_ms"] = 1000 * least / n;
     state.counters["setbased_ms"] = 1000 * setBased / n;
     state.counters["rowbyrow_ms"] = 1000 * literal / n;
+    state.counters["least+owners_ms"] = 1000 * leastOwners / n;
     state.counters["least/bare"] = least / bare;
     state.counters["setbased/bare"] = setBased / bare;
+    state.counters["setbased/least"] = setBased / least;
+    state.counters["setbased/least+owners"] = setBased / leastOwners;
     state.counters["rowbyrow/least"] = literal / least;
     state.counters["rowbyrow/setbased"] = literal / setBased;
 }

@@ -170,21 +170,13 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     // The walk ran to the end of the ledger, so its last row is the goods' last row (the document's own
     // rows excepted in an un-audit, which are about to go): its stock and value are the goods'. Without a
     // row from R on there was nothing to walk and the goods stay as they are.
-    bool walked = false;
     {
-        SqlCachedStmt last = run.cached(QStringLiteral(
-            "select gl_kc,gl_kczje from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4)"
-            " order by gl_kdrq desc,id desc limit 1"));
-        last->bind(gSn, startDate, unaudit ? 1 : 0, djh);
-        if (last->next()) {
-            walked = true;
-            q = last->real(0);
-            v = last->real(1);
-        }
-    }
-    if (walked) {
-        SqlCachedStmt goods = run.cached(QStringLiteral("update jxc_goods set g_kc=?,g_hyj=? where g_sn=?"));
-        goods->bind(q, v, gSn);
+        SqlCachedStmt goods = run.cached(QStringLiteral(
+            "update jxc_goods set (g_kc,g_hyj)=(select gl_kc,gl_kczje from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2"
+            " and (?3=0 or gl_djh is not ?4) order by gl_kdrq desc,id desc limit 1)"
+            " where g_sn=?1 and exists (select 1 from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2"
+            " and (?3=0 or gl_djh is not ?4))"));
+        goods->bind(gSn, startDate, unaudit ? 1 : 0, djh);
         goods->exec();
     }
     savepoint.commit();
