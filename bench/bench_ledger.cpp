@@ -421,6 +421,10 @@ const Read kReads[] = {
     // a period scan of one kind: a month's sales per goods item
     {"period scan by kind and date", Binds::Month,
      "select sum(gl_sl),g_sn,sum(gl_zje) from %1 where gl_flag='xs' and gl_kdrq>=?1 and gl_kdrq<=?2 group by g_sn"},
+    // a period scan of one kind reading a running column, which no date-ordered index can carry (every
+    // backdated recalculation rewrites it): a month's cost of sales
+    {"period scan reading a running column", Binds::Month,
+     "select count(*),sum(gl_sl*gl_pjjj) from %1 where gl_flag='xs' and gl_kdrq>=?1 and gl_kdrq<=?2"},
 };
 
 struct ReadValues {
@@ -508,8 +512,37 @@ void BM_BackdatedUnaudit_vs_RowByRow(benchmark::State& state) {
     state.counters["rowbyrow/setbased"] = literal / setBased;
 }
 
+// The fixed cost of one recalculation call: a one-line sale on an ordinary goods item dated on the
+// set's last day (the walk covers its own row), recalculated again and again inside one transaction
+// that is rolled back, against the least write's one statement for the same goods.
+void BM_RecalcCallCost(benchmark::State& state) {
+    const Doc d = makeDoc(0, 1, false);
+    SqlRun run;
+    DbTransaction tx;
+    insertRows(run, d);
+    SqlStmt shift = run.prepare(QStringLiteral(
+        "update jxc_goodslist set gl_sqsl=gl_sqsl+?1,gl_kc=gl_kc+?1,gl_sqje=gl_sqje+?2,gl_kczje=gl_kczje+?2 "
+        "where g_sn=?3 and gl_kdrq>=?4"));
+    double recalc = 0, least = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        recalcGoodsLedger(d.djh, d.goods.first(), "0");
+        const auto t1 = Clock::now();
+        shift.bind(0.0, 0.0, d.goods.first(), d.date);
+        shift.exec();
+        const auto t2 = Clock::now();
+        recalc += seconds(t0, t1);
+        least += seconds(t1, t2);
+        state.SetIterationTime(seconds(t0, t1));
+    }
+    const double n = double(state.iterations());
+    state.counters["recalc_us"] = 1e6 * recalc / n;
+    state.counters["least_us"] = 1e6 * least / n;
+}
+
 }  // namespace
 
+BENCHMARK(BM_RecalcCallCost)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackdatedAudit)
     ->ArgNames({"days_back", "lines", "commit", "busy"})
     ->Args({30, 5, 1, 1})
@@ -542,6 +575,7 @@ BENCHMARK(BM_Reads_vs_FormerLayout)
     ->Args({4, 1})
     ->Args({5, 1})
     ->Args({6, 1})
+    ->Args({7, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // The old walk of an un-audit takes about a second per document here: a fixed number of rounds.

@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__linux__)
+#include <malloc.h>
+#endif
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +63,14 @@ QHash<QString, int>& txDepth() {
 
 TF_DataModule::TF_DataModule(const QString& programDir, QObject* parent) : QObject(parent), m_programDir(programDir) {
     F_DataModule = this;
+#if defined(__linux__)
+    // Statements that materialise rows (the ledger walks) allocate and free a few hundred kilobytes of
+    // temporary tables each time they run. With glibc's sliding threshold those blocks became fresh
+    // memory mappings, faulted in and unmapped again on every run, half the cost of a small recalculation;
+    // a fixed threshold keeps them on the heap for reuse.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
     for (const NamedQuery& nq : kNamedQueries) {
         const QString name = QString::fromUtf8(nq.name);
         auto* q = new DataQuery(QString::fromUtf8(nq.connection), this);

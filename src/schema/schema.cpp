@@ -217,7 +217,8 @@ const IndexDef kIndexes[] = {
     {"jxc_khxx", "kh_sn"},
     // the ledger is walked per goods in (gl_kdrq, id) order along its key; looked up by id and by document
     {"jxc_goodslist", "id", nullptr, nullptr, true},
-    {"jxc_goodslist", "gl_djh"},
+    // a document's rows, and its last row (the un-audit guard) without sorting them
+    {"jxc_goodslist", "gl_djh, id", "ix_jxc_goodslist_gl_djh"},
     // by kind and date (the stock-take guard, the period statistics); it carries the quantity, amount and
     // profit, since a period's rows lie spread over every goods item's part of the clustered table
     {"jxc_goodslist", "gl_flag, gl_kdrq, gl_sl, gl_zje, gl_lr", kPeriodIndex},
@@ -461,6 +462,11 @@ void createIndexes(Runner& x, const TableDef& t) {
             suffix.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('_'));
             name = QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(ix.table), suffix);
         }
+        // An index an older release made under this name with other columns is made again.
+        const QStringList had = x.column(
+            QStringLiteral("select group_concat(name,', ') from (select name from pragma_index_info(?) order by seqno)"), 0,
+            {name});
+        if (!had.isEmpty() && !had.first().isEmpty() && had.first() != cols) x.exec(QStringLiteral("drop index ") + name);
         QString sql = QStringLiteral("create %1index if not exists %2 on %3 (%4)")
                           .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, QString::fromUtf8(ix.table), cols);
         if (ix.where) sql += QStringLiteral(" where ") + QString::fromUtf8(ix.where);

@@ -431,6 +431,14 @@ TEST_F(Ledger, UnauditGuardMessage) {
 class Upgrade : public AppFixture {
 protected:
     QString version() { return value("select cs_employdate from jxc_xtcs"); }
+    // The planner's steps for a statement, joined by " / ".
+    static QString plan(const QString& sql) {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
+        EXPECT_TRUE(q.exec("explain query plan " + sql)) << sql.toStdString();
+        QStringList steps;
+        while (q.next()) steps << q.value(QStringLiteral("detail")).toString();
+        return steps.join(QStringLiteral(" / "));
+    }
 };
 
 TEST_F(Upgrade, NewDatabaseOnlyRecordsTheVersion) {
@@ -493,17 +501,28 @@ TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
     EXPECT_TRUE(names.contains("ix_jxc_goodslist_id")) << names.toStdString();
     EXPECT_TRUE(names.contains(kPurchaseHistoryIndex)) << names.toStdString();
 
-    const auto plan = [](const QString& sql) {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
-        EXPECT_TRUE(q.exec("explain query plan " + sql)) << sql.toStdString();
-        QStringList steps;
-        while (q.next()) steps << q.value(QStringLiteral("detail")).toString();
-        return steps.join(QStringLiteral(" / "));
-    };
     const QString history = plan(QStringLiteral("select sum(gl_sl),sum(gl_zje) from jxc_goodslist where g_sn='1' and ") +
                                  QString::fromUtf8(kPurchaseHistoryWhere));
     EXPECT_TRUE(history.contains(QStringLiteral("COVERING INDEX ") + kPurchaseHistoryIndex)) << history.toStdString();
     // The walk and the last-row lookup follow the ledger's clustered key.
     const QString last = plan("select gl_kc from jxc_goodslist where g_sn='1' order by gl_kdrq desc,id desc limit 1");
     EXPECT_TRUE(last.contains("PRIMARY KEY")) << last.toStdString();
+}
+
+// The un-audit guard reads the document's last row straight from the document index (no sorting of its
+// rows) and a later stock-take from the period index; an account set whose document index an older
+// release made on the number alone gets it again with the id at login.
+TEST_F(Upgrade, UnauditGuardReadsFromIndexesOnly) {
+    execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
+    execSql("drop index ix_jxc_goodslist_gl_djh");
+    execSql("create index ix_jxc_goodslist_gl_djh on jxc_goodslist (gl_djh)");
+    upgradeDb();
+    EXPECT_EQ(value("select group_concat(name,',') from pragma_index_info('ix_jxc_goodslist_gl_djh')"), "gl_djh,id");
+    const QString last = plan("select id,gl_kdrq from jxc_goodslist where gl_djh='CJ1' order by id desc limit 1");
+    EXPECT_TRUE(last.contains("COVERING INDEX ix_jxc_goodslist_gl_djh")) << last.toStdString();
+    EXPECT_FALSE(last.contains("TEMP B-TREE")) << last.toStdString();
+    const QString later = plan("select id from jxc_goodslist where gl_flag='pd' and gl_kdrq>='2026-03-01' and id>4 limit 1");
+    EXPECT_TRUE(later.contains("COVERING INDEX ix_jxc_goodslist_period")) << later.toStdString();
+    upgradeDb();  // made once
+    EXPECT_EQ(value("select count(*) from sqlite_master where name='ix_jxc_goodslist_gl_djh'"), "1");
 }
