@@ -70,8 +70,30 @@ void dropReceipt(const Receipt& r) {
 }
 
 // The rows the audit writes, inserted as they are and nothing else, committed; then removed again.
-double timeBareInsert(const Receipt& r) {
+// With `least`, also what any audit that stores running balances per row must write besides: every later
+// ledger row of each line's goods and every later account row of the supplier shifted by the receipt's
+// own movement (one statement per goods and one for the supplier), and each goods' stock and the
+// supplier's balance; undone again afterwards.
+double timeBareInsert(const Receipt& r, bool least = false) {
     SqlRun run;
+    SqlStmt goodsShift = run.prepare(
+        "update jxc_goodslist set gl_sqsl=gl_sqsl+?1,gl_kc=gl_kc+?1,gl_sqje=gl_sqje+?2,gl_kczje=gl_kczje+?2 "
+        "where g_sn=?3 and gl_kdrq>?4");
+    SqlStmt stock = run.prepare("update jxc_goods set g_kc=g_kc+?1,g_hyj=g_hyj+?2 where g_sn=?3");
+    SqlStmt accountShift = run.prepare("update jxc_ysyfk set k_ljje=k_ljje+?1 where k_ghskh=?2 and k_type='ghs' and k_rq>?3");
+    SqlStmt balance = run.prepare("update jxc_ghsxx set ghs_lwje=ghs_lwje+?1 where ghs_sn=?2");
+    const auto shift = [&](double sign) {
+        for (const QString& g : r.goods) {
+            goodsShift.bind(sign * 10, sign * 70, g, r.date);
+            goodsShift.exec();
+            stock.bind(sign * 10, sign * 70, g);
+            stock.exec();
+        }
+        accountShift.bind(sign * 1400, r.supplier, r.date);
+        accountShift.exec();
+        balance.bind(sign * 1400, r.supplier);
+        balance.exec();
+    };
     const auto t0 = Clock::now();
     {
         DbTransaction tx;
@@ -91,10 +113,12 @@ double timeBareInsert(const Receipt& r) {
             "'采购进货单','','','admin',?)");
         acc.bind(r.djh, r.date, r.supplier);
         acc.exec();
+        if (least) shift(1);
         tx.commit();
     }
     const auto t1 = Clock::now();
     DbTransaction tx;
+    if (least) shift(-1);
     execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), {{"n", r.djh}});
     execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), {{"n", r.djh}});
     tx.commit();
@@ -121,10 +145,11 @@ double timeUnaudit(const Receipt& r) {
 void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
     const bool busy = state.range(2) != 0;
-    double bare = 0, audit = 0, unaudit = 0;
+    double bare = 0, least = 0, audit = 0, unaudit = 0;
     for (auto _ : state) {
         const Receipt r = saveReceipt(daysBack, lines, busy);
         bare += timeBareInsert(r);
+        least += timeBareInsert(r, true);
         const double a = timeAudit(r);
         audit += a;
         unaudit += timeUnaudit(r);
@@ -133,6 +158,9 @@ void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
     }
     const double n = double(state.iterations());
     state.counters["bare_ms"] = 1000 * bare / n;
+    state.counters["least_ms"] = 1000 * least / n;
+    state.counters["least/bare"] = least / bare;
+    state.counters["audit/least"] = audit / least;
     state.counters["audit_ms"] = 1000 * audit / n;
     state.counters["unaudit_ms"] = 1000 * unaudit / n;
     state.counters["audit/bare"] = audit / bare;

@@ -512,23 +512,32 @@ void BM_BackdatedUnaudit_vs_RowByRow(benchmark::State& state) {
     state.counters["rowbyrow/setbased"] = literal / setBased;
 }
 
-// The fixed cost of one recalculation call: a one-line sale on an ordinary goods item dated on the
-// set's last day (the walk covers its own row), recalculated again and again inside one transaction
-// that is rolled back, against the least write's one statement for the same goods.
+// One recalculation call: a one-line sale dated `days back` before the set's last day, on an ordinary
+// or a busy goods item, recalculated again and again inside one transaction that is rolled back, against
+// the least write's one statement for the same goods. On the last day the walk covers the sale's own
+// row only: the fixed cost of a call.
 void BM_RecalcCallCost(benchmark::State& state) {
-    const Doc d = makeDoc(0, 1, false);
+    const int daysBack = int(state.range(0));
+    const bool busy = state.range(1) != 0;
+    Doc d = makeDoc(daysBack, 1, false);
+    if (busy) d.goods = QStringList{g_set.hotGoods.first()};
     SqlRun run;
     DbTransaction tx;
     insertRows(run, d);
     SqlStmt shift = run.prepare(QStringLiteral(
         "update jxc_goodslist set gl_sqsl=gl_sqsl+?1,gl_kc=gl_kc+?1,gl_sqje=gl_sqje+?2,gl_kczje=gl_kczje+?2 "
         "where g_sn=?3 and gl_kdrq>=?4"));
-    double recalc = 0, least = 0;
+    // Each round changes the sale's quantity first, so that every later row gets new balances.
+    SqlStmt quantity = run.prepare(QStringLiteral("update jxc_goodslist set gl_sl=?1 where gl_djh=?2"));
+    double recalc = 0, least = 0, sign = 1;
     for (auto _ : state) {
+        sign = -sign;
+        quantity.bind(3.0 + sign, d.djh);
+        quantity.exec();
         const auto t0 = Clock::now();
         recalcGoodsLedger(d.djh, d.goods.first(), "0");
         const auto t1 = Clock::now();
-        shift.bind(0.0, 0.0, d.goods.first(), d.date);
+        shift.bind(sign, 13 * sign, d.goods.first(), d.date);
         shift.exec();
         const auto t2 = Clock::now();
         recalc += seconds(t0, t1);
@@ -542,7 +551,12 @@ void BM_RecalcCallCost(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RecalcCallCost)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecalcCallCost)
+    ->ArgNames({"days_back", "busy"})
+    ->Args({0, 0})
+    ->Args({365, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BackdatedAudit)
     ->ArgNames({"days_back", "lines", "commit", "busy"})
     ->Args({30, 5, 1, 1})
