@@ -38,6 +38,8 @@
 #include "core/helpers.h"
 #include "inventory/kcbj.h"
 #include "inventory/kccx.h"
+#include "inventory/kcpd.h"
+#include "inventory/kcpd_add.h"
 #include "inventory/kccx_mx.h"
 #include "mainwindow/entries.h"
 #include "movements/bmly.h"
@@ -388,6 +390,9 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Bmth"), [] { sampleGoods(); return shown<TF_Bmth>(); }},
         {QStringLiteral("TF_Bmly_Add"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.PassCaller = QStringLiteral("bmly"); return shown<TF_Bmly_Add>(); }},
         {QStringLiteral("TF_Bmly_Sele"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.FormMode = QStringLiteral("bmly_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Bmly_Sele>(); }},
+        {QStringLiteral("TF_Kcpd"), [] { sampleGoods(); return shown<TF_Kcpd>(); }},
+        {QStringLiteral("TF_Kcpd_Add"), [] { sampleGoods(); activateForm(form<TF_Kcpd>()); G.PassCaller = QStringLiteral("kcpd"); return shown<TF_Kcpd_Add>(); }},
+        {QStringLiteral("TF_Kcpd_Sele"), [] { sampleGoods(); activateForm(form<TF_Kcpd>()); G.FormMode = QStringLiteral("kcpd_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kcpd_Sele>(); }},
         {QStringLiteral("TF_Kccx"), [] { sampleGoods(); return shown<TF_Kccx>(); }},
         {QStringLiteral("TF_Kccx_Mx"), [] { sampleGoods(); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kccx_Mx>(); }},
         {QStringLiteral("TF_Kcbj"), [] { sampleGoods(); execSql(QStringLiteral("update jxc_goods set g_zdkc=20 where g_sn in ('20000001','30000003')")); return shown<TF_Kcbj>(); }},
