@@ -43,7 +43,23 @@ QString quantityEditText(double v) { return formatGridNumber(v, GridFormat::Quan
 DataQuery* DocumentWindow::lineQ() const { return F_DataModule->query(m_shape.lineQuery); }
 DataQuery* DocumentWindow::partnerQ() const { return F_DataModule->query(m_shape.partner.listQuery); }
 QString DocumentWindow::partnerCode() const {
+    if (m_shape.partnerByCombo()) {
+        const QString key = getComboKey(comPartner, comPartner->currentIndex());
+        return key == QLatin1String("-1") ? QString() : key;
+    }
     return m_shape.partner.passSn ? G.*m_shape.partner.passSn : QString();
+}
+
+QString DocumentWindow::partnerText() const {
+    if (m_shape.partnerByCombo()) return partnerCode().isEmpty() ? QString() : comPartner->currentText().trimmed();
+    return tghs->text().trimmed();
+}
+
+void DocumentWindow::fillPartnerCombo() {
+    const DocPartnerShape& p = m_shape.partner;
+    fillKeyComboWhere(comPartner, p.table, p.name, m_shape.partnerComboAddText, QStringLiteral("where 1=1"),
+                      QStringLiteral("id"), p.code);
+    comPartner->setCurrentIndex(m_shape.partnerComboStartsEmpty || comPartner->count() < 2 ? -1 : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -107,6 +123,12 @@ void DocumentWindow::resetForNew() {
     tghs->setEnabled(true);
     btnSeleGhs->setVisible(m_shape.hasPartner());
     tnote->clear();
+    if (m_shape.partnerByCombo()) fillPartnerCombo();
+    if (!m_shape.partnerFilterAllText.isEmpty()) {
+        const DocPartnerShape& p = m_shape.partner;
+        fillKeyCombo(comPartnerFilter, p.table, p.name, m_shape.partnerFilterAllText, QStringLiteral("id"), p.code);
+        comPartnerFilter->setCurrentIndex(0);
+    }
     if (m_shape.barcode) {
         RzPanel_Tm->show();
         RzPanel_Tm->raise();
@@ -413,7 +435,12 @@ bool DocumentWindow::save() {
     }
     // The partner saved is the one picked: a name typed over it (or none) is refused.
     const DocPartnerShape& pt = m_shape.partner;
-    if (m_shape.hasPartner()) {
+    if (m_shape.partnerByCombo()) {
+        if (partnerCode().isEmpty()) {
+            msgInfo(QStringLiteral("请选择%1！").arg(pt.caption));
+            return false;
+        }
+    } else if (m_shape.hasPartner()) {
         const QString pickedName = getSqlValue(QStringLiteral("select %1 from %2 where %3=:c").arg(pt.name, pt.table, pt.code),
                                                {{QStringLiteral("c"), partnerCode()}});
         if (trimmed(tghs).isEmpty() || partnerCode().isEmpty() || trimmed(tghs) != pickedName.trimmed()) {
@@ -537,7 +564,7 @@ void DocumentWindow::setPrinPara(Report& r) {
     QVariantMap v = companyVariables();
     const QVariantMap pv = partnerVariables(docKind(m_shape.kind).partner, partnerCode());
     for (auto it = pv.begin(); it != pv.end(); ++it) v.insert(it.key(), it.value());
-    if (!m_shape.partner.printName.isEmpty()) v.insert(m_shape.partner.printName, trimmed(tghs));
+    if (!m_shape.partner.printName.isEmpty()) v.insert(m_shape.partner.printName, partnerText());
     v.insert(QStringLiteral("jhDate"), dateText(dateCg->date()));
     v.insert(QStringLiteral("Note"), tnote->text());
     if (m_shape.bottomSums.isEmpty()) {

@@ -154,7 +154,16 @@ struct DocWindowShape {
     // List prints of tab 2, 单据表 and 明细表 (columns with "合计" sums); empty: the money lists.
     QList<ReportColumn> pendingPrintColumns, auditedPrintColumns, detailPrintColumns;
 
+    // The partner picked from a combo box (role "comPartner") of every partner in entry order, whose
+    // last item opens the partner add dialog (the departments); empty: the search field and panel.
+    QString partnerComboAddText;
+    bool partnerComboStartsEmpty = true;  // else the first partner is chosen
+    // Tab 3 filters by one partner chosen from a combo box (role "comPartnerFilter") whose first
+    // item means every partner; empty: no such combo.
+    QString partnerFilterAllText, partnerFilterCaption;
+
     bool hasPartner() const { return !partner.table.isEmpty(); }
+    bool partnerByCombo() const { return !partnerComboAddText.isEmpty(); }
 
     static DocWindowShape standard(DocKindId kind, const DocPartnerShape& partner);
 };
@@ -174,6 +183,7 @@ public:
     // Entry tab.
     QLabel* jsn = nullptr;
     QLabel* partnerLabel = nullptr;
+    QComboBox* comPartner = nullptr;  // with DocWindowShape::partnerComboAddText
     QLineEdit* tghs = nullptr;
     QToolButton* btnSeleGhs = nullptr;
     QDateEdit* dateCg = nullptr;
@@ -229,6 +239,7 @@ public:
     QDateEdit* tdate2 = nullptr;
     QToolButton* btnMenu = nullptr;
     QMenu* PopupMenu_Date = nullptr;
+    QComboBox* comPartnerFilter = nullptr;  // with DocWindowShape::partnerFilterAllText
     QLabel* lDisp = nullptr;  // the caption of the key field tGhsname3
     QLineEdit* tGhsname3 = nullptr;
     QToolButton* btnGhsSele = nullptr;
@@ -342,6 +353,8 @@ public:
     // What the line dialogs and the tests use.
     QString number() const;  // the new document's number (jsn)
     QString partnerCode() const;  // the chosen partner of the new document
+    QString partnerText() const;  // its name as shown
+    void fillPartnerCombo();
     void updateBottomJe();
     void openGridViewData(const QString& djh);
     void updateCheckShdjYfje();
@@ -409,7 +422,9 @@ private:
     void queryAuditedWithoutPartner();
     DataGrid* viewGrid() const;
     QString partnerSearch(const QLineEdit* e) const;
-    QString partnerLike(const QString& alias, bool withNumber) const;
+    QString partnerLike(const QString& alias, bool withNumber, bool filtered = true) const;
+    QString partnerFilterKey() const;  // the partner of tab 3's combo, "" for all
+    void addPartnerFilter(QVariantMap& params) const;
     bool save();
     // The goods name of the line grids (goods alias, lines alias) and ",<lines>.price*rate as sj"
     // where the kind has a discount rate.

@@ -281,6 +281,11 @@ void DocumentWindow::buildEntryTab() {
     auto* row = new QHBoxLayout;
     partnerLabel = new QLabel(m_shape.partner.caption + QStringLiteral("："), t);
     row->addWidget(partnerLabel);
+    comPartner = new QComboBox(t);
+    comPartner->setObjectName(QStringLiteral("comPartner"));
+    comPartner->setMinimumWidth(200);
+    row->addWidget(comPartner);
+    comPartner->setVisible(m_shape.partnerByCombo());
     tghs = edit(t, "tghs", 32);
     tghs->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
     tghs->setPlaceholderText(tghs->toolTip());
@@ -292,6 +297,10 @@ void DocumentWindow::buildEntryTab() {
     if (!m_shape.hasPartner())
         for (QWidget* w : {static_cast<QWidget*>(partnerLabel), static_cast<QWidget*>(tghs), static_cast<QWidget*>(btnSeleGhs)})
             w->hide();
+    if (m_shape.partnerByCombo()) {
+        tghs->hide();
+        btnSeleGhs->hide();
+    }
     row->addStretch();
     row->addWidget(new QLabel(m_shape.dateCaption, t));
     dateCg = dateEdit(t, "dateCg");
@@ -428,6 +437,19 @@ void DocumentWindow::buildEntryTab() {
     });
 
     connect(tghs, &QLineEdit::textEdited, this, [this] { guarded([this] { tghsKeyUp(); }); });
+    connect(comPartner, &QComboBox::activated, this, [this](int i) {
+        if (getComboKey(comPartner, i) != QLatin1String("-1")) return;
+        // The last item adds a partner; the box is refilled and left for the operator to choose.
+        comPartner->setCurrentIndex(-1);
+        guarded([this] {
+            if (QDialog* w = partnerAddForm()) openChild(w);
+            const QString chosen = getComboKey(comPartner, comPartner->currentIndex());
+            fillPartnerCombo();
+            for (int j = 0; j < comPartner->count(); ++j)
+                if (!chosen.isEmpty() && chosen != QLatin1String("-1") && getComboKey(comPartner, j) == chosen)
+                    comPartner->setCurrentIndex(j);
+        });
+    });
     connect(btnSeleGhs, &QToolButton::clicked, this, [this] { guarded([this] { btnSeleGhsClick(); }); });
     connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
     connect(btnAddOld, &QPushButton::clicked, this, [this] { guarded([this] { btnAddOldClick(); }); });
@@ -585,6 +607,16 @@ void DocumentWindow::buildQueryTab() {
                                                        : m_shape.partner.caption + QStringLiteral("名称："),
                        t);
     lDisp->setObjectName(QStringLiteral("lDisp"));
+    comPartnerFilter = new QComboBox(t);
+    comPartnerFilter->setObjectName(QStringLiteral("comPartnerFilter"));
+    comPartnerFilter->setMinimumWidth(120);
+    if (!m_shape.partnerFilterAllText.isEmpty()) {
+        row->addWidget(new QLabel(m_shape.partnerFilterCaption, t));
+        row->addWidget(comPartnerFilter);
+        row->addSpacing(8);
+    } else {
+        comPartnerFilter->hide();
+    }
     row->addWidget(lDisp);
     tGhsname3 = edit(t, "tGhsname3", 32);
     refuseSearchCharacters(tGhsname3);

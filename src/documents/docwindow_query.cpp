@@ -47,11 +47,24 @@ QString DocumentWindow::partnerSearch(const QLineEdit* e) const {
 
 // A partner condition over the partner table aliased `alias` with the parameter :s; with
 // `withNumber` the document number of header a matches too.
-QString DocumentWindow::partnerLike(const QString& alias, bool withNumber) const {
+QString DocumentWindow::partnerLike(const QString& alias, bool withNumber, bool filtered) const {
     const DocPartnerShape& p = m_shape.partner;
-    const QString c = DocPartnerShape::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
-    if (!withNumber) return c;
-    return QStringLiteral("(a.gl_djh like :s escape '\\' or ") + c + QLatin1Char(')');
+    QString c = DocPartnerShape::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
+    if (withNumber) c = QStringLiteral("(a.gl_djh like :s escape '\\' or ") + c + QLatin1Char(')');
+    // The partner chosen in tab 3's combo (bound as :pf by addPartnerFilter).
+    if (filtered && !partnerFilterKey().isEmpty()) c += QStringLiteral(" and %1.%2=:pf").arg(alias, p.code);
+    return c;
+}
+
+QString DocumentWindow::partnerFilterKey() const {
+    if (m_shape.partnerFilterAllText.isEmpty()) return {};
+    const QString key = getComboKey(comPartnerFilter, comPartnerFilter->currentIndex());
+    return key == QLatin1String("-1") ? QString() : key;
+}
+
+void DocumentWindow::addPartnerFilter(QVariantMap& params) const {
+    const QString key = partnerFilterKey();
+    if (!key.isEmpty()) params.insert(QStringLiteral("pf"), key);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -73,7 +86,7 @@ void DocumentWindow::queryPending() {
                              "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\' or a.%10 like :k2 escape '\\') "
                              "order by a.id desc")
                   .arg(p.name, k.colPayable, paidExpr(k), k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
-                       partnerLike(QStringLiteral("b"), false))
+                       partnerLike(QStringLiteral("b"), false, false))
                   .arg(k.colNote),
               {{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsName))},
                // A note is stored as typed here, escaped by the audit dialog.
@@ -320,9 +333,10 @@ void DocumentWindow::queryAudited() {
     cxGrid1View->setFilterText(QString());
     const DocKind& k = docKind(m_shape.kind);
     const DocPartnerShape& pt = m_shape.partner;
-    const QVariantMap p{{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
-                        {QStringLiteral("d1"), dateText(tdate1->date())},
-                        {QStringLiteral("d2"), upTo(tdate2->date())}};
+    QVariantMap p{{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
+                  {QStringLiteral("d1"), dateText(tdate1->date())},
+                  {QStringLiteral("d2"), upTo(tdate2->date())}};
+    addPartnerFilter(p);
     const bool byNumber = m_shape.queryKeyMatchesNumber;
     if (!m_shape.hasPartner()) {
         queryAuditedWithoutPartner();
@@ -461,6 +475,7 @@ void DocumentWindow::setGoodsList() {
                   {QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
                   {QStringLiteral("d1"), dateText(tdate1->date())},
                   {QStringLiteral("d2"), upTo(tdate2->date())}};
+    addPartnerFilter(p);
     for (int i = 0; i < m_shape.summaryFlags.size(); ++i) {
         flags << QStringLiteral(":f%1").arg(i);
         p.insert(QStringLiteral("f%1").arg(i), m_shape.summaryFlags.at(i));
