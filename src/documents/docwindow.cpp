@@ -121,7 +121,7 @@ void DocumentWindow::resetForNew() {
     if (m_shape.partner.passSn)
         G.*m_shape.partner.passSn = m_shape.partner.defaultCode ? m_shape.partner.defaultCode() : QString();
     tghs->setEnabled(true);
-    btnSeleGhs->setVisible(m_shape.hasPartner());
+    btnSeleGhs->setVisible(m_shape.hasPartner() && !m_shape.partnerByCombo());
     tnote->clear();
     if (m_shape.partnerByCombo()) fillPartnerCombo();
     if (!m_shape.partnerFilterAllText.isEmpty()) {
