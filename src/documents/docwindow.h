@@ -166,6 +166,9 @@ struct DocWindowShape {
     bool partnerByCombo() const { return !partnerComboAddText.isEmpty(); }
 
     static DocWindowShape standard(DocKindId kind, const DocPartnerShape& partner);
+    // The names of the windows whose number label is gldjh and whose query-tab controls carry the
+    // suffixes 3 and 4 (tdate31, tkey3, rDjb3, btn_ChaKan4, cxGrid31View, ...).
+    static QHash<QString, QString> suffixedNames();
 };
 
 class DocumentWindow : public QDialog {

@@ -205,6 +205,25 @@ DocWindowShape DocWindowShape::standard(DocKindId kind, const DocPartnerShape& p
     return s;
 }
 
+QHash<QString, QString> DocWindowShape::suffixedNames() {
+    return {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
+            {QStringLiteral("tdate1"), QStringLiteral("tdate31")},
+            {QStringLiteral("tdate2"), QStringLiteral("tdate32")},
+            {QStringLiteral("btnMenu"), QStringLiteral("btnMenu3")},
+            {QStringLiteral("tGhsname3"), QStringLiteral("tkey3")},
+            {QStringLiteral("rDjb"), QStringLiteral("rDjb3")},
+            {QStringLiteral("rHzb"), QStringLiteral("rHzb3")},
+            {QStringLiteral("rMxb"), QStringLiteral("rMxb3")},
+            {QStringLiteral("btn_Chakan3"), QStringLiteral("btn_ChaKan4")},
+            {QStringLiteral("btn_Exit3"), QStringLiteral("btn_Exit4")},
+            {QStringLiteral("btn_Prin3"), QStringLiteral("btn_Prin4")},
+            {QStringLiteral("btn_Export3"), QStringLiteral("btn_Export4")},
+            {QStringLiteral("cxGrid1View"), QStringLiteral("cxGrid31View")},
+            {QStringLiteral("cxGrid11View"), QStringLiteral("cxGrid32View")},
+            {QStringLiteral("cxGrid21View"), QStringLiteral("cxGrid33View")},
+            {QStringLiteral("cxGrid22View"), QStringLiteral("cxGrid34View")}};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building
 

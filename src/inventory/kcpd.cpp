@@ -104,21 +104,9 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : DocumentWindow(parent) {
                             {"g_sn", "商品编号", 10}, {"pd_chkrq", "审核日期", 9}, cq,
                             {"a_name", "操作员", 7},  {"pd_checker", "审核人", 7}};
     // The names this window's controls are known by.
-    s.objectNames = {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
-                     {QStringLiteral("tyfje"), QStringLiteral("tkcsl")},
-                     {QStringLiteral("tsfje"), QStringLiteral("tpdsl")},
-                     {QStringLiteral("tdate1"), QStringLiteral("tdate31")},
-                     {QStringLiteral("tdate2"), QStringLiteral("tdate32")},
-                     {QStringLiteral("btnMenu"), QStringLiteral("btnMenu3")},
-                     {QStringLiteral("tGhsname3"), QStringLiteral("tkey3")},
-                     {QStringLiteral("rDjb"), QStringLiteral("rDjb3")},
-                     {QStringLiteral("rMxb"), QStringLiteral("rMxb3")},
-                     {QStringLiteral("btn_Chakan3"), QStringLiteral("btn_ChaKan4")},
-                     {QStringLiteral("btn_Exit3"), QStringLiteral("btn_Exit4")},
-                     {QStringLiteral("btn_Prin3"), QStringLiteral("btn_Prin4")},
-                     {QStringLiteral("btn_Export3"), QStringLiteral("btn_Export4")},
-                     {QStringLiteral("cxGrid1View"), QStringLiteral("cxGrid31View")},
-                     {QStringLiteral("cxGrid11View"), QStringLiteral("cxGrid32View")}};
+    s.objectNames = DocWindowShape::suffixedNames();
+    s.objectNames.insert(QStringLiteral("tyfje"), QStringLiteral("tkcsl"));
+    s.objectNames.insert(QStringLiteral("tsfje"), QStringLiteral("tpdsl"));
     build(s);
     btnInOut->setText(QStringLiteral("盘点数据导入"));
 }

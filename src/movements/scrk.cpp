@@ -37,24 +37,9 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     s.partnerFilterCaption = QStringLiteral("部门：");
     s.queryKeyMatchesNumber = true;
     s.queryDateCaption = QStringLiteral("查询日期：");
-    s.objectNames = {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
-                     {QStringLiteral("comPartner"), QStringLiteral("comDept")},
-                     {QStringLiteral("comPartnerFilter"), QStringLiteral("comDeptcx")},
-                     {QStringLiteral("tdate1"), QStringLiteral("tdate31")},
-                     {QStringLiteral("tdate2"), QStringLiteral("tdate32")},
-                     {QStringLiteral("btnMenu"), QStringLiteral("btnMenu3")},
-                     {QStringLiteral("tGhsname3"), QStringLiteral("tkey3")},
-                     {QStringLiteral("rDjb"), QStringLiteral("rDjb3")},
-                     {QStringLiteral("rHzb"), QStringLiteral("rHzb3")},
-                     {QStringLiteral("rMxb"), QStringLiteral("rMxb3")},
-                     {QStringLiteral("btn_Chakan3"), QStringLiteral("btn_ChaKan4")},
-                     {QStringLiteral("btn_Exit3"), QStringLiteral("btn_Exit4")},
-                     {QStringLiteral("btn_Prin3"), QStringLiteral("btn_Prin4")},
-                     {QStringLiteral("btn_Export3"), QStringLiteral("btn_Export4")},
-                     {QStringLiteral("cxGrid1View"), QStringLiteral("cxGrid31View")},
-                     {QStringLiteral("cxGrid11View"), QStringLiteral("cxGrid32View")},
-                     {QStringLiteral("cxGrid21View"), QStringLiteral("cxGrid33View")},
-                     {QStringLiteral("cxGrid22View"), QStringLiteral("cxGrid34View")}};
+    s.objectNames = DocWindowShape::suffixedNames();
+    s.objectNames.insert(QStringLiteral("comPartner"), QStringLiteral("comDept"));
+    s.objectNames.insert(QStringLiteral("comPartnerFilter"), QStringLiteral("comDeptcx"));
     s.auditRight = QStringLiteral("cggl");
     s.auditRightPos = r ? 8 : 6;
     s.rightCheck = checkRight;
