@@ -253,7 +253,7 @@ void DocLineDialog::FormActivate() {
     if (mode == base) fromRow(F_DataModule->query(documentWindow()->shape().lineQuery), k.colPrice, k.colQty, rateCol);
     else if (mode == base + QStringLiteral("_modi"))
         fromRow(Q("Q_Tempspxf"), QStringLiteral("ts_dj"), QStringLiteral("ts_sl"), QStringLiteral("ts_dzl"));
-    else if (mode == base + m_shape.pendingLineMode)
+    else if (mode == base + QStringLiteral("_modish"))
         fromRow(F_DataModule->query(documentWindow()->shape().pendingLinesQuery), k.colPrice, k.colQty, rateCol);
     tgpjjj->setText(numText(p));
     tdzl->setText(numText(r));
@@ -322,7 +322,7 @@ void DocLineDialog::btnOKClick() {
                     .arg(k.lineTable, k.colPrice, k.colQty, k.colAmount),
                 p2);
         doc->openGridViewData(doc->number());
-    } else if (mode == base || mode == base + m_shape.pendingLineMode) {
+    } else if (mode == base || mode == base + QStringLiteral("_modish")) {
         DataQuery* src = F_DataModule->query(mode == base ? doc->shape().lineQuery : doc->shape().pendingLinesQuery);
         if (src->isOpen() && !src->isEmpty()) {
             QVariantMap p2 = values;

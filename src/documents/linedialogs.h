@@ -10,8 +10,7 @@
 //   base+"_new"     a new line of the new document (after "新商品添加")
 //   base+"_add"     a new basket row (the picker)
 //   base+"_modi"    the selected basket row
-//   base+"_modish"  the selected line of the selected unaudited document (the window's pending lines;
-//                   the suffix is DocLineShape::pendingLineMode)
+//   base+"_modish"  the selected line of the selected unaudited document (the window's pending lines)
 // G.PassCaller base+"_wsh" means the picker works on the selected unaudited document.
 #include "books/docengine.h"
 #include "core/datagrid.h"
@@ -83,7 +82,6 @@ struct DocLineShape {
     bool lineNotes = true;        // the line table has the note column t_ph
     QString quantityCaption = QStringLiteral("数量：");
     QSize dialogSize{640, 460};
-    QString pendingLineMode = QStringLiteral("_modish");
     // A new line proposes the goods' stock as its quantity, and the basket keeps that stock in ts_dj.
     bool stockProposed = false;
     // The basket's columns and sums when they differ from the priced ones.

@@ -30,7 +30,6 @@ DocLineShape stockTakeLineShape() {
     s.quantityCaption = QStringLiteral("盘点数量：");
     // The goods block, the count and the buttons need this height at the program's font.
     s.dialogSize = QSize(506, 250);
-    s.pendingLineMode = QStringLiteral("_modi2");
     s.stockProposed = true;
     s.basketColumns = {{"g_sn", "商品编号", F::Text, 64}, {"g_name", "商品名称", F::Text, 80},
                        {"dw_name", "单位", F::Text, 32}, {"ts_dj", "库存数量", F::Quantity, 56},

@@ -192,6 +192,47 @@ TEST_F(StockTakeWindow, BulkAuditReportsTheVoidedCountInOneMessage) {
     w->hide();
 }
 
+// Tab 2 changes an unaudited count: a goods added through the picker, a count changed in the count
+// dialog (the header totals follow), and deleting the last line deletes the count.
+TEST_F(StockTakeWindow, PendingCountChanges) {
+    makeGoods("K1", "螺丝", 10, 3);
+    makeGoods("K2", "螺母", 4, 1);
+    const QString pd = saveStockTake("2024-04-30", {{"K1", 8}});
+    TF_Kcpd* w = open("2024-04-30");
+    pendingTab(w);
+    ASSERT_EQ(w->selectedPendingNumber(), pd);
+    setShowFormHook([&](QDialog* d) {
+        if (auto* p = qobject_cast<TF_Kcpd_Add*>(d)) {
+            DataQuery* q = p->cxGridView->query();
+            EXPECT_TRUE(q->locate(QStringLiteral("g_sn"), QStringLiteral("K2")));
+            p->cxGridView->selectRow(q->recNo());
+            p->btnSeleClick();
+            p->btnOKClick();
+        } else if (auto* s = qobject_cast<TF_Kcpd_Sele*>(d)) {
+            s->tsl->setText(G.FormMode == QLatin1String("kcpd_add") ? "5" : "7");
+            s->btnOKClick();
+        }
+        return int(QDialog::Accepted);
+    });
+    w->btnAddClick();
+    EXPECT_EQ(num("select pd_sl from jxc_kcpdsp where g_sn='K2'"), "5");
+    EXPECT_EQ(num("select kc_sl from jxc_kcpdsp where g_sn='K2'"), "4");
+    EXPECT_EQ(num("select pd_sl from jxc_kcpd"), "13");
+    EXPECT_EQ(num("select kc_sl from jxc_kcpd"), "14");
+    DataQuery* lines = w->cxGrid3View->query();
+    ASSERT_TRUE(lines->locate(QStringLiteral("g_sn"), QStringLiteral("K1")));
+    w->cxGrid3View->selectRow(lines->recNo());
+    w->btnTab2ModiClick();
+    setShowFormHook([](QDialog*) { return int(QDialog::Accepted); });
+    EXPECT_EQ(num("select pd_sl from jxc_kcpdsp where g_sn='K1'"), "7");
+    EXPECT_EQ(num("select pd_sl from jxc_kcpd"), "12");
+    w->btnDeleClick();
+    w->btnDeleClick();
+    EXPECT_EQ(count("jxc_kcpdsp"), 0);
+    EXPECT_EQ(count("jxc_kcpd"), 0);
+    w->hide();
+}
+
 // The new count's lines: "删除" removes every line of the goods; the count dialog takes 0 and refuses
 // a negative count; keys act on the first tab only.
 TEST_F(StockTakeWindow, LinesCountsAndKeys) {
