@@ -271,8 +271,7 @@ void MappedImportDialog::readMapping() {
     }
 }
 
-QString MappedImportDialog::cell(int sheetRow, const QString& field) const {
-    const int c = m_fieldCol.value(field, -1);
+QString MappedImportDialog::cellAt(int sheetRow, int c) const {
     if (c < 0 || sheetRow < 0 || sheetRow >= m_rows.size()) return {};
     const QStringList& r = m_rows.at(sheetRow);
     return c < r.size() ? r.at(c).trimmed() : QString();
