@@ -104,8 +104,9 @@ GoodsWriter::GoodsWriter(const NewGoodsOptions& options)
     m_supplierName = getSqlValue(
         QStringLiteral("select coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=:s order by g.id limit 1),'')"),
         {{QStringLiteral("s"), m_supplier}});
-    for (const char* c : {"g_name", "g_jm", "gg_name", "dw_name", "color_name", "hj_name", "g_sccs", "g_bz"})
-        m_sizes.insert(QLatin1String(c), columnSize(QStringLiteral("jxc_goods"), QString::fromLatin1(c)));
+    const auto size = [](const char* c) { return columnSize(QStringLiteral("jxc_goods"), QString::fromLatin1(c)); };
+    m_sizes = {size("g_name"), size("g_jm"), size("dw_name"), size("gg_name"),
+               size("color_name"), size("hj_name"), size("g_sccs"), size("g_bz")};
 }
 
 GoodsWriter::~GoodsWriter() = default;
@@ -126,12 +127,12 @@ void GoodsWriter::add(const GoodsRecord& r) {
         if (const QString bad = goodsFigureRefusal(r); !bad.isEmpty()) throw DbError(bad);
     }
     // Text goes in cut to its column, as the partners' does.
-    const auto fit = [this](const char* col, const QString& text) { return fitToSize(text, m_sizes.value(QLatin1String(col))); };
-    const QString name = fit("g_name", r.name), jm = fit("g_jm", getPyjm(name)), dw = fit("dw_name", r.dwName),
-                  gg = fit("gg_name", r.ggName), color = fit("color_name", r.colorName);
+    const Sizes& z = m_sizes;
+    const QString name = fitToSize(r.name, z.name), jm = fitToSize(getPyjm(name), z.jm), dw = fitToSize(r.dwName, z.dw),
+                  gg = fitToSize(r.ggName, z.gg), color = fitToSize(r.colorName, z.color);
     const double jj = roundStored(r.jj), kc = roundStored(r.kc), pjjj = roundStored(r.pjjj);
-    m_goods->bind(r.sn, name, jm, jj, roundStored(r.sj), r.zdkc, fit("g_sccs", r.sccs), fit("g_bz", r.bz), kc, pjjj,
-                  m_supplier, r.gcCid.toInt(), r.gcSn, dw, gg, color, roundStored(r.hyj), fit("hj_name", r.hjName),
+    m_goods->bind(r.sn, name, jm, jj, roundStored(r.sj), r.zdkc, fitToSize(r.sccs, z.sccs), fitToSize(r.bz, z.bz), kc,
+                  pjjj, m_supplier, r.gcCid.toInt(), r.gcSn, dw, gg, color, roundStored(r.hyj), fitToSize(r.hjName, z.hj),
                   r.tssp ? 1 : 0, r.iszp ? 1 : 0);
     if (m_options.withWholesale) {
         int i = 21;

@@ -3,7 +3,6 @@
 // row, renaming a goods code everywhere it is held, deleting goods, and the picture file of a code.
 #include "core/uikit.h"  // refuseSearchCharacters
 
-#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -79,7 +78,9 @@ private:
     std::unique_ptr<SqlRun> m_run;
     std::unique_ptr<SqlStmt> m_goods, m_opening;
     QString m_supplier, m_supplierName;
-    QHash<QLatin1String, int> m_sizes;  // declared sizes of the text columns
+    struct Sizes {  // declared sizes of the text columns of jxc_goods
+        int name, jm, dw, gg, color, hj, sccs, bz;
+    } m_sizes{};
 };
 
 // Replaces a goods code by another in every table that holds it (every g_sn column, the ingredient
