@@ -33,6 +33,8 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     s.payableCaption = QStringLiteral("总金额：");
     s.paidCaption = QStringLiteral("总成本：");
     s.barcode = !r;
+    s.deleteRemovesGoods = true;  // a goods item occurs once per document
+    s.printBase = r ? QStringLiteral("bmthd") : QStringLiteral("bmlyd");
     s.newGoods = !r;  // its button becomes the kit requisition
     s.import = false;
     s.partnerListPanel = false;

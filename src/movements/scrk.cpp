@@ -27,6 +27,8 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     s.payableCaption = QStringLiteral("总成本：");
     s.paidCaption = QStringLiteral("总金额：");
     s.barcode = !r;
+    s.deleteRemovesGoods = true;  // a goods item occurs once per document
+    s.printBase = r ? QStringLiteral("sctkd") : QStringLiteral("scrkd");
     s.newGoods = false;
     s.import = false;
     s.partnerListPanel = false;
