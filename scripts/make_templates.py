@@ -22,6 +22,8 @@ templates = [
     ("配料模板", ["商品编号", "数量"]),
     ("采购进货单模板", ["商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "数量"]),
     ("商品销售单模板", ["商品编号", "商品名称", "单位", "规格型号", "颜色", "单价", "折扣率", "数量"]),
+    # The stock-take reads its first column as the count and its second as the goods code.
+    ("库存盘点模板", ["盘点数量", "商品编号"]),
 ]
 
 for name, captions in templates:

@@ -572,6 +572,16 @@ DocResult deleteLine(DocKindId kind, const QString& djh, qint64 lineId, bool* he
     return {};
 }
 
+DocResult deleteGoodsLines(DocKindId kind, const QString& djh, const QString& goods, const QString& operatorName) {
+    const DocKind& k = docKind(kind);
+    DbTransaction tx;
+    if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
+    execSql(QStringLiteral("delete from %1 where gl_djh=:n and g_sn=:g and a_name=:a").arg(k.lineTable),
+            {{QStringLiteral("n"), djh}, {QStringLiteral("g"), goods}, {QStringLiteral("a"), operatorName}});
+    tx.commit();
+    return {};
+}
+
 void deleteUnsavedLines(DocKindId kind, const QString& djh, const QString& operatorName) {
     const DocKind& k = docKind(kind);
     execSql(QStringLiteral("delete from %1 where gl_djh=:n and a_name=:a").arg(k.lineTable),
@@ -608,6 +618,13 @@ int lineCount(DocKindId kind, const QString& djh) {
 
 void updatePendingTotal(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
+    if (!k.pendingSumColumns.isEmpty()) {
+        QStringList sets;
+        for (const QString& c : k.pendingSumColumns)
+            sets << QStringLiteral("%1=(select coalesce(sum(%1),0) from %2 where gl_djh=:n)").arg(c, k.lineTable);
+        execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets.join(','), headWhere(k), k.colStatus),
+                {{QStringLiteral("n"), djh}});
+    }
     if (k.colPayable.isEmpty()) return;
     const double total = k.amountSign * lineTotal(kind, djh, k.pendingIncludesBalancing);
     QString sets = k.colPayable + QStringLiteral("=:t");

@@ -63,6 +63,8 @@ struct DocKind {
     // equalled the old payable.
     bool pendingKeepsPartPayment = false;
     bool pendingPaidFollowsFull = false;    // ... only where it equalled the old total (else it is kept)
+    // Header columns holding the sum of the same line column, kept up to date while unaudited.
+    QStringList pendingSumColumns;
     // The basket move: line columns and the jxc_tempspxf expressions that fill them ("" = price,
     // quantity, amount, goods, operator, note and the line flag).
     QString basketColumns, basketValues;
@@ -141,6 +143,9 @@ DocResult deleteDocument(DocKindId kind, const QString& djh);
 // Deletes one line of an unsaved or unaudited document; when it was the last of a saved one, the
 // header goes too (`headerGone`). Refused when the document was audited meanwhile.
 DocResult deleteLine(DocKindId kind, const QString& djh, qint64 lineId, bool* headerGone = nullptr);
+// Deletes every line of one goods item of an unsaved document of the operator (a goods item occurs
+// once per document of the kinds whose entry deletes by goods).
+DocResult deleteGoodsLines(DocKindId kind, const QString& djh, const QString& goods, const QString& operatorName);
 // Unsaved lines of the operator under a new number (closing without saving).
 void deleteUnsavedLines(DocKindId kind, const QString& djh, const QString& operatorName);
 // Moves the lines of one number to another (the document date changed before saving).

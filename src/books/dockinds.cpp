@@ -212,6 +212,7 @@ DocKind makeKind(DocKindId id) {
         k.stockTakeGuard = false;
         k.stockTakeDates = true;
         k.recalcBeforeDelete = true;
+        k.pendingSumColumns = {QStringLiteral("pd_sl"), QStringLiteral("kc_sl")};
         k.basketColumns = QStringLiteral("pd_sl,kc_sl,g_sn,a_name");
         k.basketValues = QStringLiteral("ts_sl,ts_dj,g_sn,a_name");
         k.auditLog = QStringLiteral("库存盘点单通过%1审核，共%2个商品");

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
 
@@ -137,15 +138,36 @@ QString getNewDjh(const QString& table, const QString& column, const QString& pr
 // ---- Pinyin initials ------------------------------------------------------------------------
 
 QByteArray toGbk(const QString& text) {
-    QStringEncoder enc("GB18030");
-    if (!enc.isValid()) return text.toLatin1();
+    thread_local const bool available = QStringEncoder("GB18030").isValid();
+    if (!available) return text.toLatin1();
+    // An import names tens of thousands of goods: the bytes of each character of the basic plane are
+    // kept once encoded, and ASCII is its own encoding.
+    thread_local QHash<char16_t, QByteArray> known;
+    std::optional<QStringEncoder> enc;
     QByteArray out;
-    // Characters GBK lacks come out of GB18030 as four-byte sequences; they give no letter, so write a
-    // two-byte placeholder in their place to keep the walk on character boundaries.
+    out.reserve(text.size() * 2);
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        QByteArray b = enc(text.mid(i, len));
+        const QChar ch = text.at(i);
+        if (ch.unicode() < 0x80) {
+            out += char(ch.unicode());
+            ++i;
+            continue;
+        }
+        const bool plain = !ch.isSurrogate();
+        if (plain) {
+            if (const auto it = known.constFind(ch.unicode()); it != known.cend()) {
+                out += *it;
+                ++i;
+                continue;
+            }
+        }
+        if (!enc) enc.emplace("GB18030");
+        const qsizetype len = (ch.isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        QByteArray b = (*enc)(text.mid(i, len));
+        // Characters GBK lacks come out of GB18030 as four-byte sequences; they give no letter, so write a
+        // two-byte placeholder in their place to keep the walk on character boundaries.
         if (b.size() == 4) b = QByteArrayLiteral("\xA1\xA1");
+        if (plain) known.insert(ch.unicode(), b);
         out += b;
         i += len;
     }
@@ -712,7 +734,10 @@ int columnSize(const QString& table, const QString& column) {
 }
 
 QString fitToColumn(const QString& table, const QString& column, const QString& text) {
-    const int size = columnSize(table, column);
+    return fitToSize(text, columnSize(table, column));
+}
+
+QString fitToSize(const QString& text, int size) {
     if (size <= 0 || text.size() <= size) return text;
     // Never half of a character outside the basic plane.
     return text.left(text.at(size - 1).isHighSurrogate() ? size - 1 : size);

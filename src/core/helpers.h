@@ -40,6 +40,8 @@ QString getNewDjhForDate(const QString& table, const QString& column, const QStr
 int columnSize(const QString& table, const QString& column);
 // Text cut to the declared size of the column that stores it (unchanged for a column without one).
 QString fitToColumn(const QString& table, const QString& column, const QString& text);
+// Text cut to `size` characters (unchanged when size <= 0), never half of a surrogate pair.
+QString fitToSize(const QString& text, int size);
 
 // ---- Pinyin initials ------------------------------------------------------------------------
 // Upper-case initials of a text: digits and Latin letters are kept, a Chinese character gives the

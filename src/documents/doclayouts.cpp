@@ -114,6 +114,17 @@ QString movementLayout(const QString& title, const QString& deptCaption, const Q
     return render(d);
 }
 
+// The stock-take: book and counted quantity per goods item, no money.
+QString stockTakeLayout() {
+    DocumentLayout d{QStringLiteral("库存盘点单"), kLineHead, kLineBand, QString(), QString(), QString(), QString()};
+    d.lineHead += QStringLiteral("<th>库存数量</th><th>盘点数量</th>");
+    d.lineBand += QStringLiteral("<td class=\"num\">{{kc_sl|qty}}</td><td class=\"num\">{{pd_sl|qty}}</td>");
+    d.sumRow = QStringLiteral("<td colspan=\"5\">合计</td><td class=\"num\">{{sum:kc_sl|qty}}</td>"
+                              "<td class=\"num\">{{sum:pd_sl|qty}}</td></tr><tr><td colspan=\"7\">备注：{{Note}}</td>");
+    d.footer = QStringLiteral("<td>操作员：{{a_name}}</td><td>审核人：</td>");
+    return render(d);
+}
+
 struct LayoutEntry {
     QString baseName;
     std::function<QString()> layout;
@@ -127,10 +138,11 @@ const QList<LayoutEntry>& layoutTable() {
         {QStringLiteral("cgth2"), [] { return purchaseLayout(false, QStringLiteral("采购退货单"), QStringLiteral("th"), false); }},
         {QStringLiteral("spxs"), [] { return salesLayout(QStringLiteral("商品销售单"), QStringLiteral("ls"), true); }},
         {QStringLiteral("xsth"), [] { return salesLayout(QStringLiteral("顾客退货单"), QStringLiteral("th"), false); }},
-        {QStringLiteral("scrk"), [] { return movementLayout(QStringLiteral("生产入库明细单"), QStringLiteral("生产部门："), QStringLiteral("生产数量"), QStringLiteral("sc")); }},
-        {QStringLiteral("scrk2"), [] { return movementLayout(QStringLiteral("生产入库明细单"), QStringLiteral("生产部门："), QStringLiteral("生产数量"), QStringLiteral("sc")); }},
-        {QStringLiteral("bmly"), [] { return movementLayout(QStringLiteral("部门领用明细单"), QStringLiteral("领用部门："), QStringLiteral("领用数量"), QStringLiteral("ly")); }},
-        {QStringLiteral("bmly2"), [] { return movementLayout(QStringLiteral("部门领用明细单"), QStringLiteral("领用部门："), QStringLiteral("领用数量"), QStringLiteral("ly")); }},
+        {QStringLiteral("scrkd"), [] { return movementLayout(QStringLiteral("生产入库明细单"), QStringLiteral("生产部门："), QStringLiteral("生产数量"), QStringLiteral("sc")); }},
+        {QStringLiteral("sctkd"), [] { return movementLayout(QStringLiteral("次品返工明细单"), QStringLiteral("返工部门："), QStringLiteral("返工数量"), QStringLiteral("sc")); }},
+        {QStringLiteral("bmlyd"), [] { return movementLayout(QStringLiteral("部门领用明细单"), QStringLiteral("领用部门："), QStringLiteral("领用数量"), QStringLiteral("ly")); }},
+        {QStringLiteral("bmthd"), [] { return movementLayout(QStringLiteral("部门退回明细单"), QStringLiteral("领用部门："), QStringLiteral("退回数量"), QStringLiteral("ly")); }},
+        {QStringLiteral("kcpdd"), [] { return stockTakeLayout(); }},
     };
     return table;
 }

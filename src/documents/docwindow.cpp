@@ -36,11 +36,31 @@ double editNumber(const QLineEdit* e) { return fieldNumber(e->text()); }
 
 QString moneyEditText(double v) { return QString::number(roundHalfAway(v, qBound(0, G.cs_xsws, 6)), 'f', qBound(0, G.cs_xsws, 6)); }
 
+QString quantityEditText(double v) { return formatGridNumber(v, GridFormat::Quantity); }
+
 }  // namespace
 
 DataQuery* DocumentWindow::lineQ() const { return F_DataModule->query(m_shape.lineQuery); }
 DataQuery* DocumentWindow::partnerQ() const { return F_DataModule->query(m_shape.partner.listQuery); }
-QString DocumentWindow::partnerCode() const { return G.*m_shape.partner.passSn; }
+QString DocumentWindow::partnerCode() const {
+    if (m_shape.partnerByCombo()) {
+        const QString key = getComboKey(comPartner, comPartner->currentIndex());
+        return key == QLatin1String("-1") ? QString() : key;
+    }
+    return m_shape.partner.passSn ? G.*m_shape.partner.passSn : QString();
+}
+
+QString DocumentWindow::partnerText() const {
+    if (m_shape.partnerByCombo()) return partnerCode().isEmpty() ? QString() : comPartner->currentText().trimmed();
+    return tghs->text().trimmed();
+}
+
+void DocumentWindow::fillPartnerCombo() {
+    const DocPartnerShape& p = m_shape.partner;
+    fillKeyComboWhere(comPartner, p.table, p.name, m_shape.partnerComboAddText, QStringLiteral("where 1=1"),
+                      QStringLiteral("id"), p.code);
+    comPartner->setCurrentIndex(m_shape.partnerComboStartsEmpty || comPartner->count() < 2 ? -1 : 0);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Activation
@@ -98,10 +118,17 @@ void DocumentWindow::resetForNew() {
     btnPrin->hide();
 
     tghs->setText(m_shape.partner.defaultName ? m_shape.partner.defaultName() : QString());
-    G.*m_shape.partner.passSn = m_shape.partner.defaultCode ? m_shape.partner.defaultCode() : QString();
+    if (m_shape.partner.passSn)
+        G.*m_shape.partner.passSn = m_shape.partner.defaultCode ? m_shape.partner.defaultCode() : QString();
     tghs->setEnabled(true);
-    btnSeleGhs->show();
+    btnSeleGhs->setVisible(m_shape.hasPartner() && !m_shape.partnerByCombo());
     tnote->clear();
+    if (m_shape.partnerByCombo()) fillPartnerCombo();
+    if (!m_shape.partnerFilterAllText.isEmpty()) {
+        const DocPartnerShape& p = m_shape.partner;
+        fillKeyCombo(comPartnerFilter, p.table, p.name, m_shape.partnerFilterAllText, QStringLiteral("id"), p.code);
+        comPartnerFilter->setCurrentIndex(0);
+    }
     if (m_shape.barcode) {
         RzPanel_Tm->show();
         RzPanel_Tm->raise();
@@ -115,8 +142,9 @@ void DocumentWindow::resetForNew() {
     const DocKind& k = docKind(m_shape.kind);
     jsn->setText(getNewDjh(k.headTable, QStringLiteral("gl_djh"), k.prefix));
     openGridViewData(number());
-    tyfje->setText(moneyEditText(0));
-    tsfje->setText(moneyEditText(0));
+    const bool money = m_shape.bottomSums.isEmpty();
+    tyfje->setText(money ? moneyEditText(0) : quantityEditText(0));
+    tsfje->setText(tyfje->text());
     if (newDocumentHasLines()) {
         setLineButtons();
         updateBottomJe();
@@ -128,12 +156,12 @@ void DocumentWindow::resetForNew() {
     }
     dateCg->setDate(today);
 
-    openQuery(partnerQ(), m_shape.partner.listSql());
+    if (m_shape.hasPartner()) openQuery(partnerQ(), m_shape.partner.listSql());
     queryPending();
 
     const bool cost = costRight();
-    tyfje->setVisible(cost);
-    tsfje->setVisible(cost);
+    tyfje->setVisible(cost || !money);
+    tsfje->setVisible(cost || !money);
     btn_Prin3->setEnabled(cost);
 }
 
@@ -187,6 +215,15 @@ void DocumentWindow::openGridViewData(const QString& djh) {
 }
 
 void DocumentWindow::updateBottomJe() {
+    if (!m_shape.bottomSums.isEmpty()) {
+        const DocKind& k = docKind(m_shape.kind);
+        QLineEdit* fields[] = {tyfje, tsfje};
+        for (int i = 0; i < 2 && i < m_shape.bottomSums.size(); ++i)
+            fields[i]->setText(quantityEditText(
+                fieldNumber(getSqlValue(QStringLiteral("select sum(%1) from %2 where gl_djh=:n").arg(m_shape.bottomSums.at(i), k.lineTable),
+                                {{QStringLiteral("n"), number()}}))));
+        return;
+    }
     const double total = lineTotal(m_shape.kind, number(), false);
     tyfje->setText(moneyEditText(total));
     tsfje->setText(tyfje->text());
@@ -378,7 +415,10 @@ void DocumentWindow::btnModiClick() {
 void DocumentWindow::btnDelClick() {
     if (!newDocumentHasLines()) return;
     if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
-    const DocResult r = deleteLine(m_shape.kind, number(), lineQ()->value(QStringLiteral("id")).toLongLong());
+    const qint64 id = lineQ()->value(QStringLiteral("id")).toLongLong();
+    const DocResult r = m_shape.deleteRemovesGoods
+                            ? deleteGoodsLines(m_shape.kind, number(), lineQ()->asString(QStringLiteral("g_sn")), G.CurrentAdmin)
+                            : deleteLine(m_shape.kind, number(), id);
     if (!r.ok) msgInfo(r.message);
     openGridViewData(number());
     setLineButtons();
@@ -395,11 +435,18 @@ bool DocumentWindow::save() {
     }
     // The partner saved is the one picked: a name typed over it (or none) is refused.
     const DocPartnerShape& pt = m_shape.partner;
-    const QString pickedName = getSqlValue(QStringLiteral("select %1 from %2 where %3=:c").arg(pt.name, pt.table, pt.code),
-                                           {{QStringLiteral("c"), partnerCode()}});
-    if (trimmed(tghs).isEmpty() || partnerCode().isEmpty() || trimmed(tghs) != pickedName.trimmed()) {
-        msgInfo(QStringLiteral("请选择%1！").arg(pt.caption));
-        return false;
+    if (m_shape.partnerByCombo()) {
+        if (partnerCode().isEmpty()) {
+            msgInfo(QStringLiteral("请选择%1！").arg(pt.caption));
+            return false;
+        }
+    } else if (m_shape.hasPartner()) {
+        const QString pickedName = getSqlValue(QStringLiteral("select %1 from %2 where %3=:c").arg(pt.name, pt.table, pt.code),
+                                               {{QStringLiteral("c"), partnerCode()}});
+        if (trimmed(tghs).isEmpty() || partnerCode().isEmpty() || trimmed(tghs) != pickedName.trimmed()) {
+            msgInfo(QStringLiteral("请选择%1！").arg(pt.caption));
+            return false;
+        }
     }
     if (!msgConfirm(m_shape.saveQuestion)) return false;
     const DocKind& k = docKind(m_shape.kind);
@@ -410,14 +457,13 @@ bool DocumentWindow::save() {
     const QString method = G.setting(QStringLiteral("cs_xsjgts"));
     // The stored amounts carry the kind's sign (the returns keep them negative).
     const double storedPayable = settle == 0 && method == QLatin1String("0") ? paid : payable;
-    QVariantMap fields{
-        {k.partnerCol, partnerCode()},
-        {QStringLiteral("ck_sn"), QString()},
-        {k.colDate, dateText(dateCg->date())},
-        {k.colPayable, k.amountSign * storedPayable},
-        {QStringLiteral("u_sn"), QString()},
-        {k.colNote, trimmed(tnote)},
-    };
+    QVariantMap fields{{k.colDate, dateText(dateCg->date())}, {k.colNote, trimmed(tnote)}};
+    if (!k.partnerCol.isEmpty()) {
+        fields.insert(k.partnerCol, partnerCode());
+        fields.insert(QStringLiteral("ck_sn"), QString());
+        fields.insert(QStringLiteral("u_sn"), QString());
+    }
+    if (!k.colPayable.isEmpty()) fields.insert(k.colPayable, k.amountSign * storedPayable);
     // Kinds with one stored total (the department documents) have no paid column.
     if (!k.colPaid.isEmpty()) fields.insert(k.colPaid, k.amountSign * paid);
     if (!k.colSettle.isEmpty()) fields.insert(k.colSettle, settle);
@@ -460,10 +506,10 @@ void DocumentWindow::done(int r) {
     });
     if (!ok) return;
     for (const QString& n : {m_shape.partner.listQuery, m_shape.lineQuery, QStringLiteral("Q_GoodsPrin"),
-                             QStringLiteral("Q_Shdj"), QStringLiteral("Q_Shsp"), m_shape.auditedQuery,
+                             m_shape.pendingQuery, m_shape.pendingLinesQuery, m_shape.auditedQuery,
                              m_shape.auditedLinesQuery, QStringLiteral("Q_GoodsHZ"), m_shape.summaryMovesQuery,
-                             QStringLiteral("Q_GoodsList")})
-        F_DataModule->query(n)->close();
+                             m_shape.detailQuery})
+        if (!n.isEmpty()) F_DataModule->query(n)->close();
     QDialog::done(r);
 }
 
@@ -503,8 +549,14 @@ bool DocumentWindow::handleKey(int key) {
 // ---------------------------------------------------------------------------------------------
 // Prints of one document
 
+QString DocumentWindow::printBaseFor(bool cost) const {
+    // A kind with a template of its own prints the same for everyone (its prints show no costs).
+    if (!m_shape.printBase.isEmpty()) return m_shape.printBase;
+    return cost ? m_shape.base : m_shape.base + QStringLiteral("2");
+}
+
 Report DocumentWindow::documentReportFor(bool cost) const {
-    const QString base = cost ? m_shape.base : m_shape.base + QStringLiteral("2");
+    const QString base = printBaseFor(cost);
     return documentReport(m_shape.kind, base, documentDefaultLayout(base));
 }
 
@@ -512,11 +564,13 @@ void DocumentWindow::setPrinPara(Report& r) {
     QVariantMap v = companyVariables();
     const QVariantMap pv = partnerVariables(docKind(m_shape.kind).partner, partnerCode());
     for (auto it = pv.begin(); it != pv.end(); ++it) v.insert(it.key(), it.value());
-    if (!m_shape.partner.printName.isEmpty()) v.insert(m_shape.partner.printName, trimmed(tghs));
+    if (!m_shape.partner.printName.isEmpty()) v.insert(m_shape.partner.printName, partnerText());
     v.insert(QStringLiteral("jhDate"), dateText(dateCg->date()));
     v.insert(QStringLiteral("Note"), tnote->text());
-    v.insert(QStringLiteral("yf"), moneyWords(editNumber(tyfje)));
-    v.insert(QStringLiteral("sf"), moneyWords(editNumber(tsfje)));
+    if (m_shape.bottomSums.isEmpty()) {
+        v.insert(QStringLiteral("yf"), moneyWords(editNumber(tyfje)));
+        v.insert(QStringLiteral("sf"), moneyWords(editNumber(tsfje)));
+    }
     setReportVariables(r, v);
 }
 
@@ -542,6 +596,6 @@ void DocumentWindow::setPrinPara3(Report& r, const QString& djh) {
 }
 
 void DocumentWindow::printGoodsDetail(const QString& djh) {
-    const QString base = costRight() ? m_shape.base : m_shape.base + QStringLiteral("2");
+    const QString base = printBaseFor(costRight());
     printSavedDocument(m_shape.kind, djh, base, documentDefaultLayout(base), false, this);
 }

@@ -19,6 +19,8 @@
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 
+#include "core/report.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QSize>
@@ -120,7 +122,53 @@ struct DocWindowShape {
     // to every named child after building, so two names may swap.
     QHash<QString, QString> objectNames;
 
+    // ---- A kind without a partner and without money (the stock-take) ----------------------
+    // Shared queries of tab 2 and of 明细表 (the data module's names).
+    QString pendingQuery = QStringLiteral("Q_Shdj");
+    QString pendingLinesQuery = QStringLiteral("Q_Shsp");
+    QString detailQuery = QStringLiteral("Q_GoodsList");
+    QString pendingKeyCaption = QStringLiteral("请输入单据相关信息进行查询：");
+    QString queryDateCaption = QStringLiteral("查询时间：");
+    // The key field of tab 3 of a kind without a partner: its caption in 单据表 and in 明细表.
+    QString queryKeyCaption = QStringLiteral("单据编号信息："), detailKeyCaption = QStringLiteral("商品名称编号：");
+    bool summaryView = true;      // 汇总表
+    // Computed columns appended to the header lists (",a.pd_sl-a.kc_sl as cysl") and to the line
+    // lists of tabs 2 and 3 over lines a and goods b; program text only.
+    QString headExtra, lineExtra;
+    bool linesNewestFirst = false;  // the line lists of tabs 2 and 3 in reverse line order
+    // 明细表 from the document lines with their header instead of the ledger rows.
+    bool detailFromLines = false;
+    // The two bottom fields show the sums of these line columns as quantities (read-only) instead of
+    // the payable and paid amounts.
+    QStringList bottomSums;
+    // The entry tab's "删除" removes every line of the selected goods, not only the selected line.
+    bool deleteRemovesGoods = false;
+    // The single-audit item of tab 2's menu, and whether that menu also exports and prints.
+    QString checkOneCaption = QStringLiteral("单据审核(&W)");
+    bool pendingMenuExtras = true;
+    // Bulk audit and un-audit run by the engine as one batch; the refusals come back collected and
+    // are shown in one message. Unset: document by document, each refusal shown.
+    std::function<QString(const QStringList&)> bulkAudit, bulkUnaudit;
+    // The print template base name of one document ("" : base, with base+"2" without the cost right).
+    QString printBase;
+    // List prints of tab 2, 单据表 and 明细表 (columns with "合计" sums); empty: the money lists.
+    QList<ReportColumn> pendingPrintColumns, auditedPrintColumns, detailPrintColumns;
+
+    // The partner picked from a combo box (role "comPartner") of every partner in entry order, whose
+    // last item opens the partner add dialog (the departments); empty: the search field and panel.
+    QString partnerComboAddText;
+    bool partnerComboStartsEmpty = true;  // else the first partner is chosen
+    // Tab 3 filters by one partner chosen from a combo box (role "comPartnerFilter") whose first
+    // item means every partner; empty: no such combo.
+    QString partnerFilterAllText, partnerFilterCaption;
+
+    bool hasPartner() const { return !partner.table.isEmpty(); }
+    bool partnerByCombo() const { return !partnerComboAddText.isEmpty(); }
+
     static DocWindowShape standard(DocKindId kind, const DocPartnerShape& partner);
+    // The names of the windows whose number label is gldjh and whose query-tab controls carry the
+    // suffixes 3 and 4 (tdate31, tkey3, rDjb3, btn_ChaKan4, cxGrid31View, ...).
+    static QHash<QString, QString> suffixedNames();
 };
 
 class DocumentWindow : public QDialog {
@@ -137,6 +185,8 @@ public:
 
     // Entry tab.
     QLabel* jsn = nullptr;
+    QLabel* partnerLabel = nullptr;
+    QComboBox* comPartner = nullptr;  // with DocWindowShape::partnerComboAddText
     QLineEdit* tghs = nullptr;
     QToolButton* btnSeleGhs = nullptr;
     QDateEdit* dateCg = nullptr;
@@ -169,6 +219,8 @@ public:
 
     // Pending tab.
     QLineEdit* tchkKey = nullptr;
+    QLabel* pendingPartnerLabel = nullptr;
+    QLabel* pendingPartnerCaption = nullptr;
     QLineEdit* tGhsName = nullptr;
     QToolButton* btnSearchGhs = nullptr;
     QPushButton* btnSearch2 = nullptr;
@@ -190,6 +242,8 @@ public:
     QDateEdit* tdate2 = nullptr;
     QToolButton* btnMenu = nullptr;
     QMenu* PopupMenu_Date = nullptr;
+    QComboBox* comPartnerFilter = nullptr;  // with DocWindowShape::partnerFilterAllText
+    QLabel* lDisp = nullptr;  // the caption of the key field tGhsname3
     QLineEdit* tGhsname3 = nullptr;
     QToolButton* btnGhsSele = nullptr;
     QPushButton* btnSearch3 = nullptr;
@@ -302,6 +356,8 @@ public:
     // What the line dialogs and the tests use.
     QString number() const;  // the new document's number (jsn)
     QString partnerCode() const;  // the chosen partner of the new document
+    QString partnerText() const;  // its name as shown
+    void fillPartnerCombo();
     void updateBottomJe();
     void openGridViewData(const QString& djh);
     void updateCheckShdjYfje();
@@ -366,14 +422,18 @@ private:
     void resetForNew();
     void applyColumnRules();
     QString viewNumber() const;
+    void queryAuditedWithoutPartner();
     DataGrid* viewGrid() const;
     QString partnerSearch(const QLineEdit* e) const;
-    QString partnerLike(const QString& alias, bool withNumber) const;
+    QString partnerLike(const QString& alias, bool withNumber, bool filtered = true) const;
+    QString partnerFilterKey() const;  // the partner of tab 3's combo, "" for all
+    void addPartnerFilter(QVariantMap& params) const;
     bool save();
     // The goods name of the line grids (goods alias, lines alias) and ",<lines>.price*rate as sj"
     // where the kind has a discount rate.
     QString lineGoodsColumns(const QString& goods, const QString& lines) const;
     QString discountedPrice(const QString& lines) const;
+    QString printBaseFor(bool cost) const;
     Report documentReportFor(bool cost) const;
     void listPrintAudited();
     DataQuery* lineQ() const;

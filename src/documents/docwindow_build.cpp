@@ -59,7 +59,8 @@ DataGrid* grid(QWidget* parent, const char* name, const QString& queryName, cons
     auto* g = new DataGrid(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setQuickFilterVisible(false);
-    g->setQuery(F_DataModule->query(queryName));  // a model of its own: several grids show the same query
+    // A model of its own: several grids show the same query. A kind without a partner has no partner grids' query.
+    if (!queryName.isEmpty()) g->setQuery(F_DataModule->query(queryName));
     g->setColumns(cols);
     g->setSumColumns(sums);
     g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -204,6 +205,25 @@ DocWindowShape DocWindowShape::standard(DocKindId kind, const DocPartnerShape& p
     return s;
 }
 
+QHash<QString, QString> DocWindowShape::suffixedNames() {
+    return {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
+            {QStringLiteral("tdate1"), QStringLiteral("tdate31")},
+            {QStringLiteral("tdate2"), QStringLiteral("tdate32")},
+            {QStringLiteral("btnMenu"), QStringLiteral("btnMenu3")},
+            {QStringLiteral("tGhsname3"), QStringLiteral("tkey3")},
+            {QStringLiteral("rDjb"), QStringLiteral("rDjb3")},
+            {QStringLiteral("rHzb"), QStringLiteral("rHzb3")},
+            {QStringLiteral("rMxb"), QStringLiteral("rMxb3")},
+            {QStringLiteral("btn_Chakan3"), QStringLiteral("btn_ChaKan4")},
+            {QStringLiteral("btn_Exit3"), QStringLiteral("btn_Exit4")},
+            {QStringLiteral("btn_Prin3"), QStringLiteral("btn_Prin4")},
+            {QStringLiteral("btn_Export3"), QStringLiteral("btn_Export4")},
+            {QStringLiteral("cxGrid1View"), QStringLiteral("cxGrid31View")},
+            {QStringLiteral("cxGrid11View"), QStringLiteral("cxGrid32View")},
+            {QStringLiteral("cxGrid21View"), QStringLiteral("cxGrid33View")},
+            {QStringLiteral("cxGrid22View"), QStringLiteral("cxGrid34View")}};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building
 
@@ -278,7 +298,13 @@ void DocumentWindow::buildEntryTab() {
     v->addLayout(top);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(m_shape.partner.caption + QStringLiteral("："), t));
+    partnerLabel = new QLabel(m_shape.partner.caption + QStringLiteral("："), t);
+    row->addWidget(partnerLabel);
+    comPartner = new QComboBox(t);
+    comPartner->setObjectName(QStringLiteral("comPartner"));
+    comPartner->setMinimumWidth(200);
+    row->addWidget(comPartner);
+    comPartner->setVisible(m_shape.partnerByCombo());
     tghs = edit(t, "tghs", 32);
     tghs->setToolTip(QStringLiteral("输入编号,名称,拼音简码,联系电话,联系地址进行查询"));
     tghs->setPlaceholderText(tghs->toolTip());
@@ -287,6 +313,13 @@ void DocumentWindow::buildEntryTab() {
     row->addWidget(tghs);
     btnSeleGhs = smallButton(t, "btnSeleGhs");
     row->addWidget(btnSeleGhs);
+    if (!m_shape.hasPartner())
+        for (QWidget* w : {static_cast<QWidget*>(partnerLabel), static_cast<QWidget*>(tghs), static_cast<QWidget*>(btnSeleGhs)})
+            w->hide();
+    if (m_shape.partnerByCombo()) {
+        tghs->hide();
+        btnSeleGhs->hide();
+    }
     row->addStretch();
     row->addWidget(new QLabel(m_shape.dateCaption, t));
     dateCg = dateEdit(t, "dateCg");
@@ -330,9 +363,12 @@ void DocumentWindow::buildEntryTab() {
     bottom->addWidget(new QLabel(m_shape.paidCaption, t));
     tsfje = edit(t, "tsfje", 16);
     tsfje->setAlignment(Qt::AlignRight);
+    // Totals of quantities are the lines' sums, never typed.
+    tsfje->setReadOnly(!m_shape.bottomSums.isEmpty());
     setNumberValidator(tsfje, 6);
     // A typed amount is shown in the money format, as the program shows the amounts it fills in.
     connect(tsfje, &QLineEdit::editingFinished, this, [this] {
+        if (!m_shape.bottomSums.isEmpty()) return;
         bool ok = false;
         const double x = tsfje->text().trimmed().toDouble(&ok);
         const int d = qBound(0, G.cs_xsws, 6);
@@ -347,7 +383,7 @@ void DocumentWindow::buildEntryTab() {
     settleLabel->setObjectName(QStringLiteral("settleLabel"));
     bottom->addWidget(settleLabel);
     comJsfs->setVisible(!m_shape.settleKind.isEmpty());
-    settleLabel->setVisible(m_shape.settleKind.isEmpty());
+    settleLabel->setVisible(m_shape.settleKind.isEmpty() && !m_shape.settleText.isEmpty());
     bottom->addWidget(new QLabel(QStringLiteral("备         注："), t));
     tnote = edit(t, "tnote", 100);
     refuseSearchCharacters(tnote);
@@ -420,6 +456,19 @@ void DocumentWindow::buildEntryTab() {
     });
 
     connect(tghs, &QLineEdit::textEdited, this, [this] { guarded([this] { tghsKeyUp(); }); });
+    connect(comPartner, &QComboBox::activated, this, [this](int i) {
+        if (getComboKey(comPartner, i) != QLatin1String("-1")) return;
+        // The last item adds a partner; the box is refilled and left for the operator to choose.
+        comPartner->setCurrentIndex(-1);
+        guarded([this] {
+            if (QDialog* w = partnerAddForm()) openChild(w);
+            const QString chosen = getComboKey(comPartner, comPartner->currentIndex());
+            fillPartnerCombo();
+            for (int j = 0; j < comPartner->count(); ++j)
+                if (!chosen.isEmpty() && chosen != QLatin1String("-1") && getComboKey(comPartner, j) == chosen)
+                    comPartner->setCurrentIndex(j);
+        });
+    });
     connect(btnSeleGhs, &QToolButton::clicked, this, [this] { guarded([this] { btnSeleGhsClick(); }); });
     connect(dateCg, &QDateEdit::dateChanged, this, [this] { dateCgChange(); });
     connect(btnAddOld, &QPushButton::clicked, this, [this] { guarded([this] { btnAddOldClick(); }); });
@@ -447,11 +496,12 @@ void DocumentWindow::buildPendingTab() {
     auto* v = new QVBoxLayout(t);
     v->setContentsMargins(6, 6, 6, 6);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("请输入单据相关信息进行查询："), t));
+    row->addWidget(new QLabel(m_shape.pendingKeyCaption, t));
     tchkKey = edit(t, "tchkKey", 32);
     refuseSearchCharacters(tchkKey);
     row->addWidget(tchkKey);
-    row->addWidget(new QLabel(m_shape.partner.caption + QStringLiteral("名称："), t));
+    pendingPartnerLabel = new QLabel(m_shape.partner.caption + QStringLiteral("名称："), t);
+    row->addWidget(pendingPartnerLabel);
     tGhsName = edit(t, "tGhsName", 32);
     refuseSearchCharacters(tGhsName);
     row->addWidget(tGhsName);
@@ -460,16 +510,24 @@ void DocumentWindow::buildPendingTab() {
     btnSearch2 = namedButton(t, "btnSearch2", QStringLiteral("查询(F2)"));
     row->addWidget(btnSearch2);
     row->addSpacing(12);
-    row->addWidget(new QLabel(m_shape.partner.caption + QStringLiteral("："), t));
+    pendingPartnerCaption = new QLabel(m_shape.partner.caption + QStringLiteral("："), t);
+    row->addWidget(pendingPartnerCaption);
     ghsname = new QLabel(t);
     ghsname->setObjectName(QStringLiteral("ghsname"));
     ghsname->setStyleSheet(QStringLiteral("color:#1f4e79;font-weight:bold;"));
     row->addWidget(ghsname, 1);
+    if (!m_shape.hasPartner()) {
+        for (QWidget* w : {static_cast<QWidget*>(pendingPartnerLabel), static_cast<QWidget*>(tGhsName),
+                           static_cast<QWidget*>(btnSearchGhs), static_cast<QWidget*>(pendingPartnerCaption),
+                           static_cast<QWidget*>(ghsname)})
+            w->hide();
+        row->addStretch();
+    }
     v->addLayout(row);
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    cxGrid2View = grid(t, "cxGrid2View", QStringLiteral("Q_Shdj"), m_shape.pendingColumns, m_shape.pendingSums);
+    cxGrid2View = grid(t, "cxGrid2View", m_shape.pendingQuery, m_shape.pendingColumns, m_shape.pendingSums);
     left->addWidget(cxGrid2View, 3);
     auto* lb = new QHBoxLayout;
     btnAdd = namedButton(t, "btnAdd", QStringLiteral("新增商品"));
@@ -480,7 +538,7 @@ void DocumentWindow::buildPendingTab() {
     lb->addWidget(btnDele);
     lb->addStretch();
     left->addLayout(lb);
-    cxGrid3View = grid(t, "cxGrid3View", QStringLiteral("Q_Shsp"), m_shape.pendingLineColumns, m_shape.pendingLineSums);
+    cxGrid3View = grid(t, "cxGrid3View", m_shape.pendingLinesQuery, m_shape.pendingLineColumns, m_shape.pendingLineSums);
     left->addWidget(cxGrid3View, 2);
     body->addLayout(left, 1);
 
@@ -507,11 +565,16 @@ void DocumentWindow::buildPendingTab() {
 
     menuPending = new QMenu(this);
     menuPending->setObjectName(QStringLiteral("PopupMenu2"));
-    menuPending->addAction(QStringLiteral("单据审核(&W)"), this, [this] { guarded([this] { menuCheckOneClick(); }); });
+    const auto checkOne = [this] { guarded([this] { menuCheckOneClick(); }); };
+    if (m_shape.pendingMenuExtras) menuPending->addAction(m_shape.checkOneCaption, this, checkOne);
     menuPending->addAction(QStringLiteral("查看单据(&X)"), this, [this] { guarded([this] { btn_ChaKanClick(); }); });
     menuPending->addAction(QStringLiteral("删除单据(&Y)"), this, [this] { guarded([this] { btn_DeleClick(); }); });
-    menuPending->addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { guarded([this] { btn_ExportClick(); }); });
-    menuPending->addAction(QStringLiteral("打印(&Z)"), this, [this] { guarded([this] { btn_PrinClick(); }); });
+    if (m_shape.pendingMenuExtras) {
+        menuPending->addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { guarded([this] { btn_ExportClick(); }); });
+        menuPending->addAction(QStringLiteral("打印(&Z)"), this, [this] { guarded([this] { btn_PrinClick(); }); });
+    } else {
+        menuPending->addAction(m_shape.checkOneCaption, this, checkOne);
+    }
     connect(cxGrid2View->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         menuPending->popup(cxGrid2View->view()->viewport()->mapToGlobal(p));
     });
@@ -547,7 +610,7 @@ void DocumentWindow::buildQueryTab() {
     auto* v = new QVBoxLayout(t);
     v->setContentsMargins(6, 6, 6, 6);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("查询时间："), t));
+    row->addWidget(new QLabel(m_shape.queryDateCaption, t));
     tdate1 = dateEdit(t, "tdate1");
     row->addWidget(tdate1);
     row->addWidget(new QLabel(QStringLiteral("至"), t));
@@ -558,9 +621,22 @@ void DocumentWindow::buildQueryTab() {
     row->addWidget(btnMenu);
     PopupMenu_Date = makePeriodMenu(this, [this](int i) { guarded([this, i] { setPeriod(i); }); });
     row->addSpacing(8);
-    row->addWidget(new QLabel(m_shape.queryKeyMatchesNumber ? m_shape.partner.caption + QStringLiteral("/单据号：")
-                                                            : m_shape.partner.caption + QStringLiteral("名称："),
-                              t));
+    lDisp = new QLabel(!m_shape.hasPartner()             ? m_shape.queryKeyCaption
+                       : m_shape.queryKeyMatchesNumber ? m_shape.partner.caption + QStringLiteral("/单据号：")
+                                                       : m_shape.partner.caption + QStringLiteral("名称："),
+                       t);
+    lDisp->setObjectName(QStringLiteral("lDisp"));
+    comPartnerFilter = new QComboBox(t);
+    comPartnerFilter->setObjectName(QStringLiteral("comPartnerFilter"));
+    comPartnerFilter->setMinimumWidth(120);
+    if (!m_shape.partnerFilterAllText.isEmpty()) {
+        row->addWidget(new QLabel(m_shape.partnerFilterCaption, t));
+        row->addWidget(comPartnerFilter);
+        row->addSpacing(8);
+    } else {
+        comPartnerFilter->hide();
+    }
+    row->addWidget(lDisp);
     tGhsname3 = edit(t, "tGhsname3", 32);
     refuseSearchCharacters(tGhsname3);
     row->addWidget(tGhsname3);
@@ -576,6 +652,7 @@ void DocumentWindow::buildQueryTab() {
     rMxb = new QRadioButton(QStringLiteral("明细表"), t);
     rMxb->setObjectName(QStringLiteral("rMxb"));
     rDjb->setChecked(true);
+    rHzb->setVisible(m_shape.summaryView);
     row->addWidget(rDjb);
     row->addWidget(rHzb);
     row->addWidget(rMxb);
@@ -633,7 +710,7 @@ void DocumentWindow::buildQueryTab() {
     p3->setObjectName(QStringLiteral("RzPanel_Mxb"));
     auto* p3v = new QVBoxLayout(p3);
     p3v->setContentsMargins(0, 0, 0, 0);
-    cxGrid35View = grid(p3, "cxGrid35View", QStringLiteral("Q_GoodsList"), m_shape.detailColumns, m_shape.detailSums);
+    cxGrid35View = grid(p3, "cxGrid35View", m_shape.detailQuery, m_shape.detailColumns, m_shape.detailSums);
     p3v->addWidget(cxGrid35View);
     queryPanels->addWidget(p3);
     v->addWidget(queryPanels, 1);

@@ -47,11 +47,24 @@ QString DocumentWindow::partnerSearch(const QLineEdit* e) const {
 
 // A partner condition over the partner table aliased `alias` with the parameter :s; with
 // `withNumber` the document number of header a matches too.
-QString DocumentWindow::partnerLike(const QString& alias, bool withNumber) const {
+QString DocumentWindow::partnerLike(const QString& alias, bool withNumber, bool filtered) const {
     const DocPartnerShape& p = m_shape.partner;
-    const QString c = DocPartnerShape::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
-    if (!withNumber) return c;
-    return QStringLiteral("(a.gl_djh like :s escape '\\' or ") + c + QLatin1Char(')');
+    QString c = DocPartnerShape::likeAny(alias, {p.code, p.name, p.initials}, QStringLiteral("s"));
+    if (withNumber) c = QStringLiteral("(a.gl_djh like :s escape '\\' or ") + c + QLatin1Char(')');
+    // The partner chosen in tab 3's combo (bound as :pf by addPartnerFilter).
+    if (filtered && !partnerFilterKey().isEmpty()) c += QStringLiteral(" and %1.%2=:pf").arg(alias, p.code);
+    return c;
+}
+
+QString DocumentWindow::partnerFilterKey() const {
+    if (m_shape.partnerFilterAllText.isEmpty()) return {};
+    const QString key = getComboKey(comPartnerFilter, comPartnerFilter->currentIndex());
+    return key == QLatin1String("-1") ? QString() : key;
+}
+
+void DocumentWindow::addPartnerFilter(QVariantMap& params) const {
+    const QString key = partnerFilterKey();
+    if (!key.isEmpty()) params.insert(QStringLiteral("pf"), key);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -60,12 +73,20 @@ QString DocumentWindow::partnerLike(const QString& alias, bool withNumber) const
 void DocumentWindow::queryPending() {
     const DocKind& k = docKind(m_shape.kind);
     const DocPartnerShape& p = m_shape.partner;
-    openQuery(Q("Q_Shdj"),
+    if (!m_shape.hasPartner()) {
+        openQuery(Q(m_shape.pendingQuery),
+                  QStringLiteral("select a.*%1 from %2 a where a.%3=0 and a.gl_djh like :k escape '\\' order by a.id desc")
+                      .arg(m_shape.headExtra, k.headTable, k.colStatus),
+                  {{QStringLiteral("k"), likeAnywhere(trimmed(tchkKey))}});
+        setShspList();
+        return;
+    }
+    openQuery(Q(m_shape.pendingQuery),
               QStringLiteral("select a.*,b.%1,a.%2-%3 as wfje from %4 a,%5 b where a.%6=b.%7 and a.%8=0 and %9 and "
                              "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\' or a.%10 like :k2 escape '\\') "
                              "order by a.id desc")
                   .arg(p.name, k.colPayable, paidExpr(k), k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
-                       partnerLike(QStringLiteral("b"), false))
+                       partnerLike(QStringLiteral("b"), false, false))
                   .arg(k.colNote),
               {{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsName))},
                // A note is stored as typed here, escaped by the audit dialog.
@@ -76,27 +97,28 @@ void DocumentWindow::queryPending() {
 
 void DocumentWindow::setShspList() {
     ghsname->clear();
-    DataQuery* d = Q("Q_Shdj");
+    DataQuery* d = Q(m_shape.pendingQuery);
     if (d->isOpen() && !d->isEmpty() && d->recNo() >= 0) {
-        ghsname->setText(d->asString(m_shape.partner.name));
-        openQuery(Q("Q_Shsp"),
-                  QStringLiteral("select a.*,%2,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz "
-                                 "from %1 a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id")
-                      .arg(docKind(m_shape.kind).lineTable, lineGoodsColumns(QStringLiteral("b"), QStringLiteral("a"))),
+        if (m_shape.hasPartner()) ghsname->setText(d->asString(m_shape.partner.name));
+        openQuery(Q(m_shape.pendingLinesQuery),
+                  QStringLiteral("select a.*,%2,b.dw_name,b.gg_name,b.color_name,b.g_sccs,b.g_kc,b.g_bz%3 "
+                                 "from %1 a,jxc_goods b where a.g_sn=b.g_sn and a.gl_djh=:n order by a.id%4")
+                      .arg(docKind(m_shape.kind).lineTable, lineGoodsColumns(QStringLiteral("b"), QStringLiteral("a")),
+                           m_shape.lineExtra, m_shape.linesNewestFirst ? QStringLiteral(" desc") : QString()),
                   {{QStringLiteral("n"), d->asString(QStringLiteral("gl_djh"))}});
     } else {
-        Q("Q_Shsp")->close();
+        Q(m_shape.pendingLinesQuery)->close();
     }
 }
 
 QString DocumentWindow::selectedPendingNumber() const {
-    DataQuery* d = Q("Q_Shdj");
+    DataQuery* d = Q(m_shape.pendingQuery);
     if (!d->isOpen() || d->isEmpty() || d->recNo() < 0) return {};
     return d->asString(QStringLiteral("gl_djh"));
 }
 
 QString DocumentWindow::selectedPendingPartner() const {
-    DataQuery* d = Q("Q_Shdj");
+    DataQuery* d = Q(m_shape.pendingQuery);
     if (!d->isOpen() || d->isEmpty() || d->recNo() < 0) return {};
     return d->asString(docKind(m_shape.kind).partnerCol);
 }
@@ -138,7 +160,7 @@ void DocumentWindow::tGhsNameChange() {
 void DocumentWindow::updateCheckShdjYfje() {
     const QString djh = selectedPendingNumber();
     if (djh.isEmpty()) return;
-    DataQuery* d = Q("Q_Shdj");
+    DataQuery* d = Q(m_shape.pendingQuery);
     const int row = d->recNo();
     updatePendingTotal(m_shape.kind, djh);
     d->open();
@@ -158,7 +180,7 @@ void DocumentWindow::btnAddClick() {
 }
 
 void DocumentWindow::btnTab2ModiClick() {
-    DataQuery* s = Q("Q_Shsp");
+    DataQuery* s = Q(m_shape.pendingLinesQuery);
     if (!hasRows(s)) return;
     G.PassCaller = m_shape.base + QStringLiteral("_wsh");
     G.FormMode = m_shape.base + QStringLiteral("_modish");
@@ -172,7 +194,7 @@ void DocumentWindow::btnTab2ModiClick() {
 }
 
 void DocumentWindow::btnDeleClick() {
-    DataQuery* s = Q("Q_Shsp");
+    DataQuery* s = Q(m_shape.pendingLinesQuery);
     const QString djh = selectedPendingNumber();
     if (djh.isEmpty() || !hasRows(s)) return;
     if (!msgConfirm(QStringLiteral("您确定要删除当前选中的商品吗！"))) return;
@@ -203,11 +225,17 @@ bool DocumentWindow::checkDj(const QString& djh) {
 }
 
 void DocumentWindow::btn_CheckClick() {
-    DataQuery* d = Q("Q_Shdj");
+    DataQuery* d = Q(m_shape.pendingQuery);
     if (!hasRows(d)) return;
     if (!msgConfirm(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"))) return;
     QStringList numbers;
     for (int i = 0; i < d->recordCount(); ++i) numbers << d->valueAt(i, QStringLiteral("gl_djh")).toString();
+    if (m_shape.bulkAudit) {
+        const QString refusals = m_shape.bulkAudit(numbers);
+        queryPending();
+        if (!refusals.isEmpty()) msgInfo(refusals);
+        return;
+    }
     // Each document is audited in its own transaction; a refused or failed one is reported and skipped.
     for (const QString& n : numbers) guarded([&] { checkDj(n); });
     queryPending();
@@ -226,7 +254,7 @@ void DocumentWindow::menuCheckOneClick() {
 }
 
 void DocumentWindow::btn_ExportClick() {
-    if (!hasRows(Q("Q_Shdj"))) return;
+    if (!hasRows(Q(m_shape.pendingQuery))) return;
     cxGrid2View->exportToExcel();
 }
 
@@ -237,11 +265,16 @@ void DocumentWindow::btn_ChaKanClick() {
 }
 
 void DocumentWindow::btn_PrinClick() {
-    DataQuery* d = Q("Q_Shdj");
+    DataQuery* d = Q(m_shape.pendingQuery);
     if (!hasRows(d)) return;
     const DocKind& k = docKind(m_shape.kind);
     ListReport l;
     l.title = m_shape.pendingListTitle;
+    if (!m_shape.pendingPrintColumns.isEmpty()) {
+        l.columns = m_shape.pendingPrintColumns;
+        previewListReport(l, d, this);
+        return;
+    }
     l.columns = {{QStringLiteral("gl_djh"), QStringLiteral("单据号"), 16},
                  {k.colDate, QStringLiteral("开单日期"), 10},
                  {m_shape.partner.name, m_shape.partner.caption, 16},
@@ -279,6 +312,7 @@ void DocumentWindow::setPeriod(int item) {
 
 void DocumentWindow::rDjbClick() {
     queryPanels->setCurrentIndex(0);
+    if (!m_shape.hasPartner()) lDisp->setText(m_shape.queryKeyCaption);
     queryAudited();
 }
 void DocumentWindow::rHzbClick() {
@@ -287,6 +321,7 @@ void DocumentWindow::rHzbClick() {
 }
 void DocumentWindow::rMxbClick() {
     queryPanels->setCurrentIndex(2);
+    if (!m_shape.hasPartner()) lDisp->setText(m_shape.detailKeyCaption);
     queryAudited();
 }
 
@@ -298,10 +333,15 @@ void DocumentWindow::queryAudited() {
     cxGrid1View->setFilterText(QString());
     const DocKind& k = docKind(m_shape.kind);
     const DocPartnerShape& pt = m_shape.partner;
-    const QVariantMap p{{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
-                        {QStringLiteral("d1"), dateText(tdate1->date())},
-                        {QStringLiteral("d2"), upTo(tdate2->date())}};
+    QVariantMap p{{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
+                  {QStringLiteral("d1"), dateText(tdate1->date())},
+                  {QStringLiteral("d2"), upTo(tdate2->date())}};
+    addPartnerFilter(p);
     const bool byNumber = m_shape.queryKeyMatchesNumber;
+    if (!m_shape.hasPartner()) {
+        queryAuditedWithoutPartner();
+        return;
+    }
     // Amounts as the operator reads them: a return's stored negative amounts shown positive; the
     // debt column is the stored difference.
     const QString sign = QString::number(k.amountSign);
@@ -357,7 +397,49 @@ void DocumentWindow::queryAudited() {
     }
 }
 
+// The audited documents of a kind without a partner: the key matches the number in 单据表 and the
+// goods (code, initials, name) in 明细表, which lists the document lines with their header.
+void DocumentWindow::queryAuditedWithoutPartner() {
+    const DocKind& k = docKind(m_shape.kind);
+    QVariantMap p{{QStringLiteral("s"), likeAnywhere(trimmed(tGhsname3))},
+                  {QStringLiteral("d1"), dateText(tdate1->date())},
+                  {QStringLiteral("d2"), upTo(tdate2->date())}};
+    if (currentView() == View::Mxb) {
+        const QString from = m_shape.detailFromLines
+                                 ? QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name%1,c.%2,c.%3,c.%4 "
+                                                  "from %5 a,jxc_goods b,%6 c where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn and "
+                                                  "c.%7=1 and c.%2>=:d1 and c.%2<=:d2 and ")
+                                       .arg(m_shape.lineExtra, k.colDate, k.colChecker, k.colChkrq, k.lineTable,
+                                            k.headTable, k.colStatus)
+                                 : QStringLiteral("select a.*,a.gl_sl as sl,a.gl_zje as zje from jxc_goodslist a,jxc_goods b "
+                                                  "where a.g_sn=b.g_sn and a.gl_flag=:f and a.gl_kdrq>=:d1 and "
+                                                  "a.gl_kdrq<=:d2 and ");
+        if (!m_shape.detailFromLines) p.insert(QStringLiteral("f"), k.glFlag);
+        openQuery(Q(m_shape.detailQuery),
+                  from + QStringLiteral("(b.g_sn like :s escape '\\' or b.g_jm like :s escape '\\' or b.g_name like :s "
+                                        "escape '\\') order by a.gl_djh desc,a.id"),
+                  p);
+        return;
+    }
+    openQuery(Q(m_shape.auditedQuery),
+              QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,a.%2 as dnote%3 from %4 a where a.%5=1 and a.%1>=:d1 and "
+                             "a.%1<=:d2 and a.gl_djh like :s escape '\\' order by a.id desc")
+                  .arg(k.colDate, k.colNote, m_shape.headExtra, k.headTable, k.colStatus),
+              p);
+    setDjDetailList();
+}
+
 void DocumentWindow::openAuditedLines(const QString& djh) {
+    if (m_shape.detailFromLines) {
+        // The kind's own lines: what was counted, not what the ledger booked.
+        openQuery(Q(m_shape.auditedLinesQuery),
+                  QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name%2 from %1 a,jxc_goods b where "
+                                 "a.g_sn=b.g_sn and a.gl_djh=:n order by a.id%3")
+                      .arg(docKind(m_shape.kind).lineTable, m_shape.lineExtra,
+                           m_shape.linesNewestFirst ? QStringLiteral(" desc") : QString()),
+                  {{QStringLiteral("n"), djh}});
+        return;
+    }
     // A document's ledger rows, returns counted negative as they move the stock.
     openQuery(Q(m_shape.auditedLinesQuery),
               QStringLiteral("select *,case when gl_flag='ct' then -1*gl_sl else gl_sl end as sl,"
@@ -374,7 +456,7 @@ void DocumentWindow::setDjDetailList() {
         return;
     }
     const QString djh = d->asString(QStringLiteral("djh"));
-    Label6->setText(djh + QLatin1Char(' ') + d->asString(m_shape.partner.name));
+    Label6->setText(m_shape.hasPartner() ? djh + QLatin1Char(' ') + d->asString(m_shape.partner.name) : djh);
     openAuditedLines(djh);
 }
 
@@ -393,6 +475,7 @@ void DocumentWindow::setGoodsList() {
                   {QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
                   {QStringLiteral("d1"), dateText(tdate1->date())},
                   {QStringLiteral("d2"), upTo(tdate2->date())}};
+    addPartnerFilter(p);
     for (int i = 0; i < m_shape.summaryFlags.size(); ++i) {
         flags << QStringLiteral(":f%1").arg(i);
         p.insert(QStringLiteral("f%1").arg(i), m_shape.summaryFlags.at(i));
@@ -418,7 +501,7 @@ DataGrid* DocumentWindow::viewGrid() const {
 QString DocumentWindow::viewNumber() const {
     DataQuery* q = currentView() == View::Djb   ? Q(m_shape.auditedQuery)
                    : currentView() == View::Hzb ? Q(m_shape.summaryMovesQuery)
-                                                : Q("Q_GoodsList");
+                                                : Q(m_shape.detailQuery);
     if (!hasRows(q) || q->recNo() < 0) return {};
     return q->asString(currentView() == View::Djb ? QStringLiteral("djh") : QStringLiteral("gl_djh"));
 }
@@ -446,6 +529,12 @@ void DocumentWindow::btn_UnChkClick() {
         return;
     QStringList numbers;
     for (int i = 0; i < d->recordCount(); ++i) numbers << d->valueAt(i, QStringLiteral("djh")).toString();
+    if (m_shape.bulkUnaudit) {
+        const QString refusals = m_shape.bulkUnaudit(numbers);
+        queryAudited();
+        if (!refusals.isEmpty()) msgInfo(refusals);
+        return;
+    }
     for (const QString& n : numbers) guarded([&] { unCheck(n); });
     queryAudited();
 }
@@ -479,6 +568,12 @@ void DocumentWindow::btn_Prin3Click() {
         DataQuery* q = Q(m_shape.auditedQuery);
         if (!hasRows(q)) return;
         l.title = m_shape.auditedListTitle;
+        if (!m_shape.auditedPrintColumns.isEmpty()) {
+            l.periodLine = QStringLiteral("查询日期：%1 %2").arg(d1, d2);
+            l.columns = m_shape.auditedPrintColumns;
+            previewListReport(l, q, this);
+            return;
+        }
         l.periodLine = QStringLiteral("统计日期：%1 至 %2").arg(d1, d2);
         l.printTimeCaption.clear();
         l.columns = {{QStringLiteral("rq"), QStringLiteral("日期"), 10}, {pname, pcap, 16},
@@ -507,9 +602,14 @@ void DocumentWindow::btn_Prin3Click() {
         return;
     }
     case View::Mxb: {
-        DataQuery* q = Q("Q_GoodsList");
+        DataQuery* q = Q(m_shape.detailQuery);
         if (!hasRows(q)) return;
         l.title = m_shape.detailListTitle;
+        if (!m_shape.detailPrintColumns.isEmpty()) {
+            l.columns = m_shape.detailPrintColumns;
+            previewListReport(l, q, this);
+            return;
+        }
         l.columns = {{"gl_kdrq", "开单日期", 10}, {"gl_djh", "进货单号", 16}, {"g_name", "商品名称", 16},
                      {"gl_dj", "单价", 9, GridFormat::Money}, {"sl", "数量", 9, GridFormat::Quantity, true},
                      {"zje", "总金额", 10, GridFormat::Money, true}, {"dw_name", "单位", 6}, {"gg_name", "规格型号", 10}};

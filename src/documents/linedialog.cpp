@@ -53,7 +53,7 @@ void DocLineDialog::build(const DocLineShape& shape) {
     m_shape = shape;
     setObjectName(m_shape.dialogObjectName);
     setWindowTitle(m_shape.dialogTitle);
-    setFixedSize(640, 460);
+    setFixedSize(m_shape.dialogSize);
     auto* v = new QVBoxLayout(this);
 
     auto* info = new QGroupBox(QStringLiteral("商品信息"), this);
@@ -79,7 +79,7 @@ void DocLineDialog::build(const DocLineShape& shape) {
     gscjj = valueLabel(input, "gscjj");
     lgpjjj = new QLabel(m_shape.priceCaption, input);
     tgpjjj = numberEdit(input, "tgpjjj", false);
-    auto* lsl = new QLabel(QStringLiteral("数量："), input);
+    auto* lsl = new QLabel(m_shape.quantityCaption, input);
     tsl = numberEdit(input, "tsl", false);
     tsl->setText(QStringLiteral("1"));
     ltzje = new QLabel(QStringLiteral("总金额："), input);
@@ -116,6 +116,10 @@ void DocLineDialog::build(const DocLineShape& shape) {
         for (QWidget* w : {static_cast<QWidget*>(lgpjjj), static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(ltzje),
                            static_cast<QWidget*>(tzje), static_cast<QWidget*>(lgscjj), static_cast<QWidget*>(gscjj)})
             w->setVisible(false);
+    if (!m_shape.priced)
+        for (QWidget* w : {static_cast<QWidget*>(lgpjjj), static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(ltzje),
+                           static_cast<QWidget*>(tzje), static_cast<QWidget*>(lgscjj), static_cast<QWidget*>(gscjj)})
+            w->setVisible(false);
     v->addWidget(input);
 
     cxGridLs = new DataGrid(this);
@@ -126,6 +130,7 @@ void DocLineDialog::build(const DocLineShape& shape) {
     cxGridLs->setSumColumns(m_shape.historySums);
     cxGridLs->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     v->addWidget(cxGridLs, 1);
+    cxGridLs->setVisible(m_shape.history);
 
     auto* b = new QHBoxLayout;
     b->addStretch();
@@ -153,11 +158,13 @@ double DocLineDialog::amount() const { return fieldValue(tzje); }
 double DocLineDialog::rate() const { return tdzl->isHidden() ? 1.0 : fieldValue(tdzl); }
 
 QString DocLineDialog::linePartner() {
+    DocumentWindow* w = documentWindow();
+    const QString col = docKind(m_shape.kind).partnerCol;
     if (G.PassCaller == m_shape.base + QStringLiteral("_wsh")) {
-        DataQuery* d = Q("Q_Shdj");
-        return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_shape.kind).partnerCol) : QString();
+        DataQuery* d = F_DataModule->query(w->shape().pendingQuery);
+        return !col.isEmpty() && d->isOpen() && !d->isEmpty() ? d->asString(col) : QString();
     }
-    return documentWindow()->partnerCode();
+    return w->partnerCode();
 }
 
 void DocLineDialog::setAmountText(double v) {
@@ -232,21 +239,22 @@ void DocLineDialog::FormActivate() {
     openHistory(G.PassGoodsSn, partner);
 
     const QString mode = G.FormMode;
-    double q = m_shape.quantityStartsAtOne ? 1.0 : quantity();
+    double q = m_shape.quantityStartsAtOne ? 1.0 : m_shape.stockProposed ? fieldNumber(gkc->text()) : quantity();
     double r = 1;
     QString note;
     const auto fromRow = [&](DataQuery* src, const QString& dj, const QString& sl, const QString& dzl) {
         if (!src->isOpen() || src->isEmpty()) return;
-        if (!m_shape.priceAlwaysProposed) p = src->asFloat(dj);
+        if (!m_shape.priceAlwaysProposed && m_shape.priced && !dj.isEmpty()) p = src->asFloat(dj);
         q = src->asFloat(sl);
         if (!dzl.isEmpty() && !src->isNull(dzl)) r = src->asFloat(dzl);
-        note = src->asString(QStringLiteral("t_ph"));
+        if (m_shape.lineNotes) note = src->asString(QStringLiteral("t_ph"));
     };
     const QString rateCol = m_shape.rateColumn;
     if (mode == base) fromRow(F_DataModule->query(documentWindow()->shape().lineQuery), k.colPrice, k.colQty, rateCol);
     else if (mode == base + QStringLiteral("_modi"))
         fromRow(Q("Q_Tempspxf"), QStringLiteral("ts_dj"), QStringLiteral("ts_sl"), QStringLiteral("ts_dzl"));
-    else if (mode == base + QStringLiteral("_modish")) fromRow(Q("Q_Shsp"), k.colPrice, k.colQty, rateCol);
+    else if (mode == base + QStringLiteral("_modish"))
+        fromRow(F_DataModule->query(documentWindow()->shape().pendingLinesQuery), k.colPrice, k.colQty, rateCol);
     tgpjjj->setText(numText(p));
     tdzl->setText(numText(r));
     tsl->setText(numText(q));
@@ -257,14 +265,14 @@ void DocLineDialog::FormActivate() {
     tsl->selectAll();
 
     const bool cost = m_shape.costRight();
-    const bool priced = m_shape.giftMarker.isEmpty();
+    const bool priced = m_shape.giftMarker.isEmpty() && m_shape.priced;
     for (QWidget* w : {static_cast<QWidget*>(tgpjjj), static_cast<QWidget*>(lgpjjj)}) w->setVisible(cost && priced);
     for (QWidget* w : {static_cast<QWidget*>(gscjj), static_cast<QWidget*>(lgscjj)})
         w->setVisible(cost && priced && m_shape.lastPrice);
     for (QWidget* w : {static_cast<QWidget*>(tzje), static_cast<QWidget*>(ltzje)})
         w->setVisible(cost && priced && m_shape.amountField);
     for (const QString& c : m_shape.historyCostColumns) cxGridLs->setColumnHidden(c, !cost);
-    const bool noteOn = G.isOn(QStringLiteral("cs_possk"));
+    const bool noteOn = G.isOn(QStringLiteral("cs_possk")) && m_shape.lineNotes;
     tnote->setVisible(noteOn);
     lnote->setVisible(noteOn);
 }
@@ -291,9 +299,10 @@ void DocLineDialog::btnOKClick() {
     if (!acceptQuantity(q)) return;
     const DocKind& k = docKind(m_shape.kind);
     const bool gift = !m_shape.giftMarker.isEmpty();
-    const double p = gift ? 0.0 : roundStored(price());
+    // A count keeps the book quantity where a priced line keeps its price.
+    const double p = m_shape.stockProposed ? roundStored(fieldNumber(gkc->text())) : gift || !m_shape.priced ? 0.0 : roundStored(price());
     // Without an amount field the amount is always price × rate × quantity.
-    const double z = gift ? 0.0 : m_shape.amountField ? roundStored(amount()) : roundStored(p * r * q);
+    const double z = gift || !m_shape.priced ? 0.0 : m_shape.amountField ? roundStored(amount()) : roundStored(p * r * q);
     if (!confirmLine(p, r, q)) return;
     const QString note = safeSqlText(tnote->text().trimmed());
     const QString mode = G.FormMode;
@@ -314,14 +323,17 @@ void DocLineDialog::btnOKClick() {
                 p2);
         doc->openGridViewData(doc->number());
     } else if (mode == base || mode == base + QStringLiteral("_modish")) {
-        DataQuery* src = mode == base ? F_DataModule->query(doc->shape().lineQuery) : Q("Q_Shsp");
+        DataQuery* src = F_DataModule->query(mode == base ? doc->shape().lineQuery : doc->shape().pendingLinesQuery);
         if (src->isOpen() && !src->isEmpty()) {
             QVariantMap p2 = values;
             p2.insert(QStringLiteral("id"), src->value(QStringLiteral("id")));
+            QStringList sets{k.colQty + QStringLiteral("=:sl")};
+            if (m_shape.priced) sets << k.colPrice + QStringLiteral("=:dj") << k.colAmount + QStringLiteral("=:zje");
+            if (m_shape.lineNotes) sets << QStringLiteral("t_ph=:ph");
             // Lines of a document that was audited meanwhile stay as they are.
-            execSql(QStringLiteral("update %1 set %2=:dj,%3=:sl,%4=:zje,t_ph=:ph%7 where id=:id and not exists "
-                                   "(select 1 from %5 h where h.gl_djh=%1.gl_djh and h.%6<>0)")
-                        .arg(k.lineTable, k.colPrice, k.colQty, k.colAmount, k.headTable, k.colStatus, rateSet),
+            execSql(QStringLiteral("update %1 set %2%5 where id=:id and not exists "
+                                   "(select 1 from %3 h where h.gl_djh=%1.gl_djh and h.%4<>0)")
+                        .arg(k.lineTable, sets.join(','), k.headTable, k.colStatus, rateSet),
                     p2);
             if (getSqlValue(QStringLiteral("select changes()")).toInt() == 0)
                 msgInfo(QStringLiteral("单据已经审核或该商品已被删除，不能修改！"));

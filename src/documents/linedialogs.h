@@ -10,12 +10,13 @@
 //   base+"_new"     a new line of the new document (after "新商品添加")
 //   base+"_add"     a new basket row (the picker)
 //   base+"_modi"    the selected basket row
-//   base+"_modish"  the selected line of the selected unaudited document (Q_Shsp)
+//   base+"_modish"  the selected line of the selected unaudited document (the window's pending lines)
 // G.PassCaller base+"_wsh" means the picker works on the selected unaudited document.
 #include "books/docengine.h"
 #include "core/datagrid.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QVariantMap>
 #include <functional>
 
@@ -75,6 +76,17 @@ struct DocLineShape {
     QString closeQuestion = QStringLiteral("当前单据还未保存，是否保存？");
     // Whether the prices typed are costs, shown only with "显示商品成本价" (qtcz 13); a sale's are not.
     bool pricesAreCosts = true;
+    // ---- A count instead of a priced line (the stock-take) -------------------------------------
+    bool priced = true;           // price, amount and last price typed and written
+    bool history = true;          // the line dialog's history grid
+    bool lineNotes = true;        // the line table has the note column t_ph
+    QString quantityCaption = QStringLiteral("数量：");
+    QSize dialogSize{640, 460};
+    // A new line proposes the goods' stock as its quantity, and the basket keeps that stock in ts_dj.
+    bool stockProposed = false;
+    // The basket's columns and sums when they differ from the priced ones.
+    QList<GridColumn> basketColumns;
+    QStringList basketSums;
     // The operator's rights (checkRight of the security layer); set by every kind.
     std::function<bool(const QString& column, int position)> rightCheck;
     bool costRight() const;

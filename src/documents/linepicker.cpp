@@ -35,9 +35,12 @@ DataGrid* goodsGrid(QWidget* parent, const char* name, const QString& queryName,
     g->setObjectName(QString::fromLatin1(name));
     g->setQuickFilterVisible(false);
     g->setQuery(F_DataModule->query(queryName));
-    g->setColumns({{"g_sn", "商品编号", GridFormat::Text, 90}, {"g_name", "商品名称", GridFormat::Text, 160},
-                   {"dw_name", "单位", GridFormat::Text, 50}, {"gg_name", "规格型号", GridFormat::Text, 90},
-                   {"color_name", "颜色", GridFormat::Text, 60}, price, {"kc_sl", "库存数", GridFormat::Quantity, 70}});
+    QList<GridColumn> cols{{"g_sn", "商品编号", GridFormat::Text, 90}, {"g_name", "商品名称", GridFormat::Text, 160},
+                           {"dw_name", "单位", GridFormat::Text, 50}, {"gg_name", "规格型号", GridFormat::Text, 90},
+                           {"color_name", "颜色", GridFormat::Text, 60}};
+    if (!price.field.isEmpty()) cols << price;  // a count shows no price
+    cols << GridColumn{"kc_sl", "库存数", GridFormat::Quantity, 70};
+    g->setColumns(cols);
     g->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     g->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     return g;
@@ -77,8 +80,9 @@ DocLinePicker::DocLinePicker(QWidget* parent) : QDialog(parent) {}
 
 QString DocLinePicker::listPartner() {
     if (G.PassCaller == m_shape.base + QStringLiteral("_wsh")) {
-        DataQuery* d = Q("Q_Shdj");
-        return d->isOpen() && !d->isEmpty() ? d->asString(docKind(m_shape.kind).partnerCol) : QString();
+        DataQuery* d = F_DataModule->query(documentWindow()->shape().pendingQuery);
+        const QString col = docKind(m_shape.kind).partnerCol;
+        return !col.isEmpty() && d->isOpen() && !d->isEmpty() ? d->asString(col) : QString();
     }
     return documentWindow()->partnerCode();
 }
@@ -162,9 +166,10 @@ void DocLinePicker::build(const DocLineShape& shape) {
         basket << GridColumn{"ts_dzl", "打折率", GridFormat::Auto, 50} << GridColumn{"g_sj", "折后价", GridFormat::Money, 56};
     basket << GridColumn{"ts_sl", "数量", GridFormat::Quantity, 48} << GridColumn{"ts_zje", "总金额", GridFormat::Money, 64}
            << GridColumn{"t_ph", "备注", GridFormat::Text, 60};
-    cxGrid1View->setColumns(basket);
+    cxGrid1View->setColumns(m_shape.basketColumns.isEmpty() ? basket : m_shape.basketColumns);
     cxGrid1View->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    cxGrid1View->setSumColumns({QStringLiteral("ts_sl"), QStringLiteral("ts_zje")});
+    cxGrid1View->setSumColumns(m_shape.basketSums.isEmpty() ? QStringList{QStringLiteral("ts_sl"), QStringLiteral("ts_zje")}
+                                                            : m_shape.basketSums);
     cxGrid1View->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     rv->addWidget(cxGrid1View, 1);
     auto* bb = new QHBoxLayout;
@@ -379,7 +384,7 @@ void DocLinePicker::btnOKClick() {
     const bool pending = G.PassCaller == m_shape.base + QStringLiteral("_wsh");
     QString djh;
     if (pending) {
-        DataQuery* d = Q("Q_Shdj");
+        DataQuery* d = F_DataModule->query(receipt->shape().pendingQuery);
         if (d->isOpen() && !d->isEmpty()) djh = d->asString(QStringLiteral("gl_djh"));
     } else {
         djh = receipt->number();

@@ -19,6 +19,7 @@
 #include "maintenance/xtcs.h"
 #include "inventory/kcbj.h"
 #include "inventory/kccx.h"
+#include "inventory/kcpd.h"
 #include "masterdata/dept.h"
 #include "masterdata/ghsgl.h"
 #include "masterdata/khgl.h"
@@ -68,7 +69,7 @@ const QList<MainWindowEntry>& mainWindowEntries() {
         {QStringLiteral("cktj"), QStringLiteral("出库统计表"), [] { showForm<TF_Cktj>(); }},
         {QStringLiteral("cktktj"), QStringLiteral("退库统计表"), [] { showForm<TF_Cktktj>(); }},
         // Panel 3: stock
-        {QStringLiteral("kcpd"), QStringLiteral("库存盘点"), {}},
+        {QStringLiteral("kcpd"), QStringLiteral("库存盘点"), [] { showForm<TF_Kcpd>(); }},
         {QStringLiteral("kcbj"), QStringLiteral("库存报警"), [] { showForm<TF_Kcbj>(); }},
         // Panel 4: statistics (发货对帐单 and 发货成本统计 are one window under two captions)
         {QStringLiteral("jxcmx"), QStringLiteral("进销存明细表"), [] { showForm<TF_Jxcmx>(); }},

@@ -40,33 +40,51 @@ bool goodsInBusiness(const QString& code) {
 }
 
 namespace {
+const QString kOpeningColumns = QStringLiteral(
+    "id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
+    "gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,ck_sn,ck_name,ghs_sn,ghs_name,"
+    "gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,gl_note,gl_kc,"
+    "gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje");
+
+// The opening row of a goods item copied from its jxc_goods row.
 QString openingRowSql(bool withTph) {
-    QString sql = QStringLiteral(
-        "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,g_jm,dw_name,"
-        "gl_dj,gl_sl,gl_zje,gl_lr,u_name,a_name,ck_sn,ck_name,ghs_sn,ghs_name,"
-        "gg_name,color_name,gl_sysl,gl_fdmc,gl_dqkc,g_xlh,gl_note,gl_kc,"
-        "gl_pjjj,gl_kczje,gl_checker,gl_chkrq,gl_sqsl,gl_sqje%1) "
-        "select (select coalesce(max(id),0)+1 from jxc_goodslist),'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
-        "d.g_jj,d.g_kc,round(coalesce(d.g_jj,0)*coalesce(d.g_kc,0),6),0,'',:admin,"
-        "'','',d.ghs_sn,coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=d.ghs_sn order by g.id limit 1),''),"
-        "d.gg_name,d.color_name,d.g_kc,'',"
-        "0,'','期初数',d.g_kc,d.g_pjjj,round(coalesce(d.g_pjjj,0)*coalesce(d.g_kc,0),6),'','',0,0%2 "
-        "from jxc_goods d where d.g_sn=:sn");
-    return sql.arg(withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
+    return QStringLiteral(
+               "insert into jxc_goodslist (%1%2) "
+               "select (select coalesce(max(id),0)+1 from jxc_goodslist),'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
+               "d.g_jj,d.g_kc,round(coalesce(d.g_jj,0)*coalesce(d.g_kc,0),6),0,'',:admin,"
+               "'','',d.ghs_sn,coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=d.ghs_sn order by g.id limit 1),''),"
+               "d.gg_name,d.color_name,d.g_kc,'',"
+               "0,'','期初数',d.g_kc,d.g_pjjj,round(coalesce(d.g_pjjj,0)*coalesce(d.g_kc,0),6),'','',0,0%3 "
+               "from jxc_goods d where d.g_sn=:sn")
+        .arg(kOpeningColumns, withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
 }
 
+// The same row from the values just written to jxc_goods (GoodsWriter), bound by position:
+// ?1 g_sn ?2 g_name ?3 g_jm ?4 dw_name ?5 g_jj ?6 g_kc ?7 operator ?8 ghs_sn ?9 ghs_name ?10 gg_name
+// ?11 color_name ?12 g_pjjj.
+QString openingValuesSql(bool withTph) {
+    return QStringLiteral(
+               "insert into jxc_goodslist (%1%2) "
+               "values ((select coalesce(max(id),0)+1 from jxc_goodslist),'qc','','',?1,?2,?3,?4,"
+               "?5,?6,round(coalesce(?5,0)*coalesce(?6,0),6),0,'',?7,'','',?8,?9,?10,?11,?6,'',"
+               "0,'','期初数',?6,?12,round(coalesce(?12,0)*coalesce(?6,0),6),'','',0,0%3)")
+        .arg(kOpeningColumns, withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
+}
+
+// Bound by position: ?1 sn ?2 name ?3 jm ?4 jj ?5 sj ?6 zdkc ?7 sccs ?8 bz ?9 kc ?10 pjjj ?11 ghs_sn
+// ?12 gc_cid ?13 gc_sn ?14 dw ?15 gg ?16 color ?17 hyj ?18 hj ?19 tssp ?20 iszp ?21..?25 sj1..sj5.
 QString goodsInsertSql(bool withWholesale) {
     QString cols = QStringLiteral(
         "g_sn,g_name,g_jm,g_jj,g_sj,g_zdkc,g_tjsp,g_sccs,g_bz,g_kc,g_scjj,g_cbj,g_cgpl,g_xspl,g_jy,"
         "g_pjjj,ghs_sn,gc_cid,gc_sn,dw_name,gg_name,color_name,g_clxs,g_dzll,g_tjqx,g_dxdz,g_tj,g_hyj,"
         "hj_name,g_tssp,g_jgpl,g_plpl,g_iszp");
     QString vals = QStringLiteral(
-        ":sn,:name,:jm,:jj,:sj,:zdkc,0,:sccs,:bz,:kc,:jj,:jj,0,0,0,"
-        ":pjjj,:ghssn,:gcid,:gcsn,:dwname,:ggname,:colorname,0,1,0,0,0,:hyj,"
-        ":hjname,:tssp,0,0,:iszp");
+        "?1,?2,?3,?4,?5,?6,0,?7,?8,?9,?4,?4,0,0,0,"
+        "?10,?11,?12,?13,?14,?15,?16,0,1,0,0,0,?17,"
+        "?18,?19,0,0,?20");
     if (withWholesale) {
         cols += QStringLiteral(",g_sj1,g_sj2,g_sj3,g_sj4,g_sj5");
-        vals += QStringLiteral(",:sj1,:sj2,:sj3,:sj4,:sj5");
+        vals += QStringLiteral(",?21,?22,?23,?24,?25");
     }
     return QStringLiteral("insert into jxc_goods (") + cols + QStringLiteral(") values (") + vals + QStringLiteral(")");
 }
@@ -80,8 +98,16 @@ GoodsWriter::GoodsWriter(const NewGoodsOptions& options)
     : m_options(options),
       m_run(std::make_unique<SqlRun>()),
       m_goods(std::make_unique<SqlStmt>(m_run->prepare(goodsInsertSql(options.withWholesale)))),
-      m_opening(std::make_unique<SqlStmt>(m_run->prepare(openingRowSql(options.openingWithTph)))),
-      m_supplier(getDefaultGhsSn()) {}
+      m_opening(std::make_unique<SqlStmt>(m_run->prepare(openingValuesSql(options.openingWithTph)))),
+      m_supplier(getDefaultGhsSn()) {
+    // The supplier's name as the opening row of the catalogue's own add finds it.
+    m_supplierName = getSqlValue(
+        QStringLiteral("select coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=:s order by g.id limit 1),'')"),
+        {{QStringLiteral("s"), m_supplier}});
+    const auto size = [](const char* c) { return columnSize(QStringLiteral("jxc_goods"), QString::fromLatin1(c)); };
+    m_sizes = {size("g_name"), size("g_jm"), size("dw_name"), size("gg_name"),
+               size("color_name"), size("hj_name"), size("g_sccs"), size("g_bz")};
+}
 
 GoodsWriter::~GoodsWriter() = default;
 
@@ -94,50 +120,25 @@ QString goodsFigureRefusal(const GoodsRecord& r) {
                           {QStringLiteral("平均进价"), r.pjjj}, {QStringLiteral("库存金额"), r.hyj}});
 }
 
-void GoodsWriter::add(const GoodsRecord& given) {
-    if (const QString bad = goodsFigureRefusal(given); !bad.isEmpty()) throw DbError(bad);
-    // Text goes in cut to its column, as the partners' does.
-    GoodsRecord r = given;
-    const auto fit = [](const char* col, QString& text) {
-        text = fitToColumn(QStringLiteral("jxc_goods"), QString::fromLatin1(col), text);
-    };
-    fit("g_name", r.name);
-    fit("gg_name", r.ggName);
-    fit("dw_name", r.dwName);
-    fit("color_name", r.colorName);
-    fit("hj_name", r.hjName);
-    fit("g_sccs", r.sccs);
-    fit("g_bz", r.bz);
-    QVariantMap p{
-        {QStringLiteral("sn"), r.sn},
-        {QStringLiteral("name"), r.name},
-        {QStringLiteral("jm"), fitToColumn(QStringLiteral("jxc_goods"), QStringLiteral("g_jm"), getPyjm(r.name))},
-        {QStringLiteral("jj"), roundStored(r.jj)},
-        {QStringLiteral("sj"), roundStored(r.sj)},
-        {QStringLiteral("zdkc"), r.zdkc},
-        {QStringLiteral("sccs"), r.sccs},
-        {QStringLiteral("bz"), r.bz},
-        {QStringLiteral("kc"), roundStored(r.kc)},
-        {QStringLiteral("pjjj"), roundStored(r.pjjj)},
-        {QStringLiteral("ghssn"), m_supplier},
-        {QStringLiteral("gcid"), r.gcCid.toInt()},
-        {QStringLiteral("gcsn"), r.gcSn},
-        {QStringLiteral("dwname"), r.dwName},
-        {QStringLiteral("ggname"), r.ggName},
-        {QStringLiteral("colorname"), r.colorName},
-        {QStringLiteral("hyj"), roundStored(r.hyj)},
-        {QStringLiteral("hjname"), r.hjName},
-        {QStringLiteral("tssp"), r.tssp ? 1 : 0},
-        {QStringLiteral("iszp"), r.iszp ? 1 : 0},
-    };
-    if (m_options.withWholesale) {
-        p.insert(QStringLiteral("sj1"), roundStored(r.sj1));
-        p.insert(QStringLiteral("sj2"), roundStored(r.sj2));
-        p.insert(QStringLiteral("sj3"), roundStored(r.sj3));
-        p.insert(QStringLiteral("sj4"), roundStored(r.sj4));
-        p.insert(QStringLiteral("sj5"), roundStored(r.sj5));
+void GoodsWriter::add(const GoodsRecord& r) {
+    // The refusal is worded only for a figure that is not sane.
+    for (const double x : {r.jj, r.sj, r.sj1, r.sj2, r.sj3, r.sj4, r.sj5, r.kc, r.pjjj, r.hyj}) {
+        if (saneFigure(x)) continue;
+        if (const QString bad = goodsFigureRefusal(r); !bad.isEmpty()) throw DbError(bad);
     }
-    m_goods->bindNamed(p).exec();
+    // Text goes in cut to its column, as the partners' does.
+    const Sizes& z = m_sizes;
+    const QString name = fitToSize(r.name, z.name), jm = fitToSize(getPyjm(name), z.jm), dw = fitToSize(r.dwName, z.dw),
+                  gg = fitToSize(r.ggName, z.gg), color = fitToSize(r.colorName, z.color);
+    const double jj = roundStored(r.jj), kc = roundStored(r.kc), pjjj = roundStored(r.pjjj);
+    m_goods->bind(r.sn, name, jm, jj, roundStored(r.sj), r.zdkc, fitToSize(r.sccs, z.sccs), fitToSize(r.bz, z.bz), kc,
+                  pjjj, m_supplier, r.gcCid.toInt(), r.gcSn, dw, gg, color, roundStored(r.hyj), fitToSize(r.hjName, z.hj),
+                  r.tssp ? 1 : 0, r.iszp ? 1 : 0);
+    if (m_options.withWholesale) {
+        int i = 21;
+        for (const double x : {r.sj1, r.sj2, r.sj3, r.sj4, r.sj5}) m_goods->bindOne(i++, roundStored(x));
+    }
+    m_goods->exec();
 
     if (!m_options.provisionalSn.isEmpty()) {
         const QVariantMap lines{{QStringLiteral("to"), r.sn},
@@ -149,7 +150,7 @@ void GoodsWriter::add(const GoodsRecord& given) {
             execSql(QStringLiteral("delete from jxc_plxx where g_sn=:from and a_name=:admin"),
                     {{QStringLiteral("from"), m_options.provisionalSn}, {QStringLiteral("admin"), G.CurrentAdmin}});
     }
-    m_opening->bindNamed({{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("sn"), r.sn}}).exec();
+    m_opening->bind(r.sn, name, jm, dw, jj, kc, G.CurrentAdmin, m_supplier, m_supplierName, gg, color, pjjj).exec();
 }
 
 void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {

@@ -77,7 +77,10 @@ private:
     NewGoodsOptions m_options;
     std::unique_ptr<SqlRun> m_run;
     std::unique_ptr<SqlStmt> m_goods, m_opening;
-    QString m_supplier;
+    QString m_supplier, m_supplierName;
+    struct Sizes {  // declared sizes of the text columns of jxc_goods
+        int name, jm, dw, gg, color, hj, sccs, bz;
+    } m_sizes{};
 };
 
 // Replaces a goods code by another in every table that holds it (every g_sn column, the ingredient

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -271,8 +272,7 @@ void MappedImportDialog::readMapping() {
     }
 }
 
-QString MappedImportDialog::cell(int sheetRow, const QString& field) const {
-    const int c = m_fieldCol.value(field, -1);
+QString MappedImportDialog::cellAt(int sheetRow, int c) const {
     if (c < 0 || sheetRow < 0 || sheetRow >= m_rows.size()) return {};
     const QStringList& r = m_rows.at(sheetRow);
     return c < r.size() ? r.at(c).trimmed() : QString();
@@ -307,22 +307,33 @@ void MappedImportDialog::buildList() {
 
 void MappedImportDialog::refreshPreview() {
     // Each selected row shows the refusal it will meet, the rows above it imported as far as they can be.
-    DataQuery q(QStringLiteral("ADOConn"));
-    q.setSql(QStringLiteral("select id,id_sele,id_image from jxc_importdata order by id"));
-    q.open();
+    SqlRun run;
+    SqlStmt q = run.prepare(QStringLiteral("select id,id_sele,id_image,id_status from jxc_importdata order by id"));
+    struct Shown {
+        qint64 id;
+        bool selected;
+        int image;
+        QString status;
+    };
+    QVector<Shown> shown;
+    while (q.next()) shown.append({q.int64(0), q.int64(1) != 0, int(q.int64(2)), q.text(3)});
+    q.reset();
     QSet<QString> known = existingKeys();
+    known.reserve(known.size() + 2 * m_list.size());
     DbTransaction tx;
-    int k = 0;
-    for (q.first(); !q.eof() && k < m_list.size(); q.next(), ++k) {
-        if (q.asInt(QStringLiteral("id_image")) == 2) continue;  // already imported
+    // Only the rows whose refusal changes are written.
+    SqlStmt update = run.prepare(QStringLiteral("update jxc_importdata set id_status=?1,id_image=?2 where id=?3"));
+    for (int k = 0; k < shown.size() && k < m_list.size(); ++k) {
+        const Shown& row = shown.at(k);
+        if (row.image == 2) continue;  // already imported
         QString why;
-        if (q.asInt(QStringLiteral("id_sele"))) {
+        if (row.selected) {
             why = refusal(m_list.at(k), known);
             if (why.isEmpty())
                 for (const QString& key : keys(m_list.at(k))) known.insert(key);
         }
-        execSql(QStringLiteral("update jxc_importdata set id_status=:s,id_image=:i where id=:id"),
-                {{QStringLiteral("s"), why}, {QStringLiteral("i"), why.isEmpty() ? 1 : 3}, {QStringLiteral("id"), q.value(QStringLiteral("id"))}});
+        const int image = why.isEmpty() ? 1 : 3;
+        if (why != row.status || image != row.image) update.bind(why, image, row.id).exec();
     }
     tx.commit();
     reloadListGrid();
@@ -330,21 +341,35 @@ void MappedImportDialog::refreshPreview() {
 
 void MappedImportDialog::reloadListGrid() {
     m_filling = true;
-    DataQuery q(QStringLiteral("ADOConn"));
-    q.setSql(QStringLiteral("select * from jxc_importdata order by id"));
-    q.open();
-    listGrid->setRowCount(q.recordCount());
-    int r = 0;
-    for (q.first(); !q.eof(); q.next(), ++r) {
-        auto* check = new QTableWidgetItem;
-        check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        check->setCheckState(q.asInt(QStringLiteral("id_sele")) ? Qt::Checked : Qt::Unchecked);
-        check->setData(Qt::UserRole, q.value(QStringLiteral("id")));
-        listGrid->setItem(r, 0, check);
-        listGrid->setItem(r, 1, new QTableWidgetItem(statusSymbol(q.asInt(QStringLiteral("id_image")))));
-        listGrid->setItem(r, 2, new QTableWidgetItem(q.asString(QStringLiteral("id_exceldata"))));
-        listGrid->setItem(r, 3, new QTableWidgetItem(q.asString(QStringLiteral("id_status"))));
+    SqlStmt q = SqlRun().prepare(QStringLiteral("select id,id_sele,id_image,id_exceldata,id_status from jxc_importdata order by id"));
+    struct Shown {
+        qint64 id;
+        bool selected;
+        int image;
+        QString text, status;
+    };
+    QVector<Shown> shown;
+    while (q.next()) shown.append({q.int64(0), q.int64(1) != 0, int(q.int64(2)), q.text(3), q.text(4)});
+    q.reset();
+    // Filled with the model quiet (one signal per cell would cost more than the cell) and painted once.
+    listGrid->setUpdatesEnabled(false);
+    listGrid->setRowCount(int(shown.size()));
+    {
+        const QSignalBlocker quiet(listGrid->model());
+        for (int r = 0; r < shown.size(); ++r) {
+            const Shown& row = shown.at(r);
+            auto* check = new QTableWidgetItem;
+            check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            check->setCheckState(row.selected ? Qt::Checked : Qt::Unchecked);
+            check->setData(Qt::UserRole, row.id);
+            listGrid->setItem(r, 0, check);
+            listGrid->setItem(r, 1, new QTableWidgetItem(statusSymbol(row.image)));
+            listGrid->setItem(r, 2, new QTableWidgetItem(row.text));
+            listGrid->setItem(r, 3, new QTableWidgetItem(row.status));
+        }
     }
+    listGrid->setUpdatesEnabled(true);
+    listGrid->viewport()->update();
     m_filling = false;
 }
 
@@ -380,6 +405,7 @@ void MappedImportDialog::runImport() {
         ProgressRun progress(QStringLiteral("正在导入数据…"), total);
         QVector<MappedRow> list = m_list;
         QSet<QString> known = existingKeys();
+        known.reserve(known.size() + 2 * total);
         SqlStmt outcome = SqlRun().prepare(QStringLiteral("update jxc_importdata set id_exceldata=?1,id_status=?2,id_image=?3 where id=?4"));
         for (int k = 0; k < total; ++k) {
             if (!progress.step()) break;

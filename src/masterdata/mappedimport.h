@@ -51,7 +51,10 @@ public:
     QPushButton *btnOpen, *btnNextMap, *btnPrevList, *btnImport;
 
     // The cell of a target column in one data row, trimmed; "" when no column feeds it.
-    QString cell(int sheetRow, const QString& field) const;
+    QString cell(int sheetRow, const QString& field) const { return cellAt(sheetRow, columnOf(field)); }
+    // The sheet column feeding a target column (-1 none), and the trimmed cell of a data row in it.
+    int columnOf(const QString& field) const { return m_fieldCol.value(field, -1); }
+    QString cellAt(int sheetRow, int column) const;
     bool mapped(const QString& field) const { return m_fieldCol.contains(field); }
     // Sets a mapping row's target (by the caption shown in the drop-down; "" none) and its check.
     void setMapping(int row, const QString& fieldCaption);

@@ -18,6 +18,7 @@
 namespace {
 // Target columns read as numbers, in the order their refusals are checked.
 const char* const kNumberFields[] = {"g_kc", "g_hyj", "g_pjjj", "g_jj", "g_sj", "g_zdkc"};
+enum NumberField { Kc, Hyj, Pjjj, Jj, Sj, Zdkc };
 
 QString captionOf(const QString& field) {
     return getSqlValue(QStringLiteral("select i_fieldname from jxc_import where i_tablename='jxc_goods' and i_fieldid=:f"),
@@ -138,12 +139,21 @@ void TF_Spxxgl_Import::chooseClass(const QString& name) {
 
 QVector<MappedRow> TF_Spxxgl_Import::candidates() {
     // The list and the import take the same rows: a trimmed name, and a trimmed code unless numbered.
+    // The sheet columns of the mapping just read, looked up once for every row.
+    m_cols.sn = columnOf(QStringLiteral("g_sn"));
+    m_cols.name = columnOf(QStringLiteral("g_name"));
+    m_cols.dw = columnOf(QStringLiteral("dw_name"));
+    m_cols.gg = columnOf(QStringLiteral("gg_name"));
+    m_cols.color = columnOf(QStringLiteral("color_name"));
+    m_cols.sccs = columnOf(QStringLiteral("g_sccs"));
+    m_cols.bz = columnOf(QStringLiteral("g_bz"));
+    for (int i = 0; i < 6; ++i) m_cols.numbers[i] = columnOf(QString::fromLatin1(kNumberFields[i]));
     QVector<MappedRow> out;
     const bool autoSn = cbAutoSn->isChecked();
     qlonglong running = getNewGoodsSn(m_gcCid).toLongLong();
     for (int r = 0; r < m_rows.size(); ++r, ++running) {
-        const QString name = cell(r, QStringLiteral("g_name"));
-        const QString code = autoSn ? QString::number(running) : cell(r, QStringLiteral("g_sn"));
+        const QString name = cellAt(r, m_cols.name);
+        const QString code = autoSn ? QString::number(running) : cellAt(r, m_cols.sn);
         if (name.isEmpty() || code.isEmpty()) continue;
         out.append({r, QLatin1Char('[') + code + QLatin1Char(']') + name, code});
     }
@@ -151,12 +161,11 @@ QVector<MappedRow> TF_Spxxgl_Import::candidates() {
 }
 
 QString TF_Spxxgl_Import::numberProblem(int sheetRow) const {
-    for (const char* f : kNumberFields) {
-        const QString field = QString::fromLatin1(f);
-        const QString text = cell(sheetRow, field);
+    for (int i = 0; i < 6; ++i) {
+        const QString text = cellAt(sheetRow, m_cols.numbers[i]);
         double v = 0;
         if (!text.isEmpty() && !importNumber(text, v))
-            return QStringLiteral("导入失败,%1必须是数字!").arg(captionOf(field));
+            return QStringLiteral("导入失败,%1必须是数字!").arg(captionOf(QString::fromLatin1(kNumberFields[i])));
     }
     return {};
 }
@@ -180,13 +189,13 @@ QString TF_Spxxgl_Import::refusal(const MappedRow& row, const QSet<QString>& kno
         if (!why.isEmpty()) return QStringLiteral("导入失败,") + why;
         if (known.contains(QStringLiteral("sn:") + row.code.toLower())) return QStringLiteral("导入失败,商品编号已经存在!");
     }
-    if (cbNoDupName->isChecked() && known.contains(QStringLiteral("name:") + cell(row.sheetRow, QStringLiteral("g_name")).toLower()))
+    if (cbNoDupName->isChecked() && known.contains(QStringLiteral("name:") + cellAt(row.sheetRow, m_cols.name).toLower()))
         return QStringLiteral("导入失败,商品名称已经存在!");
     return numberProblem(row.sheetRow);
 }
 
 QStringList TF_Spxxgl_Import::keys(const MappedRow& row) const {
-    return {QStringLiteral("sn:") + row.code.toLower(), QStringLiteral("name:") + cell(row.sheetRow, QStringLiteral("g_name")).toLower()};
+    return {QStringLiteral("sn:") + row.code.toLower(), QStringLiteral("name:") + cellAt(row.sheetRow, m_cols.name).toLower()};
 }
 
 void TF_Spxxgl_Import::beforeImport() {
@@ -209,9 +218,9 @@ void TF_Spxxgl_Import::afterImport() { m_writer.reset(); }
 
 QString TF_Spxxgl_Import::importRow(MappedRow& row, const QSet<QString>& known) {
     const int r = row.sheetRow;
-    const auto number = [&](const char* f) {
+    const auto number = [&](NumberField f) {
         double v = 0;
-        importNumber(cell(r, QString::fromLatin1(f)), v);
+        importNumber(cellAt(r, m_cols.numbers[f]), v);
         return v;
     };
     if (cbAutoSn->isChecked()) {
@@ -219,12 +228,12 @@ QString TF_Spxxgl_Import::importRow(MappedRow& row, const QSet<QString>& known) 
         while (known.contains(QStringLiteral("sn:") + QString::number(m_nextCode))) ++m_nextCode;
         row.code = QString::number(m_nextCode++);
     }
-    double p = number("g_pjjj"), h = number("g_hyj");
-    const double k = number("g_kc");
+    double p = number(Pjjj), h = number(Hyj);
+    const double k = number(Kc);
     if (h != 0 && k != 0) p = roundHalfAway(h / k, G.cs_xsws);
     double j = p;
-    if (mapped(QStringLiteral("g_jj"))) {
-        j = number("g_jj");
+    if (m_cols.numbers[Jj] >= 0) {
+        j = number(Jj);
         if (p == 0) p = j;
         if (j == 0) j = p;
     }
@@ -232,19 +241,19 @@ QString TF_Spxxgl_Import::importRow(MappedRow& row, const QSet<QString>& known) 
 
     GoodsRecord g;
     g.sn = row.code;
-    g.name = cell(r, QStringLiteral("g_name"));
+    g.name = cellAt(r, m_cols.name);
     g.gcCid = m_gcCid;
     g.gcSn = m_gcSn;
-    g.dwName = cell(r, QStringLiteral("dw_name"));
-    g.ggName = cell(r, QStringLiteral("gg_name"));
-    g.colorName = cell(r, QStringLiteral("color_name"));
+    g.dwName = cellAt(r, m_cols.dw);
+    g.ggName = cellAt(r, m_cols.gg);
+    g.colorName = cellAt(r, m_cols.color);
     g.hjName = QStringLiteral("默认货架");
-    g.sccs = cell(r, QStringLiteral("g_sccs"));
-    g.bz = cell(r, QStringLiteral("g_bz"));
-    g.zdkc = int(number("g_zdkc"));
+    g.sccs = cellAt(r, m_cols.sccs);
+    g.bz = cellAt(r, m_cols.bz);
+    g.zdkc = int(number(Zdkc));
     g.jj = j;
     g.pjjj = p;
-    g.sj = g.sj1 = g.sj2 = g.sj3 = g.sj4 = g.sj5 = number("g_sj");
+    g.sj = g.sj1 = g.sj2 = g.sj3 = g.sj4 = g.sj5 = number(Sj);
     g.kc = k;
     g.hyj = h;
     m_writer->add(g);

@@ -43,4 +43,8 @@ private:
     qlonglong m_nextCode = 0;
     std::unique_ptr<GoodsWriter> m_writer;
     QSet<QString> m_dictionaries;  // "table:text" of the unit, model and colour texts held
+    struct Columns {  // sheet columns of the target columns (-1 none), taken when the list is built
+        int sn = -1, name = -1, dw = -1, gg = -1, color = -1, sccs = -1, bz = -1;
+        int numbers[6] = {-1, -1, -1, -1, -1, -1};  // in the order of the number checks
+    } m_cols;
 };

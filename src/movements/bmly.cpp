@@ -33,9 +33,20 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     s.payableCaption = QStringLiteral("总金额：");
     s.paidCaption = QStringLiteral("总成本：");
     s.barcode = !r;
+    s.deleteRemovesGoods = true;  // a goods item occurs once per document
+    s.printBase = r ? QStringLiteral("bmthd") : QStringLiteral("bmlyd");
     s.newGoods = !r;  // its button becomes the kit requisition
     s.import = false;
     s.partnerListPanel = false;
+    s.partnerComboAddText = QStringLiteral("添加新部门...");
+    s.partnerComboStartsEmpty = false;  // the first department is chosen
+    s.partnerFilterAllText = QStringLiteral("所有部门");
+    s.partnerFilterCaption = QStringLiteral("领用部门：");
+    s.queryKeyMatchesNumber = true;
+    s.queryDateCaption = QStringLiteral("查询日期：");
+    s.objectNames = {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
+                     {QStringLiteral("comPartner"), QStringLiteral("comDept")},
+                     {QStringLiteral("comPartnerFilter"), QStringLiteral("comDeptcx")}};
     s.auditRight = QStringLiteral("xsgl");
     s.auditRightPos = r ? 8 : 6;
     s.rightCheck = checkRight;

@@ -27,9 +27,19 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     s.payableCaption = QStringLiteral("总成本：");
     s.paidCaption = QStringLiteral("总金额：");
     s.barcode = !r;
+    s.deleteRemovesGoods = true;  // a goods item occurs once per document
+    s.printBase = r ? QStringLiteral("sctkd") : QStringLiteral("scrkd");
     s.newGoods = false;
     s.import = false;
     s.partnerListPanel = false;
+    s.partnerComboAddText = QStringLiteral("添加新部门...");
+    s.partnerFilterAllText = QStringLiteral("所有部门");
+    s.partnerFilterCaption = QStringLiteral("部门：");
+    s.queryKeyMatchesNumber = true;
+    s.queryDateCaption = QStringLiteral("查询日期：");
+    s.objectNames = DocWindowShape::suffixedNames();
+    s.objectNames.insert(QStringLiteral("comPartner"), QStringLiteral("comDept"));
+    s.objectNames.insert(QStringLiteral("comPartnerFilter"), QStringLiteral("comDeptcx"));
     s.auditRight = QStringLiteral("cggl");
     s.auditRightPos = r ? 8 : 6;
     s.rightCheck = checkRight;

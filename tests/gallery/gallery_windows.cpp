@@ -38,6 +38,9 @@
 #include "core/helpers.h"
 #include "inventory/kcbj.h"
 #include "inventory/kccx.h"
+#include "inventory/kcpd.h"
+#include "inventory/kcpd_add.h"
+#include "inventory/kcpd_import.h"
 #include "inventory/kccx_mx.h"
 #include "mainwindow/entries.h"
 #include "movements/bmly.h"
@@ -115,6 +118,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabWidget>
 
 namespace {
 
@@ -181,6 +185,36 @@ QWidget* linePreview() {
                  {QStringLiteral("n"), QString::fromUtf8(r.note)},
                  {QStringLiteral("a"), G.CurrentAdmin}});
     w->goNext();
+    return w;
+}
+
+// The stock-take window on its pending (1) or query (2) tab, with one count of each state.
+QWidget* stockTakeTab(int tab) {
+    sampleGoods();
+    if (getSqlValue(QStringLiteral("select count(*) from jxc_kcpd")).toInt() == 0) {
+        // Dated long ago: the samples audited after this window are not held up by the pending count.
+        const QString today = QStringLiteral("2000-01-31");
+        const struct {
+            const char* djh;
+            int status;
+        } docs[] = {{"PD00000000000001", 0}, {"PD00000000000002", 1}};
+        for (const auto& d : docs) {
+            execSql(QStringLiteral("insert into jxc_kcpd (gl_djh,pd_sl,kc_sl,pd_rq,pd_status,pd_note,pd_checker,pd_chkrq,a_name) "
+                                   "values (:n,195,200,:d,:s,'月末盘点',:c,:cd,'admin')"),
+                    {{QStringLiteral("n"), QString::fromLatin1(d.djh)}, {QStringLiteral("d"), today},
+                     {QStringLiteral("s"), d.status}, {QStringLiteral("c"), d.status ? QStringLiteral("admin") : QString()},
+                     {QStringLiteral("cd"), d.status ? today : QString()}});
+            execSql(QStringLiteral("insert into jxc_kcpdsp (gl_djh,g_sn,pd_sl,kc_sl,a_name) values (:n,'30000001',195,200,'admin')"),
+                    {{QStringLiteral("n"), QString::fromLatin1(d.djh)}});
+        }
+    }
+    auto* w = form<TF_Kcpd>();
+    activateForm(w);
+    w->cxPageControl1->setCurrentIndex(tab);
+    if (tab == 2) {
+        w->tdate1->setDate(QDate(2000, 1, 1));
+        w->btnSearch3Click();
+    }
     return w;
 }
 
@@ -388,6 +422,13 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Bmth"), [] { sampleGoods(); return shown<TF_Bmth>(); }},
         {QStringLiteral("TF_Bmly_Add"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.PassCaller = QStringLiteral("bmly"); return shown<TF_Bmly_Add>(); }},
         {QStringLiteral("TF_Bmly_Sele"), [] { sampleGoods(); activateForm(form<TF_Bmly>()); G.PassDocKind = QStringLiteral("bmly"); G.FormMode = QStringLiteral("bmly_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Bmly_Sele>(); }},
+        {QStringLiteral("TF_Kcpd"), [] { sampleGoods(); return shown<TF_Kcpd>(); }},
+        {QStringLiteral("TF_Kcpd_Import"), [] { sampleGoods(); return shown<TF_Kcpd_Import>(); }},
+        // The stock-take's other two tabs, with a pending and an audited count.
+        {QStringLiteral("TF_Kcpd_Pending"), [] { return stockTakeTab(1); }},
+        {QStringLiteral("TF_Kcpd_Query"), [] { return stockTakeTab(2); }},
+        {QStringLiteral("TF_Kcpd_Add"), [] { sampleGoods(); activateForm(form<TF_Kcpd>()); G.PassCaller = QStringLiteral("kcpd"); return shown<TF_Kcpd_Add>(); }},
+        {QStringLiteral("TF_Kcpd_Sele"), [] { sampleGoods(); activateForm(form<TF_Kcpd>()); G.FormMode = QStringLiteral("kcpd_add"); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kcpd_Sele>(); }},
         {QStringLiteral("TF_Kccx"), [] { sampleGoods(); return shown<TF_Kccx>(); }},
         {QStringLiteral("TF_Kccx_Mx"), [] { sampleGoods(); G.PassGoodsSn = QStringLiteral("30000001"); return shown<TF_Kccx_Mx>(); }},
         {QStringLiteral("TF_Kcbj"), [] { sampleGoods(); execSql(QStringLiteral("update jxc_goods set g_zdkc=20 where g_sn in ('20000001','30000003')")); return shown<TF_Kcbj>(); }},

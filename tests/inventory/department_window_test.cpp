@@ -8,6 +8,7 @@
 #include "sales/spxs_clsele.h"
 #include "support/goods_samples.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -26,11 +27,9 @@ protected:
         w->tSptmKeyPress();
     }
     void chooseDepartment(DocumentWindow* w) {
-        w->btnSeleGhsClick();
-        DataQuery* d = F_DataModule->query(QStringLiteral("Q_Dept"));
-        ASSERT_TRUE(d->locate(QStringLiteral("de_name"), QStringLiteral("生产部")));
-        w->cxGridGhsView->selectRow(d->recNo());
-        w->btnGhsOKClick();
+        auto* dept = w->findChild<QComboBox*>(QStringLiteral("comDept"));
+        dept->setCurrentIndex(dept->findText(QStringLiteral("生产部")));
+        ASSERT_EQ(w->partnerCode(), "100001");
     }
 };
 

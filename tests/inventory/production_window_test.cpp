@@ -4,10 +4,12 @@
 #include "core/datagrid.h"
 #include "core/forms.h"
 #include "core/report.h"
+#include "masterdata/dept.h"
 #include "movements/scrk.h"
 #include "movements/scrk_add.h"
 #include "movements/scrk_sele.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -21,12 +23,11 @@ protected:
     QString enter(ProductionWindow* w, const QDate& date, const QString& goods, double qty, double cost) {
         activateForm(w);
         w->dateCg->setDate(date);
-        w->btnSeleGhsClick();
-        DataQuery* d = F_DataModule->query(QStringLiteral("Q_Dept"));
-        EXPECT_TRUE(d->locate(QStringLiteral("de_name"), QStringLiteral("生产部")));
-        w->cxGridGhsView->selectRow(d->recNo());
-        w->btnGhsOKClick();
-        EXPECT_EQ(w->tghs->text(), "生产部");
+        auto* dept = w->findChild<QComboBox*>(QStringLiteral("comDept"));
+        EXPECT_EQ(dept->currentIndex(), -1);  // filled and cleared
+        EXPECT_EQ(dept->itemText(dept->count() - 1), "添加新部门...");
+        dept->setCurrentIndex(dept->findText(QStringLiteral("生产部")));
+        EXPECT_EQ(w->partnerText(), "生产部");
         setShowFormHook([&](QDialog* dlg) {
             if (auto* p = qobject_cast<TF_Scrk_Add*>(dlg)) {
                 DataGrid* g = p->activeGoodsGrid();
@@ -95,6 +96,56 @@ TEST_F(ProductionWindows, ReceiptAndReturnWorkedExample) {
     ASSERT_TRUE(unauditDocument(DocKindId::Sctk, stNo).ok);
     EXPECT_EQ(goodsField("P1", "g_kc"), "20");
     EXPECT_EQ(goodsField("P1", "g_hyj"), "110");
+}
+
+}  // namespace
+
+namespace {
+
+// Tab 3's department box: "所有部门" adds no condition, a department limits every view to its
+// documents. "添加新部门..." opens the department window and refills the entry's box.
+TEST_F(ProductionWindows, DepartmentBoxes) {
+    makeGoods("P1", "电机", 10, 5);
+    audit(DocKindId::Scrk, saveMovement(DocKindId::Scrk, "2024-04-10", {{"P1", 1, 5}}));
+    const QString other = saveMovement(DocKindId::Scrk, "2024-04-11", {{"P1", 2, 5}});
+    execSql("update jxc_scrkd set de_sn='100002' where gl_djh=:n", {{"n", other}});
+    audit(DocKindId::Scrk, other);
+    auto* w = form<TF_Scrk>();
+    activateForm(w);
+    w->cxPageControl1->setCurrentIndex(2);
+    w->enterQueryTab();
+    w->tdate1->setDate(QDate(2024, 4, 1));
+    auto* filter = w->findChild<QComboBox*>(QStringLiteral("comDeptcx"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->itemText(0), "所有部门");
+    const struct {
+        const char* dept;
+        int documents;
+        const char* quantity;
+    } cases[] = {{"所有部门", 2, "3"}, {"设备部", 1, "2"}, {"生产部", 1, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dept);
+        filter->setCurrentIndex(filter->findText(QString::fromUtf8(c.dept)));
+        w->rDjb->click();
+        EXPECT_EQ(w->cxGrid1View->query()->recordCount(), c.documents);
+        w->rMxb->click();
+        EXPECT_EQ(w->cxGrid35View->query()->recordCount(), c.documents);
+        w->rHzb->click();
+        ASSERT_EQ(w->cxGrid21View->query()->recordCount(), 1);
+        EXPECT_EQ(numText(w->cxGrid21View->query()->valueAt(0, "sl").toDouble()), c.quantity);
+    }
+
+    setShowFormHook([](QDialog* d) {
+        if (qobject_cast<TF_Dept*>(d)) execSql("insert into jxc_dept (de_sn,de_name) values ('100005','包装部')");
+        return int(QDialog::Accepted);
+    });
+    auto* dept = w->findChild<QComboBox*>(QStringLiteral("comDept"));
+    emit dept->activated(dept->count() - 1);
+    setShowFormHook([](QDialog*) { return int(QDialog::Accepted); });
+    EXPECT_GE(dept->findText(QStringLiteral("包装部")), 0);
+    EXPECT_EQ(dept->itemText(dept->count() - 1), "添加新部门...");
+    EXPECT_EQ(w->partnerCode(), "");  // left for the operator to choose
+    EXPECT_EQ(G.GoodsAddCaller, "scrk");
 }
 
 }  // namespace

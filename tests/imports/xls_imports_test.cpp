@@ -1,0 +1,121 @@
+// Every import reads Excel 97-2003 workbooks (.xls) as it reads .xlsx: the supplier, customer,
+// purchase-line, sales-line and stock-take imports, each over a small committed .xls (made by
+// data/make_xls_fixtures.py, codes such as 2001 stored as numbers), and what each wrote.
+#include "core/datamodule.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include "inventory/kcpd_import.h"
+#include "masterdata/ghsgl_import.h"
+#include "masterdata/khgl_import.h"
+#include "purchasing/cgjh.h"
+#include "purchasing/cgjh_import.h"
+#include "sales/spxs_import.h"
+#include "support/fixtures.h"
+#include "support/goods_samples.h"
+#include "support/workbooks.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <functional>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class XlsImports : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        loadSystemParams();
+        setShowFormHook([](QDialog*) { return int(QDialog::Accepted); });
+        addTestGoods(QStringLiteral("A"), QStringLiteral("螺丝"), 50, 4);
+        addTestGoods(QStringLiteral("2001"), QStringLiteral("垫圈"), 20, 1);
+    }
+    // The committed fixture copied into the program folder under the name the import wants.
+    QString fixture(const QString& committed, const QString& as) {
+        const QString src = repoFile(QStringLiteral("tests/imports/data/") + committed);
+        const QString path = home() + QLatin1Char('/') + as;
+        EXPECT_FALSE(src.isEmpty()) << committed.toStdString();
+        EXPECT_TRUE(QFile::copy(src, path)) << committed.toStdString();
+        return path;
+    }
+    template <class W>
+    void mapped(const QString& path) {
+        auto* w = form<W>();
+        activateForm(w);
+        ASSERT_TRUE(w->openWorkbook(path));
+        w->btnNextMap->click();
+        w->btnImport->click();
+    }
+    template <class W>
+    void lines(const QString& path) {
+        W w;
+        activateForm(&w);
+        ASSERT_TRUE(w.readWorkbook(path));
+        w.goNext();
+        w.runImport();
+    }
+};
+
+QString done(int total, int ok, int failed) {
+    return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条").arg(total).arg(ok).arg(failed);
+}
+
+TEST_F(XlsImports, EachImportReadsAnXlsWorkbook) {
+    const QString stockTake = QStringLiteral("PD26031510001123");
+    // The purchase lines go into the receipt shown in the purchase window.
+    auto* receipt = form<TF_Cgjh>();
+    activateForm(receipt);
+    const QString purchase = receipt->number();
+    ASSERT_FALSE(purchase.isEmpty());
+    struct Case {
+        QString committed, as;
+        std::function<void(const QString&)> run;
+        QString message;  // the closing message
+        QString written;  // a query over what the import wrote
+        QString expected;
+    };
+    const QList<Case> cases{
+        {"suppliers.xls", "供货商.xls", [&](const QString& p) { mapped<TF_Ghsgl_Import>(p); }, done(1, 1, 0) + "\r\n\r\n取消导入0条",
+         "select ghs_name||'|'||ghs_lxr||'|'||z_name||'|'||(select count(*) from jxc_ysyfk y where y.k_ghskh=g.ghs_sn and "
+         "y.k_djlx='YF') from jxc_ghsxx g where ghs_name='甲公司'",
+         "甲公司|张三|华东|1"},
+        {"customers.xls", "客户.xls", [&](const QString& p) { mapped<TF_Khgl_Import>(p); }, done(1, 1, 0) + "\r\n\r\n取消导入0条",
+         "select kh_name||'|'||kt_sn from jxc_khxx where kh_name='丙公司'", "丙公司|1002"},
+        {"purchase.xls", "进货.xls", [&](const QString& p) { lines<TF_Cgjh_Import>(p); }, done(2, 2, 0),
+         "select group_concat(g_sn||'@'||printf('%g',jh_dj)||'x'||printf('%g',jh_sl)||'='||printf('%g',jh_zje),',') "
+         "from (select * from jxc_jhsp where gl_djh='" + purchase + "' order by id)",
+         "A@5x10=50,2001@2.5x4=10"},
+        {"sales.xls", "销售.xls",
+         [&](const QString& p) {
+             G.PassResult = QStringLiteral("XS-1");
+             lines<TF_Spxs_Import>(p);
+         },
+         done(2, 2, 0) + "\r\n\r\n重复的商品不能导入！",
+         "select group_concat(g_sn||'@'||printf('%g',ls_dj)||'x'||printf('%g',ls_sl)||'*'||printf('%g',ls_dzl)||'='||"
+         "printf('%g',ls_zje),',') from (select * from jxc_lsxssp where gl_djh='XS-1' order by id)",
+         "A@10x2*0.9=18,2001@3x1*1=3"},
+        {"stocktake.xls", "盘点.xls",
+         [&](const QString& p) {
+             auto* w = form<TF_Kcpd_Import>();
+             w->targetNumber = stockTake;
+             activateForm(w);
+             ASSERT_TRUE(w->readWorkbook(p));
+             w->btnNext3Click();
+             w->btnImportClick();
+         },
+         done(2, 2, 0),
+         "select group_concat(g_sn||':'||printf('%g',pd_sl)||'/'||printf('%g',kc_sl),',') from "
+         "(select * from jxc_kcpdsp where gl_djh='" + stockTake + "' order by id)",
+         "A:7/50,2001:3.5/20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.committed.toStdString());
+        msgs.clear();
+        c.run(fixture(c.committed, c.as));
+        EXPECT_EQ(msgs.lastText(), c.message);
+        EXPECT_EQ(value(c.written), c.expected);
+    }
+}
+
+}  // namespace
