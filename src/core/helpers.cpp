@@ -36,6 +36,15 @@ double roundHalfAway(double value, int decimals, double nudge) {
     if (!std::isfinite(v)) return v;
     if (decimals < 0) decimals = 0;
     if (decimals > 15) decimals = 15;
+    // A value that is already the double nearest to some k / 10^decimals has a shortest text of at most
+    // that many decimals, which the text rule below returns unchanged: answered without the text (the
+    // running balances of a ledger walk are mostly such values). Kept to magnitudes where k has at most
+    // 14 digits, so that no shorter text of another magnitude can round-trip instead.
+    if (decimals <= 6 && std::fabs(v) < 1e8) {
+        static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+        const double p = kScale[decimals];
+        if (std::round(v * p) / p == v) return v;
+    }
     std::string s = shortestFixed(v);
     bool neg = false;
     if (!s.empty() && s[0] == '-') {

@@ -7,6 +7,10 @@
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+
 // Readable failures.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -40,6 +44,55 @@ TEST(Rounding, HalfAwayFromZeroOnTheDecimalValue) {
     EXPECT_EQ(numText(50.0), "50");
     EXPECT_EQ(numText(-0.5), "-0.5");
     EXPECT_EQ(numText(1e-7), "0.0000001");
+}
+
+// The rule by its text, digit by digit: the value's shortest text, cut to the decimals, half away from zero.
+double roundByText(double v, int d) {
+    v += 0.0;  // as the helper adds its nudge: -0 becomes 0
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string s(buf, r.ptr);
+    const bool neg = s[0] == '-';
+    if (neg) s.erase(0, 1);
+    const size_t point = s.find('.');
+    if (point == std::string::npos || s.size() - point - 1 <= size_t(d)) return v;
+    std::string digits = s.substr(0, point) + s.substr(point + 1, d);
+    if (s[point + 1 + d] >= '5') {
+        int i = int(digits.size()) - 1;
+        for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+        if (i < 0) digits.insert(0, "1");
+        else ++digits[i];
+    }
+    const std::string text = digits.substr(0, digits.size() - d) + "." + digits.substr(digits.size() - d);
+    const double out = std::strtod(text.c_str(), nullptr);
+    return out == 0.0 ? 0.0 : neg ? -out : out;  // no negative zero
+}
+
+// Values that are already at their decimals (most running balances of a ledger) take a quicker road; it
+// must give what the text rule gives, to the bit: sums and products of amounts as a ledger makes them, and
+// arbitrary values of every magnitude, at 0 to 6 decimals.
+TEST(Rounding, QuickRoadGivesTheTextRule) {
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<long long> units(-99999999, 99999999);
+    std::uniform_real_distribution<double> any(-1, 1);
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int d = i % 7;
+        const double p = std::pow(10.0, d);
+        double v;
+        switch (i % 5) {
+        case 0: v = double(units(rng)) / p; break;                                         // at its decimals
+        case 1: v = double(units(rng)) / p + double(units(rng) % 1000) / p; break;         // a running sum
+        case 2: v = (double(units(rng) % 100000) / 100) * double(units(rng) % 1000); break;  // price × quantity
+        case 3: v = any(rng) * std::pow(10.0, int(rng() % 20) - 6); break;                  // any magnitude
+        default: v = (double(units(rng)) + 0.5) / p; break;                                 // half-way cases
+        }
+        const double want = roundByText(v, d), got = roundHalfAway(v, d);
+        ASSERT_EQ(std::signbit(got), std::signbit(want)) << v << " at " << d;
+        ASSERT_EQ(got, want) << v << " at " << d;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 200000);
 }
 
 TEST(MoneyToChinese, CapitalsFromTheTextItself) {
