@@ -7,7 +7,7 @@
 #include "core/prompts.h"
 #include "core/skins.h"
 #include "mainwindow/entries.h"
-#include "mainwindow/icons.h"
+#include "core/icons.h"
 #include "maintenance/maintops.h"
 #include "security/login.h"
 #include "security/xtsd.h"
@@ -172,6 +172,11 @@ static const MainControl* findControl(const QString& name) {
 
 TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
     F_MainForm = this;
+    TF_Login::loggedInHook = [this] {
+        showLoginPanes();
+        Timer1->setInterval(200);
+        Timer1->start();
+    };
     setObjectName(QStringLiteral("F_MainForm"));
     setWindowTitle(QStringLiteral("Velmar通用进销存管理系统"));
     setWindowIcon(pictIcon(Pict::Warehouse, kPanelColors[0]));
@@ -236,7 +241,10 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TF_MainForm::~TF_MainForm() {
-    if (F_MainForm == this) F_MainForm = nullptr;
+    if (F_MainForm == this) {
+        F_MainForm = nullptr;
+        TF_Login::loggedInHook = {};
+    }
 }
 
 QString TF_MainForm::webAddress() { return productWebAddress(); }

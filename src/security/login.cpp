@@ -6,8 +6,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/skins.h"
-#include "mainwindow/icons.h"
-#include "mainwindow/mainform.h"
+#include "core/icons.h"
 #include "schema/upgrade.h"
 #include "security/password.h"
 
@@ -214,11 +213,7 @@ void TF_Login::btnOKClick() {
         G.CurrentZtDbName = getComboKey(comZt, comZt->currentIndex());
         G.CurrentZtName = comZt->currentText();
         G.LoggedIn = QStringLiteral("1");
-        if (F_MainForm) {
-            F_MainForm->showLoginPanes();
-            F_MainForm->Timer1->setInterval(200);
-            F_MainForm->Timer1->start();
-        }
+        if (loggedInHook) loggedInHook();
         G.LoginAccepted = QStringLiteral("1");
         tpwd->clear();
         {
@@ -257,6 +252,8 @@ void TF_Login::keyPressEvent(QKeyEvent* e) {
     }
     KeyedDialog::keyPressEvent(e);
 }
+
+std::function<void()> TF_Login::loggedInHook;
 
 QString loginSkinName() {
     QString s = getSqlValue(QStringLiteral("select skin_name from jxc_skin where a_name=:a"),

@@ -1,6 +1,8 @@
 #pragma once
 #include "security/dialogkit.h"
 
+#include <functional>
+
 class QComboBox;
 
 // The login window: account set, operator and password. Opened at start-up and, with FormMode "hb",
@@ -9,6 +11,10 @@ class TF_Login : public KeyedDialog {
     Q_OBJECT
 public:
     explicit TF_Login(QWidget* parent = nullptr);
+
+    // What the main window does once an operator is logged in (set by the main window, which sits
+    // above this folder).
+    static std::function<void()> loggedInHook;
 
     QComboBox* comZt;
     QComboBox* comAdmin;

@@ -4,7 +4,7 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/prompts.h"
-#include "mainwindow/icons.h"
+#include "core/icons.h"
 #include "security/password.h"
 
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "mainwindow/icons.h"
+#include "core/icons.h"
 
 #include <QFont>
 #include <QPainter>
