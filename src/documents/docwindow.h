@@ -161,6 +161,10 @@ struct DocWindowShape {
     // Tab 3 filters by one partner chosen from a combo box (role "comPartnerFilter") whose first
     // item means every partner; empty: no such combo.
     QString partnerFilterAllText, partnerFilterCaption;
+    // Tab 3's key field matches the document number in 单据表 and the goods (code, initials, name) in
+    // 汇总表 and 明细表, its caption lDisp following (queryKeyCaption, detailKeyCaption); the partner
+    // is then chosen only in the filter combo.
+    bool queryKeyFindsGoods = false;
 
     bool hasPartner() const { return !partner.table.isEmpty(); }
     bool partnerByCombo() const { return !partnerComboAddText.isEmpty(); }
@@ -428,6 +432,7 @@ private:
     QString partnerLike(const QString& alias, bool withNumber, bool filtered = true) const;
     QString partnerFilterKey() const;  // the partner of tab 3's combo, "" for all
     void addPartnerFilter(QVariantMap& params) const;
+    QString partnerFilterOnly(const QString& alias) const;  // "1=1" or the combo's partner on alias
     bool save();
     // The goods name of the line grids (goods alias, lines alias) and ",<lines>.price*rate as sj"
     // where the kind has a discount rate.

@@ -621,7 +621,7 @@ void DocumentWindow::buildQueryTab() {
     row->addWidget(btnMenu);
     PopupMenu_Date = makePeriodMenu(this, [this](int i) { guarded([this, i] { setPeriod(i); }); });
     row->addSpacing(8);
-    lDisp = new QLabel(!m_shape.hasPartner()             ? m_shape.queryKeyCaption
+    lDisp = new QLabel(!m_shape.hasPartner() || m_shape.queryKeyFindsGoods ? m_shape.queryKeyCaption
                        : m_shape.queryKeyMatchesNumber ? m_shape.partner.caption + QStringLiteral("/单据号：")
                                                        : m_shape.partner.caption + QStringLiteral("名称："),
                        t);

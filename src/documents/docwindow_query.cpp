@@ -62,6 +62,11 @@ QString DocumentWindow::partnerFilterKey() const {
     return key == QLatin1String("-1") ? QString() : key;
 }
 
+QString DocumentWindow::partnerFilterOnly(const QString& alias) const {
+    if (partnerFilterKey().isEmpty()) return QStringLiteral("1=1");
+    return QStringLiteral("%1.%2=:pf").arg(alias, m_shape.partner.code);
+}
+
 void DocumentWindow::addPartnerFilter(QVariantMap& params) const {
     const QString key = partnerFilterKey();
     if (!key.isEmpty()) params.insert(QStringLiteral("pf"), key);
@@ -312,16 +317,17 @@ void DocumentWindow::setPeriod(int item) {
 
 void DocumentWindow::rDjbClick() {
     queryPanels->setCurrentIndex(0);
-    if (!m_shape.hasPartner()) lDisp->setText(m_shape.queryKeyCaption);
+    if (!m_shape.hasPartner() || m_shape.queryKeyFindsGoods) lDisp->setText(m_shape.queryKeyCaption);
     queryAudited();
 }
 void DocumentWindow::rHzbClick() {
     queryPanels->setCurrentIndex(1);
+    if (m_shape.queryKeyFindsGoods) lDisp->setText(m_shape.detailKeyCaption);
     queryAudited();
 }
 void DocumentWindow::rMxbClick() {
     queryPanels->setCurrentIndex(2);
-    if (!m_shape.hasPartner()) lDisp->setText(m_shape.detailKeyCaption);
+    if (!m_shape.hasPartner() || m_shape.queryKeyFindsGoods) lDisp->setText(m_shape.detailKeyCaption);
     queryAudited();
 }
 
@@ -333,11 +339,22 @@ void DocumentWindow::queryAudited() {
     cxGrid1View->setFilterText(QString());
     const DocKind& k = docKind(m_shape.kind);
     const DocPartnerShape& pt = m_shape.partner;
-    QVariantMap p{{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsname3))},
+    // In 汇总表 and 明细表 a key that finds goods leaves the partner to the filter combo.
+    const bool goodsKey = m_shape.queryKeyFindsGoods && currentView() != View::Djb;
+    QVariantMap p{{QStringLiteral("s"), likeAnywhere(goodsKey ? trimmed(tGhsname3) : partnerSearch(tGhsname3))},
                   {QStringLiteral("d1"), dateText(tdate1->date())},
                   {QStringLiteral("d2"), upTo(tdate2->date())}};
     addPartnerFilter(p);
     const bool byNumber = m_shape.queryKeyMatchesNumber;
+    const auto partnerCond = [&](const QString& alias) {
+        return goodsKey ? partnerFilterOnly(alias) : partnerLike(alias, byNumber);
+    };
+    const auto goodsCond = [&](const QString& alias) {
+        return goodsKey ? QStringLiteral(" and (%1.g_sn like :s escape '\\' or %1.g_jm like :s escape '\\' or "
+                                         "%1.g_name like :s escape '\\')")
+                              .arg(alias)
+                        : QString();
+    };
     if (!m_shape.hasPartner()) {
         queryAuditedWithoutPartner();
         return;
@@ -376,8 +393,8 @@ void DocumentWindow::queryAudited() {
                                  "a.%9>=:d1 and a.%9<=:d2 and ")
                           .arg(k.colQty, k.colAmount, k.lineTable, k.headTable, pt.table, k.colStatus, k.partnerCol,
                                pt.code, k.colDate) +
-                      partnerLike(QStringLiteral("e"), byNumber) +
-                      QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn order by a.g_sn"),
+                      partnerCond(QStringLiteral("e")) +
+                      QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn%1 order by a.g_sn").arg(goodsCond(QStringLiteral("a"))),
                   p);
         setGoodsList();
         break;
@@ -386,8 +403,9 @@ void DocumentWindow::queryAudited() {
                   QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "
                                  "then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a,%2 b where "
                                  "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
-                                 "a.gl_kdrq<=:d2 order by a.id")
-                      .arg(lsign, pt.table, pt.code, partnerLike(QStringLiteral("b"), byNumber), pt.ledgerCode),
+                                 "a.gl_kdrq<=:d2%6 order by a.id")
+                      .arg(lsign, pt.table, pt.code, partnerCond(QStringLiteral("b")), pt.ledgerCode,
+                           goodsCond(QStringLiteral("a"))),
                   [&] {
                       QVariantMap q = p;
                       q.insert(QStringLiteral("f"), k.glFlag);
@@ -476,6 +494,12 @@ void DocumentWindow::setGoodsList() {
                   {QStringLiteral("d1"), dateText(tdate1->date())},
                   {QStringLiteral("d2"), upTo(tdate2->date())}};
     addPartnerFilter(p);
+    // A key that found the goods leaves the partner to the filter combo.
+    QString partnerCond = partnerLike(QStringLiteral("b"), m_shape.queryKeyMatchesNumber);
+    if (m_shape.queryKeyFindsGoods) {
+        partnerCond = partnerFilterOnly(QStringLiteral("b"));
+        p.remove(QStringLiteral("s"));
+    }
     for (int i = 0; i < m_shape.summaryFlags.size(); ++i) {
         flags << QStringLiteral(":f%1").arg(i);
         p.insert(QStringLiteral("f%1").arg(i), m_shape.summaryFlags.at(i));
@@ -485,7 +509,7 @@ void DocumentWindow::setGoodsList() {
                              "a.%6=b.%3 and a.gl_flag in (%4) and a.g_sn=:g and %5 and a.gl_kdrq>=:d1 and "
                              "a.gl_kdrq<=:d2 order by a.id")
                   .arg(QString::number(k.ledgerSign), m_shape.partner.table, m_shape.partner.code, flags.join(QLatin1Char(',')),
-                       partnerLike(QStringLiteral("b"), m_shape.queryKeyMatchesNumber), m_shape.partner.ledgerCode),
+                       partnerCond, m_shape.partner.ledgerCode),
               p);
 }
 

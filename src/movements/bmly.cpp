@@ -43,6 +43,7 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     s.partnerFilterAllText = QStringLiteral("所有部门");
     s.partnerFilterCaption = QStringLiteral("领用部门：");
     s.queryKeyMatchesNumber = true;
+    s.queryKeyFindsGoods = true;
     s.queryDateCaption = QStringLiteral("查询日期：");
     s.objectNames = {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
                      {QStringLiteral("comPartner"), QStringLiteral("comDept")},

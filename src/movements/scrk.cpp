@@ -36,6 +36,7 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     s.partnerFilterAllText = QStringLiteral("所有部门");
     s.partnerFilterCaption = QStringLiteral("部门：");
     s.queryKeyMatchesNumber = true;
+    s.queryKeyFindsGoods = true;
     s.queryDateCaption = QStringLiteral("查询日期：");
     s.objectNames = DocWindowShape::suffixedNames();
     s.objectNames.insert(QStringLiteral("comPartner"), QStringLiteral("comDept"));

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -134,6 +135,24 @@ TEST_F(ProductionWindows, DepartmentBoxes) {
         ASSERT_EQ(w->cxGrid21View->query()->recordCount(), 1);
         EXPECT_EQ(numText(w->cxGrid21View->query()->valueAt(0, "sl").toDouble()), c.quantity);
     }
+
+    // The key field: the number in 单据表, the goods in 汇总表 and 明细表.
+    filter->setCurrentIndex(0);
+    auto* lDisp = w->findChild<QLabel*>(QStringLiteral("lDisp"));
+    w->tGhsname3->setText(other);
+    w->rDjb->click();
+    EXPECT_EQ(lDisp->text(), "单据编号信息：");
+    EXPECT_EQ(w->cxGrid1View->query()->recordCount(), 1);
+    w->tGhsname3->setText(QStringLiteral("电机"));
+    w->rMxb->click();
+    EXPECT_EQ(lDisp->text(), "商品名称编号：");
+    EXPECT_EQ(w->cxGrid35View->query()->recordCount(), 2);
+    w->rHzb->click();
+    EXPECT_EQ(w->cxGrid21View->query()->recordCount(), 1);
+    EXPECT_EQ(w->cxGrid22View->query()->recordCount(), 2);  // the goods' documents of every department
+    w->tGhsname3->setText(QStringLiteral("P9"));
+    w->btnSearch3Click();
+    EXPECT_EQ(w->cxGrid21View->query()->recordCount(), 0);
 
     setShowFormHook([](QDialog* d) {
         if (qobject_cast<TF_Dept*>(d)) execSql("insert into jxc_dept (de_sn,de_name) values ('100005','包装部')");
