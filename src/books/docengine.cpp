@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "core/sqlrun.h"
 #include "books/balances.h"
 #include "books/ledger.h"
 #include "books/numbergate.h"
@@ -28,7 +29,10 @@ struct LocalQuery {
 
 double num(const QString& text) { return text.trimmed().isEmpty() ? 0.0 : text.toDouble(); }
 
-int changedRows() { return getSqlValue(QStringLiteral("select changes()")).toInt(); }
+int changedRows() {
+    SqlCachedStmt s = SqlRun().cached(QStringLiteral("select changes()"));
+    return s->next() ? int(s->int64(0)) : 0;
+}
 
 // "where gl_djh=:n" plus what tells apart the kinds that share a table.
 QString headWhere(const DocKind& k, const QString& alias = {}) {
@@ -64,11 +68,11 @@ struct GoodsState {
     double kc = 0, pjjj = 0;
 };
 GoodsState goodsState(const QString& g) {
-    LocalQuery q(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), g}});
+    SqlCachedStmt q = SqlRun().cached(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"));
     GoodsState s;
-    if (!q->isEmpty()) {
-        s.kc = q->asFloat(QStringLiteral("g_kc"));
-        s.pjjj = q->asFloat(QStringLiteral("g_pjjj"));
+    if (q->bind(g).next()) {
+        s.kc = q->real(0);
+        s.pjjj = q->real(1);
     }
     return s;
 }
@@ -76,11 +80,13 @@ GoodsState goodsState(const QString& g) {
 // Average price of the goods' purchases, purchase returns and opening stock in the ledger, at two
 // decimals after adding 0.0005; 0 when their net quantity is not positive.
 double purchaseHistoryAverage(const QString& g) {
-    LocalQuery q(QStringLiteral("select sum(gl_sl) as sl,sum(gl_zje) as zje from jxc_goodslist where g_sn=:g and ") +
-                     QString::fromUtf8(kPurchaseHistoryWhere),
-                 {{QStringLiteral("g"), g}});
-    const double sl = roundStored(q->asFloat(QStringLiteral("sl")));
-    const double zje = roundStored(q->asFloat(QStringLiteral("zje")));
+    SqlCachedStmt q = SqlRun().cached(QStringLiteral("select sum(gl_sl),sum(gl_zje) from jxc_goodslist where g_sn=? and ") +
+                                      QString::fromUtf8(kPurchaseHistoryWhere));
+    double sl = 0, zje = 0;
+    if (q->bind(g).next()) {
+        sl = roundStored(q->real(0));
+        zje = roundStored(q->real(1));
+    }
     if (sl <= 0) return 0.0;
     // Returns refunded above what the goods cost leave a negative net amount: the cost floors at 0.
     return qMax(0.0, roundHalfAway(zje / sl, 2, 0.0005));
@@ -107,7 +113,7 @@ void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
     case GoodsRule::PurchaseReceipt: {
         const GoodsState s = goodsState(g);
         const double avg = movingAverage(s, l.qty, l.amount, l.price, G.cs_xsws, 0.0000005);
-        execSql(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
+        execSqlCached(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
                                "g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p,ghs_sn=:ghs,g_hyj=:hyj where g_sn=:g"),
                 {{QStringLiteral("avg"), avg},
                  {QStringLiteral("q"), l.qty},
@@ -120,7 +126,7 @@ void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
     case GoodsRule::PurchaseReturn: {
         const GoodsState s = goodsState(g);
         const double c = purchaseHistoryAverage(g);  // this return's rows are in the ledger already
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_pjjj=:c,g_cgpl=coalesce(g_cgpl,0)+1,"
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_pjjj=:c,g_cgpl=coalesce(g_cgpl,0)+1,"
                                "ghs_sn=:ghs,g_hyj=:hyj where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty},
                  {QStringLiteral("c"), c},
@@ -132,35 +138,35 @@ void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
     case GoodsRule::ProductionReceipt: {
         const GoodsState s = goodsState(g);
         const double avg = movingAverage(s, l.qty, l.amount, l.price, 2, 0.0005);
-        execSql(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
+        execSqlCached(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
                                "g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p where g_sn=:g"),
                 {{QStringLiteral("avg"), avg}, {QStringLiteral("q"), l.qty}, {QStringLiteral("p"), l.price},
                  {QStringLiteral("g"), g}});
         break;
     }
     case GoodsRule::ProductionReturn:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_jgpl=coalesce(g_jgpl,0)+1 where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_jgpl=coalesce(g_jgpl,0)+1 where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::Sale: {
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     }
     case GoodsRule::SaleReturn:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::Requisition:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::DeptReturn:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::StockTake:
-        execSql(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     }
@@ -174,14 +180,19 @@ void afterAuditLine(const DocKind& k, const LineValues& l, const DocHeader& h) {
                         {QStringLiteral("g"), l.goods},
                         {QStringLiteral("dj"), l.price},
                         {QStringLiteral("d"), todayText()}};
-    if (!getSqlValue(QStringLiteral("select kb_dj from jxc_khbj where kh_sn=:kh and g_sn=:g"),
-                     {{QStringLiteral("kh"), h.partner}, {QStringLiteral("g"), l.goods}})
-             .isEmpty()) {
-        execSql(QStringLiteral("update jxc_khbj set kb_dj=:dj,kb_date=:d,kb_note='最近交易价' where kh_sn=:kh and g_sn=:g"), p);
+    bool known = false;
+    {
+        SqlCachedStmt q = SqlRun().cached(QStringLiteral("select kb_dj from jxc_khbj where kh_sn=:kh and g_sn=:g"));
+        // A stored price that is NULL or empty text counts as none, as before.
+        known = q->bindNamed({{QStringLiteral("kh"), h.partner}, {QStringLiteral("g"), l.goods}}).next() &&
+                !q->text(0).isEmpty();
+    }
+    if (known) {
+        execSqlCached(QStringLiteral("update jxc_khbj set kb_dj=:dj,kb_date=:d,kb_note='最近交易价' where kh_sn=:kh and g_sn=:g"), p);
     } else {
         QVariantMap p2 = p;
         p2.insert(QStringLiteral("a"), G.CurrentAdmin);
-        execSql(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+        execSqlCached(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
                                "values (:g,:kh,:dj,'最近交易价',:d,:a)"),
                 p2);
     }
@@ -196,7 +207,7 @@ void applyUnauditRule(const DocKind& k, const LineValues& l) {
         const double delta = k.goodsRule == GoodsRule::PurchaseReceipt ? -l.qty : l.qty;
         const GoodsState s = goodsState(g);
         const double c = purchaseHistoryAverage(g);
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:d,g_cgpl=coalesce(g_cgpl,0)-1,"
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:d,g_cgpl=coalesce(g_cgpl,0)-1,"
                                "g_pjjj=:c,g_hyj=:hyj where g_sn=:g"),
                 {{QStringLiteral("d"), delta},
                  {QStringLiteral("c"), c},
@@ -206,24 +217,24 @@ void applyUnauditRule(const DocKind& k, const LineValues& l) {
     }
     case GoodsRule::ProductionReceipt:
     case GoodsRule::ProductionReturn:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-(:q) where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-(:q) where g_sn=:g"),
                 {{QStringLiteral("q"), l.flag * l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::Sale:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)-1 where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)-1 where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::SaleReturn:
     case GoodsRule::DeptReturn:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::Requisition:
-        execSql(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
                 {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
         break;
     case GoodsRule::StockTake:
-        execSql(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
+        execSqlCached(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
                 {{QStringLiteral("q"), l.bookQty}, {QStringLiteral("g"), g}});
         break;
     }
@@ -402,8 +413,9 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         sets << k.colNote + QStringLiteral("=:note");
         p.insert(QStringLiteral("note"), note);
     }
-    execSql(QStringLiteral("update %1 set %2 where %3 and %4=0").arg(k.headTable, sets.join(QLatin1Char(',')), headWhere(k), k.colStatus),
-            p);
+    execSqlCached(QStringLiteral("update %1 set %2 where %3 and %4=0")
+                      .arg(k.headTable, sets.join(QLatin1Char(',')), headWhere(k), k.colStatus),
+                  p);
     if (changedRows() != 1) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
 
     // A document saved under this settlement carries its balancing line already: balance only what
@@ -438,9 +450,7 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     }
 
     // One ledger row per line; a line the insert cannot book stops the audit.
-    const int lines = getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=:n").arg(k.lineTable),
-                                  {{QStringLiteral("n"), djh}})
-                          .toInt();
+    const int lines = lineCount(kind, djh);
     QVariantMap lp{{QStringLiteral("flag"), k.glFlag}, {QStringLiteral("checker"), G.CurrentAdmin},
                    {QStringLiteral("chkrq"), today}, {QStringLiteral("n"), djh}};
     if (k.exprNote.isEmpty()) lp.insert(QStringLiteral("note"), note);
@@ -482,25 +492,25 @@ DocResult unauditDocument(DocKindId kind, const QString& djh) {
     const QString r = checkKcpdBeforeUnaudit(djh);
     if (r != QLatin1String("ok")) return DocResult::refused(r);
 
-    execSql(QStringLiteral("update %1 set %2=0,%3='',%4='' where %5 and %2=1")
+    execSqlCached(QStringLiteral("update %1 set %2=0,%3='',%4='' where %5 and %2=1")
                 .arg(k.headTable, k.colStatus, k.colChkrq, k.colChecker, headWhere(k)),
             {{QStringLiteral("n"), djh}});
     if (changedRows() != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
 
     const QVariantMap n{{QStringLiteral("n"), djh}};
-    if (!k.recalcBeforeDelete) execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
+    if (!k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
     const QList<LineValues> rows = documentLines(k, djh, k.unauditSkipsBalancing);
     for (const LineValues& l : rows) {
         applyUnauditRule(k, l);
         // After the rows are gone the walk starts at the document's date, not from zero.
         recalcGoodsLedger(djh, l.goods, QStringLiteral("1"), k.recalcBeforeDelete ? QString() : h.date);
     }
-    if (k.recalcBeforeDelete) execSql(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
+    if (k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
     // The goods' stock and value follow what is left in their ledger.
     for (const LineValues& l : rows) syncGoodsStockToLedger(l.goods);
 
     if (!k.accountType.isEmpty()) {
-        execSql(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), n);
+        execSqlCached(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), n);
         updateLjje(h.partner, k.accountType, h.date);
     }
     writeLog(k.unauditLog.arg(djh));
@@ -611,9 +621,8 @@ double lineTotal(DocKindId kind, const QString& djh, bool includeBalancing) {
 
 int lineCount(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
-    return getSqlValue(QStringLiteral("select count(*) from %1 where gl_djh=:n").arg(k.lineTable),
-                       {{QStringLiteral("n"), djh}})
-        .toInt();
+    SqlCachedStmt q = SqlRun().cached(QStringLiteral("select count(*) from %1 where gl_djh=?").arg(k.lineTable));
+    return q->bind(djh).next() ? int(q->int64(0)) : 0;
 }
 
 void updatePendingTotal(DocKindId kind, const QString& djh) {

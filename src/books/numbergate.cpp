@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dataquery.h"
+#include "core/sqlrun.h"
 
 #include <cmath>
 
@@ -48,6 +49,12 @@ QString where(const DocKind& k, const QString& djh) { return QStringLiteral("%1â
 
 // The first row of a select giving (g_sn, field, value, rule) that breaks its rule, as a refusal.
 QString firstBadRow(const QString& sql, const QVariantMap& params, const QString& place) {
+    // Every audit asks, and the answer is nearly always "none": the question is kept prepared, the row
+    // read the ordinary way when there is one.
+    {
+        SqlCachedStmt s = SqlRun().cached(sql);
+        if (!s->bindNamed(params).next()) return {};
+    }
     DataQuery q(QStringLiteral("ADOConn"));
     q.setSql(sql);
     q.setParams(params);

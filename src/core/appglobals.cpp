@@ -1,6 +1,7 @@
 #include "core/appglobals.h"
 
 #include "core/datamodule.h"
+#include "core/sqlrun.h"
 
 AppGlobals G;
 
@@ -58,10 +59,11 @@ void loadSystemParams() {
 }
 
 void writeLog(const QString& note) {
-    execSql(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values (:t,:a,:n)"),
-            {{QStringLiteral("t"), dateTimeText(AppClock::now())},
-             {QStringLiteral("a"), G.CurrentAdmin},
-             {QStringLiteral("n"), note}});
+    // Every audit writes one: kept prepared.
+    execSqlCached(QStringLiteral("insert into jxc_log (log_time,a_name,log_note) values (:t,:a,:n)"),
+                  {{QStringLiteral("t"), dateTimeText(AppClock::now())},
+                   {QStringLiteral("a"), G.CurrentAdmin},
+                   {QStringLiteral("n"), note}});
 }
 
 QDateTime AppClock::now() {

@@ -70,7 +70,17 @@ SqlStmt& SqlStmt::bindNamed(const QVariantMap& params) {
     reset();
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QByteArray name = (it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key()).toUtf8();
-        if (const int i = sqlite3_bind_parameter_index(m_stmt, name.constData()); i > 0) bindOne(i, it.value());
+        const int i = sqlite3_bind_parameter_index(m_stmt, name.constData());
+        if (i <= 0) continue;
+        const QVariant& v = it.value();
+        // The Qt driver binds a null QString or QByteArray as NULL; so do we.
+        const bool nullText = (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
+                              (v.typeId() == QMetaType::QByteArray && static_cast<const QByteArray*>(v.constData())->isNull());
+        if (nullText) {
+            if (sqlite3_bind_null(m_stmt, i) != SQLITE_OK) fail();
+        } else {
+            bindOne(i, v);
+        }
     }
     return *this;
 }
@@ -127,6 +137,11 @@ SqlCachedStmt SqlRun::cached(const QString& sql) const {
     auto it = perDb.find(sql);
     if (it == perDb.end()) it = perDb.insert(sql, std::make_shared<SqlStmt>(m_db, sql));
     return SqlCachedStmt(**it);
+}
+
+void execSqlCached(const QString& sql, const QVariantMap& params) {
+    SqlCachedStmt s = SqlRun().cached(sql);
+    s->bindNamed(params).exec();
 }
 
 namespace {

@@ -26,7 +26,7 @@ public:
         return *this;
     }
     // Binds values by parameter name (":sn" given as "sn") after a reset; names the statement lacks
-    // are ignored, as execSql does.
+    // are ignored and a null text binds NULL, as execSql does.
     SqlStmt& bindNamed(const QVariantMap& params);
     bool next();  // steps; true while there is a row
     void exec();  // steps to the end and resets
@@ -92,6 +92,10 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
+
+// execSql through a statement kept prepared on the account set's connection: for the statements a
+// document's audit runs once per line, which would otherwise be parsed anew every time.
+void execSqlCached(const QString& sql, const QVariantMap& params = {});
 
 // Finalizes the statements kept for a connection; TF_DataModule::closeConnection calls it before the
 // connection closes (SQLite refuses to close a connection with statements still prepared).
