@@ -110,17 +110,11 @@ void setPeriodVariables(Report& r, const QString& d1, const QString& d2) {
 
 AccountWindow::AccountWindow(const AccountSide& side, QWidget* parent) : QDialog(parent), m_side(side) {
     resize(1040, 620);
-    m_main = new QVBoxLayout(this);
-    m_main->setContentsMargins(6, 6, 6, 6);
-    m_buttons = new QHBoxLayout;
-    m_buttons->setSpacing(4);
-    m_main->addLayout(m_buttons);
-
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("RzPanel_Filter"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    m_filter = new QHBoxLayout(bar);
-    m_filter->setContentsMargins(6, 4, 6, 4);
+    const ButtonAndFilterRows rows = makeButtonAndFilterRows(this);
+    m_main = rows.main;
+    m_buttons = rows.buttons;
+    m_filter = rows.filter;
+    QFrame* bar = rows.bar;
     m_filter->addWidget(new QLabel(QStringLiteral("查询日期："), bar));
     tdate11 = makeDateEdit(bar, QStringLiteral("tdate11"));
     tdate12 = makeDateEdit(bar, QStringLiteral("tdate12"));

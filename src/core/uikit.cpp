@@ -1,5 +1,9 @@
 #include "core/uikit.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -63,4 +67,19 @@ void refuseSearchCharacters(QLineEdit* edit) {
     // ! " # $ % & ' (codes 33 to 39), the comma, the question mark and the at sign
     static const QRegularExpression allowed(QStringLiteral("[^!-',?@]*"));
     edit->setValidator(new QRegularExpressionValidator(allowed, edit));
+}
+
+ButtonAndFilterRows makeButtonAndFilterRows(QDialog* window) {
+    ButtonAndFilterRows r;
+    r.main = new QVBoxLayout(window);
+    r.main->setContentsMargins(6, 6, 6, 6);
+    r.buttons = new QHBoxLayout;
+    r.buttons->setSpacing(4);
+    r.main->addLayout(r.buttons);
+    r.bar = new QFrame(window);
+    r.bar->setObjectName(QStringLiteral("RzPanel_Filter"));
+    r.bar->setFrameShape(QFrame::StyledPanel);
+    r.filter = new QHBoxLayout(r.bar);
+    r.filter->setContentsMargins(6, 4, 6, 4);
+    return r;
 }

@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <QStyle>
 
+class QFrame;
+class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -31,6 +34,16 @@ QPushButton* namedButton(QWidget* parent, const QString& name, const QString& te
 // The product's picture (splash window, about box): the blue gradient, the product name in titlePixels
 // from `top`, and the lines under it in linePixels.
 QPixmap brandPicture(const QSize& size, int top, int titlePixels, const QStringList& lines, int linePixels);
+
+// The top of a list window: a row of buttons over a framed filter bar ("RzPanel_Filter"); the caller
+// adds the buttons, the filter controls and then the lists to `main`.
+struct ButtonAndFilterRows {
+    QVBoxLayout* main;
+    QHBoxLayout* buttons;
+    QFrame* bar;
+    QHBoxLayout* filter;
+};
+ButtonAndFilterRows makeButtonAndFilterRows(QDialog* window);
 
 // The characters the search and short-code boxes swallow: ! " # $ % & ' , ? @
 void refuseSearchCharacters(QLineEdit* edit);

@@ -21,17 +21,11 @@
 #include <QVBoxLayout>
 
 StatWindow::StatWindow(QWidget* parent) : QDialog(parent) {
-    m_main = new QVBoxLayout(this);
-    m_main->setContentsMargins(6, 6, 6, 6);
-    m_buttons = new QHBoxLayout;
-    m_buttons->setSpacing(4);
-    m_main->addLayout(m_buttons);
-
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("RzPanel_Filter"));
-    bar->setFrameShape(QFrame::StyledPanel);
-    m_filter = new QHBoxLayout(bar);
-    m_filter->setContentsMargins(6, 4, 6, 4);
+    const ButtonAndFilterRows rows = makeButtonAndFilterRows(this);
+    m_main = rows.main;
+    m_buttons = rows.buttons;
+    m_filter = rows.filter;
+    QFrame* bar = rows.bar;
     addFilterLabel(QStringLiteral("查询时间："));
     tdate1 = makeDateEdit(bar, QStringLiteral("tdate1"));
     tdate2 = makeDateEdit(bar, QStringLiteral("tdate2"));
