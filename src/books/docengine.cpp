@@ -536,7 +536,13 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
         cols << k.headFlagCol;
         vals << QString::number(k.headFlag);
     }
+    // Header totals of the lines' quantities are the lines' sums, whatever the caller passed.
+    for (const QString& c : k.pendingSumColumns) {
+        cols << c;
+        vals << QStringLiteral("(select coalesce(sum(%1),0) from %2 where gl_djh=:gl_djh)").arg(c, k.lineTable);
+    }
     for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (k.pendingSumColumns.contains(it.key())) continue;
         cols << it.key();
         vals << QLatin1Char(':') + it.key();
         QVariant v = it.value();

@@ -63,7 +63,8 @@ struct DocKind {
     // equalled the old payable.
     bool pendingKeepsPartPayment = false;
     bool pendingPaidFollowsFull = false;    // ... only where it equalled the old total (else it is kept)
-    // Header columns holding the sum of the same line column, kept up to date while unaudited.
+    // Header columns holding the sum of the same line column: written at save and kept up to date
+    // while unaudited.
     QStringList pendingSumColumns;
     // The basket move: line columns and the jxc_tempspxf expressions that fill them ("" = price,
     // quantity, amount, goods, operator, note and the line flag).

@@ -136,8 +136,6 @@ struct DocWindowShape {
     // lists of tabs 2 and 3 over lines a and goods b; program text only.
     QString headExtra, lineExtra;
     bool linesNewestFirst = false;  // the line lists of tabs 2 and 3 in reverse line order
-    // 明细表 from the document lines with their header instead of the ledger rows.
-    bool detailFromLines = false;
     // The two bottom fields show the sums of these line columns as quantities (read-only) instead of
     // the payable and paid amounts.
     QStringList bottomSums;

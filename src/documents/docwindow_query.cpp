@@ -423,18 +423,13 @@ void DocumentWindow::queryAuditedWithoutPartner() {
                   {QStringLiteral("d1"), dateText(tdate1->date())},
                   {QStringLiteral("d2"), upTo(tdate2->date())}};
     if (currentView() == View::Mxb) {
-        const QString from = m_shape.detailFromLines
-                                 ? QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name%1,c.%2,c.%3,c.%4 "
-                                                  "from %5 a,jxc_goods b,%6 c where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn and "
-                                                  "c.%7=1 and c.%2>=:d1 and c.%2<=:d2 and ")
-                                       .arg(m_shape.lineExtra, k.colDate, k.colChecker, k.colChkrq, k.lineTable,
-                                            k.headTable, k.colStatus)
-                                 : QStringLiteral("select a.*,a.gl_sl as sl,a.gl_zje as zje from jxc_goodslist a,jxc_goods b "
-                                                  "where a.g_sn=b.g_sn and a.gl_flag=:f and a.gl_kdrq>=:d1 and "
-                                                  "a.gl_kdrq<=:d2 and ");
-        if (!m_shape.detailFromLines) p.insert(QStringLiteral("f"), k.glFlag);
         openQuery(Q(m_shape.detailQuery),
-                  from + QStringLiteral("(b.g_sn like :s escape '\\' or b.g_jm like :s escape '\\' or b.g_name like :s "
+                  QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name%1,c.%2,c.%3,c.%4 "
+                                 "from %5 a,jxc_goods b,%6 c where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn and "
+                                 "c.%7=1 and c.%2>=:d1 and c.%2<=:d2 and ")
+                          .arg(m_shape.lineExtra, k.colDate, k.colChecker, k.colChkrq, k.lineTable, k.headTable,
+                               k.colStatus) +
+                      QStringLiteral("(b.g_sn like :s escape '\\' or b.g_jm like :s escape '\\' or b.g_name like :s "
                                         "escape '\\') order by a.gl_djh desc,a.id"),
                   p);
         return;
@@ -448,8 +443,8 @@ void DocumentWindow::queryAuditedWithoutPartner() {
 }
 
 void DocumentWindow::openAuditedLines(const QString& djh) {
-    if (m_shape.detailFromLines) {
-        // The kind's own lines: what was counted, not what the ledger booked.
+    if (!m_shape.hasPartner()) {
+        // The kind's own lines (what was counted), not what the ledger booked.
         openQuery(Q(m_shape.auditedLinesQuery),
                   QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name%2 from %1 a,jxc_goods b where "
                                  "a.g_sn=b.g_sn and a.gl_djh=:n order by a.id%3")

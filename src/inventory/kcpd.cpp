@@ -1,6 +1,5 @@
 #include "inventory/kcpd.h"
 
-#include "books/ledger.h"
 #include "books/stocktake.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -45,7 +44,6 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : DocumentWindow(parent) {
     s.headExtra = QStringLiteral(",a.pd_sl-a.kc_sl as cysl");
     s.lineExtra = QStringLiteral(",a.pd_sl-a.kc_sl as cysl,b.g_pjjj,b.g_pjjj*(a.pd_sl-a.kc_sl) as ykje");
     s.linesNewestFirst = true;
-    s.detailFromLines = true;
     s.deleteRemovesGoods = true;
     s.checkOneCaption = QStringLiteral("审核单据(&Z)");
     s.pendingMenuExtras = false;
@@ -111,8 +109,6 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : DocumentWindow(parent) {
     btnInOut->setText(QStringLiteral("盘点数据导入"));
 }
 
-QString TF_Kcpd::getPdMsg(const QString& djh, const QString& date) { return ::getPdMsg(djh, date); }
-QString TF_Kcpd::getPdMsg2(const QString& djh, const QString& date) { return ::getPdMsg2(djh, date); }
 
 bool TF_Kcpd::handleKey(int key) {
     if (cxPageControl1->currentWidget() != cxTabSheet1) return false;
@@ -127,13 +123,4 @@ QDialog* TF_Kcpd::makeImportDialog() {
     auto* w = form<TF_Kcpd_Import>();
     w->targetNumber = number();
     return w;
-}
-
-void TF_Kcpd::addSaveFields(QVariantMap& fields) {
-    // The totals are the lines' sums, as the bottom fields show them.
-    const QVariantMap n{{QStringLiteral("n"), number()}};
-    fields.insert(QStringLiteral("pd_sl"),
-                  getSqlValue(QStringLiteral("select coalesce(sum(pd_sl),0) from jxc_kcpdsp where gl_djh=:n"), n).toDouble());
-    fields.insert(QStringLiteral("kc_sl"),
-                  getSqlValue(QStringLiteral("select coalesce(sum(kc_sl),0) from jxc_kcpdsp where gl_djh=:n"), n).toDouble());
 }

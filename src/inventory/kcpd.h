@@ -9,10 +9,6 @@ class TF_Kcpd : public DocumentWindow {
 public:
     explicit TF_Kcpd(QWidget* parent = nullptr);
 
-    // The refusals of a bulk audit or un-audit, one paragraph per stock-take ("" when none).
-    static QString getPdMsg(const QString& djh, const QString& date);
-    static QString getPdMsg2(const QString& djh, const QString& date);
-
     // Keys only while the first tab is shown: F2 adds goods, F5 saves, Esc closes.
     bool handleKey(int key) override;
 
@@ -20,5 +16,4 @@ protected:
     QDialog* pickerForm() override;
     QDialog* lineForm() override;
     QDialog* makeImportDialog() override;
-    void addSaveFields(QVariantMap& fields) override;
 };
