@@ -21,8 +21,7 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     const QString dept = r ? QStringLiteral("退回部门") : QStringLiteral("领用部门");
     const QString day = r ? QStringLiteral("退回日期") : QStringLiteral("领用日期");
     const QString qty = r ? QStringLiteral("退回数量") : QStringLiteral("领用数量");
-    DocWindowShape s = DocWindowShape::standard(r ? DocKindId::Bmth : DocKindId::Bmly,
-                                              department(QStringLiteral("领用部门")));
+    DocWindowShape s = departmentShape(r ? DocKindId::Bmth : DocKindId::Bmly, QStringLiteral("领用部门"));
     s.base = QStringLiteral("bmly");
     s.objectName = r ? QStringLiteral("F_Bmth") : QStringLiteral("F_Bmly");
     s.title = r ? QStringLiteral("部门退回") : QStringLiteral("部门领用");
@@ -33,31 +32,15 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     s.payableCaption = QStringLiteral("总金额：");
     s.paidCaption = QStringLiteral("总成本：");
     s.barcode = !r;
-    s.deleteRemovesGoods = true;  // a goods item occurs once per document
     s.printBase = r ? QStringLiteral("bmthd") : QStringLiteral("bmlyd");
     s.newGoods = !r;  // its button becomes the kit requisition
-    s.import = false;
-    s.partnerListPanel = false;
-    s.partnerComboAddText = QStringLiteral("添加新部门...");
     s.partnerComboStartsEmpty = false;  // the first department is chosen
-    s.partnerFilterAllText = QStringLiteral("所有部门");
     s.partnerFilterCaption = QStringLiteral("领用部门：");
-    s.queryKeyMatchesNumber = true;
-    s.queryKeyFindsGoods = true;
-    s.queryDateCaption = QStringLiteral("查询日期：");
-    s.objectNames = {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
-                     {QStringLiteral("comPartner"), QStringLiteral("comDept")},
-                     {QStringLiteral("comPartnerFilter"), QStringLiteral("comDeptcx")}};
     s.auditRight = QStringLiteral("xsgl");
     s.auditRightPos = r ? 8 : 6;
     s.rightCheck = checkRight;
     s.lineQuery = QStringLiteral("Q_Bmlysp");
     s.queryTypeText = r ? QStringLiteral("退回单") : QStringLiteral("领用单");
-    s.saveQuestion = QStringLiteral(
-        "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
-    s.explanation = {QStringLiteral("“待审核”的入库单只有变成“已审核”状态后，"),
-                     QStringLiteral("才会使库存量、帐务等信息发生变化。“已审核”状态的单据"),
-                     QStringLiteral("不允许再修改，“待审核”的单据允许修改")};
     s.entryColumns = {{"g_sn", "商品编号", F::Text, 90},        {"g_name", "商品名称", F::Text, 180},
                       {"dw_name", "单位", F::Text, 60},         {"gg_name", "规格型号", F::Text, 110},
                       {"ly_dj", "单价", F::Money, 90},          {"ly_sl", QStringLiteral("领用数量"), F::Quantity, 80},

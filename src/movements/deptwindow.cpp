@@ -25,6 +25,27 @@ DocPartnerShape DeptDocumentWindow::department(const QString& caption) {
     return p;
 }
 
+DocWindowShape DeptDocumentWindow::departmentShape(DocKindId kind, const QString& caption) {
+    DocWindowShape s = DocWindowShape::standard(kind, department(caption));
+    s.deleteRemovesGoods = true;  // a goods item occurs once per document
+    s.import = false;
+    s.partnerListPanel = false;
+    s.partnerComboAddText = QStringLiteral("添加新部门...");
+    s.partnerFilterAllText = QStringLiteral("所有部门");
+    s.queryKeyMatchesNumber = true;
+    s.queryKeyFindsGoods = true;
+    s.queryDateCaption = QStringLiteral("查询日期：");
+    s.objectNames = {{QStringLiteral("jsn"), QStringLiteral("gldjh")},
+                     {QStringLiteral("comPartner"), QStringLiteral("comDept")},
+                     {QStringLiteral("comPartnerFilter"), QStringLiteral("comDeptcx")}};
+    s.saveQuestion = QStringLiteral(
+        "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
+    s.explanation = {QStringLiteral("“待审核”的入库单只有变成“已审核”状态后，"),
+                     QStringLiteral("才会使库存量、帐务等信息发生变化。“已审核”状态的单据"),
+                     QStringLiteral("不允许再修改，“待审核”的单据允许修改")};
+    return s;
+}
+
 DeptDocumentWindow::DeptDocumentWindow(const QString& addCaller, QWidget* parent)
     : DocumentWindow(parent), m_addCaller(addCaller) {}
 

@@ -10,6 +10,9 @@ class DeptDocumentWindow : public DocumentWindow {
 public:
     // The department as the partner: picked from jxc_dept, written to de_sn.
     static DocPartnerShape department(const QString& caption);
+    // The standard shape of a department document: the department picked from its combo (with
+    // "添加新部门..."), the query tab filtered by department, the texts both kinds share.
+    static DocWindowShape departmentShape(DocKindId kind, const QString& caption);
 
 protected:
     DeptDocumentWindow(const QString& addCaller, QWidget* parent);

@@ -15,7 +15,7 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     const QString day = r ? QStringLiteral("返工日期") : QStringLiteral("生产日期");
     const QString qty = r ? QStringLiteral("返工数量") : QStringLiteral("生产数量");
     const QString cost = r ? QStringLiteral("返工成本") : QStringLiteral("生产成本");
-    DocWindowShape s = DocWindowShape::standard(r ? DocKindId::Sctk : DocKindId::Scrk, department(dept));
+    DocWindowShape s = departmentShape(r ? DocKindId::Sctk : DocKindId::Scrk, dept);
     // Both windows share the picker and line dialog, whose modes carry this base.
     s.base = QStringLiteral("scrk");
     s.objectName = r ? QStringLiteral("F_Sctk") : QStringLiteral("F_Scrk");
@@ -27,30 +27,16 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     s.payableCaption = QStringLiteral("总成本：");
     s.paidCaption = QStringLiteral("总金额：");
     s.barcode = !r;
-    s.deleteRemovesGoods = true;  // a goods item occurs once per document
     s.printBase = r ? QStringLiteral("sctkd") : QStringLiteral("scrkd");
     s.newGoods = false;
-    s.import = false;
-    s.partnerListPanel = false;
-    s.partnerComboAddText = QStringLiteral("添加新部门...");
-    s.partnerFilterAllText = QStringLiteral("所有部门");
     s.partnerFilterCaption = QStringLiteral("部门：");
-    s.queryKeyMatchesNumber = true;
-    s.queryKeyFindsGoods = true;
-    s.queryDateCaption = QStringLiteral("查询日期：");
-    s.objectNames = DocWindowShape::suffixedNames();
-    s.objectNames.insert(QStringLiteral("comPartner"), QStringLiteral("comDept"));
-    s.objectNames.insert(QStringLiteral("comPartnerFilter"), QStringLiteral("comDeptcx"));
+    const QHash<QString, QString> suffixed = DocWindowShape::suffixedNames();
+    for (auto it = suffixed.begin(); it != suffixed.end(); ++it) s.objectNames.insert(it.key(), it.value());
     s.auditRight = QStringLiteral("cggl");
     s.auditRightPos = r ? 8 : 6;
     s.rightCheck = checkRight;
     s.lineQuery = QStringLiteral("Q_Scrksp");
     s.queryTypeText = r ? QStringLiteral("退库单") : QStringLiteral("入库单");
-    s.saveQuestion = QStringLiteral(
-        "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核\r\n\r\n单据”面板中，进行修改及审核操作！");
-    s.explanation = {QStringLiteral("“待审核”的入库单只有变成“已审核”状态后，"),
-                     QStringLiteral("才会使库存量、帐务等信息发生变化。“已审核”状态的单据"),
-                     QStringLiteral("不允许再修改，“待审核”的单据允许修改")};
     s.entryColumns = {{"g_name", "商品名称", F::Text, 200}, {"dw_name", "单位", F::Text, 60},
                       {"gg_name", "规格型号", F::Text, 120}, {"color_name", "颜色", F::Text, 70},
                       {"sc_dj", "单价", F::Money, 90}, {"sc_sl", "数量", F::Quantity, 80},
