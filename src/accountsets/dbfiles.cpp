@@ -2,6 +2,7 @@
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/durable.h"
 #include "core/dberror.h"
 
 #include <sqlite3.h>
@@ -155,12 +156,12 @@ void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progres
     if (progress) progress(100);
 }
 
-// Moves `from` onto `to`, replacing it in one step.
+// Moves `from` onto `to`, replacing it in one step, and makes the new name durable.
 bool replaceFile(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    bool moved = std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
     // Platforms whose rename does not replace.
-    if (QFileInfo::exists(to) && !QFile::remove(to)) return false;
-    return QFile::rename(from, to);
+    if (!moved && !(QFileInfo::exists(to) && !QFile::remove(to))) moved = QFile::rename(from, to);
+    return moved && syncFolderOf(to);
 }
 
 void copyFromSource(sqlite3* src, const QString& destPath, const CopyProgress& progress) {

@@ -4,6 +4,7 @@
 #include "core/appglobals.h"
 #include "core/desktop.h"
 #include "core/datamodule.h"
+#include "core/durable.h"
 #include "core/forms.h"
 #include "core/uikit.h"
 #include "mainwindow/mainform.h"
@@ -118,7 +119,7 @@ static void buildFile(const QString& path, const std::function<void(const QStrin
     }
     QFile::remove(tmp + QStringLiteral("-wal"));
     QFile::remove(tmp + QStringLiteral("-shm"));
-    if (!QFile::rename(tmp, path)) throw DbError(QStringLiteral("无法创建数据文件 %1").arg(path));
+    if (!QFile::rename(tmp, path) || !syncFolderOf(path)) throw DbError(QStringLiteral("无法创建数据文件 %1").arg(path));
 }
 
 void ensureDataFiles(const QString& programDir) {
