@@ -142,6 +142,8 @@ void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progres
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     const int stepRc = rc;
     const int finishRc = sqlite3_backup_finish(b);
+    if (stepRc == SQLITE_FULL)
+        throw DbError(QStringLiteral("磁盘空间不足，无法写入文件 %1").arg(QDir::toNativeSeparators(destPath)));
     if (stepRc != SQLITE_DONE) {
         // The source's error is the telling one ("file is not a database", ...).
         QString m = errText(src, sqlite3_errcode(src));

@@ -3,6 +3,7 @@
 #include "accountsets/dbfiles.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
+#include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
@@ -48,7 +49,7 @@ void TF_Ztgl_Add::btnOKClick() {
         try {
             backupDatabaseFile(F_DataModule->dbPath(QStringLiteral("jxc.mdb")), path);
         } catch (const DbError& e) {
-            msgInfo(QStringLiteral("建立新帐套失败：") + e.message());
+            msgInfo(QStringLiteral("建立新帐套失败：") + operatorText(e));
             return;
         }
         DataQuery* q = xtztQuery();

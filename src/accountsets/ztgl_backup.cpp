@@ -3,6 +3,7 @@
 #include "accountsets/dbfiles.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
+#include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/prompts.h"
 
@@ -38,7 +39,7 @@ void TF_Ztgl_BackUp::btnOKClick() {
                                                   });
         } catch (const DbError& e) {
             ProgressBar1->setValue(0);
-            msgInfo(QStringLiteral("备份失败：") + e.message());
+            msgInfo(QStringLiteral("备份失败：") + operatorText(e));
             return;
         }
         ProgressBar1->setValue(100);

@@ -1,4 +1,5 @@
 #include "core/forms.h"
+#include "core/dbmessages.h"
 
 #include "core/dberror.h"
 #include "core/prompts.h"
@@ -83,7 +84,7 @@ bool guarded(const std::function<void()>& body) {
         body();
         return true;
     } catch (const DbError& e) {
-        msgInfo(e.message());
+        msgInfo(operatorText(e));
     } catch (const std::exception& e) {
         msgInfo(QString::fromUtf8(e.what()));
     }

@@ -1,6 +1,7 @@
 #include "maintenance/backup.h"
 
 #include "core/appglobals.h"
+#include "core/dbmessages.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/prompts.h"
@@ -281,7 +282,7 @@ void BackupWindowBase::backupNow() {
         backupCurrentToFolder(path, showOn(ProgressBar1));
     } catch (const DbError& e) {
         ProgressBar1->setValue(0);
-        msgInfo(QStringLiteral("备份失败：") + e.message());
+        msgInfo(QStringLiteral("备份失败：") + operatorText(e));
         return;
     }
     msgInfo(QStringLiteral("备份完成！"));
@@ -298,7 +299,7 @@ void BackupWindowBase::restoreNow() {
         restoreCurrentAccountSet(file, showOn(ProgressBar2));
     } catch (const DbError& e) {
         ProgressBar2->setValue(0);
-        msgInfo(QStringLiteral("恢复失败：") + e.message());
+        msgInfo(QStringLiteral("恢复失败：") + operatorText(e));
         return;
     }
     msgInfo(QStringLiteral("恢复完成！"));
@@ -311,7 +312,7 @@ void BackupWindowBase::btnCompactClick() {
         compactCurrentAccountSet();
     } catch (const DbError& e) {
         ProgressBar3->setValue(0);
-        msgInfo(QStringLiteral("压缩修复失败：") + e.message());
+        msgInfo(QStringLiteral("压缩修复失败：") + operatorText(e));
         return;
     }
     ProgressBar3->setValue(100);

@@ -1,6 +1,7 @@
 #include "maintenance/nzjs.h"
 
 #include "core/appglobals.h"
+#include "core/dbmessages.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -111,7 +112,7 @@ void TF_Nzjs::btnOKClick() {
         try {
             settleYear(y);
         } catch (const DbError& e) {
-            msgInfo(QStringLiteral("年终结算失败：") + e.message());
+            msgInfo(QStringLiteral("年终结算失败：") + operatorText(e));
             return;
         }
         reloadGrid();

@@ -1,6 +1,7 @@
 #include "maintenance/sjql.h"
 
 #include "core/dberror.h"
+#include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/prompts.h"
 #include "maintenance/guide.h"
@@ -119,7 +120,7 @@ void TF_Sjql::btnOK2Click() {
             try {
                 path = systemDatabaseCopy();
             } catch (const DbError& e) {
-                msgInfo(QStringLiteral("备份失败：") + e.message());
+                msgInfo(QStringLiteral("备份失败：") + operatorText(e));
                 return;
             }
             msgInfo(QStringLiteral("备份成功！备份文件保存在") + QDir::toNativeSeparators(path));

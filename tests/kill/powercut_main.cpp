@@ -1,6 +1,6 @@
 // The power-cut test: the kill test's child, on a file system that logs every write since each file's
 // last sync and stops the child at a random write or sync. The driver rebuilds the files as a disk
-// could have left them when the power went (see powercut_vfs.h), opens them the program's normal way
+// could have left them when the power went (see support/testvfs.h), opens them the program's normal way
 // and judges them: `pragma integrity_check`, the books checker, and every operation the child was told
 // had succeeded is in the books (the one in flight wholly there or wholly absent, which the checker
 // sees as consistency).
@@ -14,7 +14,7 @@
 #include "core/datamodule.h"
 #include "core/dberror.h"
 #include "kill/killwork.h"
-#include "kill/powercut_vfs.h"
+#include "support/testvfs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

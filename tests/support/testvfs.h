@@ -1,6 +1,8 @@
 #pragma once
-// A test-only SQLite file system that simulates power cuts. Registered in the power-cut child only.
+// A test-only SQLite file system that simulates power cuts and full disks. Registered by tests only,
+// never by the program.
 //
+// Power cuts (the power-cut child):
 // It wraps the default one and writes through to the real files, so the child works as usual, but for
 // each database, WAL and rollback journal it logs beside the file ("<file>.pclog") every write and
 // truncation since the file's last sync, with the bytes each one replaced. At the k-th write or sync
@@ -15,6 +17,14 @@
 void installPowerCutVfs(qint64 cutAt);
 // Writes and syncs counted so far in this process.
 qint64 powerCutEvents();
+
+// A full disk: registers the file system (without logging) as the default one; from then on writes
+// fail with SQLITE_FULL once `freeBytes` more bytes were written (-1: no limit). Connections opened
+// before keep the file system they were opened with.
+void installFullDiskVfs();
+void setFreeBytes(qint64 freeBytes);
+// Makes the engine's own file system the default again (connections opened meanwhile keep ours).
+void restoreDefaultVfs();
 
 struct RebuildStats {
     int files = 0;

@@ -1,4 +1,4 @@
-#include "kill/powercut_vfs.h"
+#include "support/testvfs.h"
 
 #include <sqlite3.h>
 
@@ -27,6 +27,8 @@ sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
 qint64 g_cutAt = 0;
 qint64 g_events = 0;
+bool g_logging = false;
+qint64 g_freeBytes = -1;
 QHash<QByteArray, FileLog*> g_logs;
 
 struct PcFile {
@@ -92,6 +94,13 @@ int pcRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
 }
 int pcWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
     auto* p = reinterpret_cast<PcFile*>(f);
+    if (g_freeBytes >= 0) {
+        if (n > g_freeBytes) {
+            g_freeBytes = 0;
+            return SQLITE_FULL;
+        }
+        g_freeBytes -= n;
+    }
     if (p->log) {
         const std::vector<char> pre = preImage(p->real, off, n);
         writeAll(p->log->fd, "W", 1);
@@ -175,7 +184,7 @@ int pcOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
         sqlite3_free(p->real);
         return rc;
     }
-    const bool logged = name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL))
+    const bool logged = g_logging && name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL))
                         && !(flags & SQLITE_OPEN_DELETEONCLOSE);
     if (logged) {
         const QByteArray key(name);
@@ -238,7 +247,13 @@ void writeAt(QFile& f, qint64 offset, const QByteArray& bytes) {
 
 }  // namespace
 
-void installPowerCutVfs(qint64 cutAt) {
+namespace {
+
+void registerVfs() {
+    if (g_real) {
+        sqlite3_vfs_register(&g_vfs, 1);
+        return;
+    }
     g_real = sqlite3_vfs_find(nullptr);
     std::memset(&g_vfs, 0, sizeof g_vfs);
     g_vfs.iVersion = 2;
@@ -258,8 +273,28 @@ void installPowerCutVfs(qint64 cutAt) {
     g_vfs.xCurrentTime = pcCurrentTime;
     g_vfs.xGetLastError = pcGetLastError;
     g_vfs.xCurrentTimeInt64 = pcCurrentTimeInt64;
-    g_cutAt = cutAt;
     sqlite3_vfs_register(&g_vfs, 1);
+}
+
+}  // namespace
+
+void installPowerCutVfs(qint64 cutAt) {
+    g_cutAt = cutAt;
+    g_logging = true;
+    registerVfs();
+}
+
+void installFullDiskVfs() {
+    g_logging = false;
+    g_freeBytes = -1;
+    registerVfs();
+}
+
+void setFreeBytes(qint64 freeBytes) { g_freeBytes = freeBytes; }
+
+void restoreDefaultVfs() {
+    g_freeBytes = -1;
+    if (g_real) sqlite3_vfs_register(g_real, 1);
 }
 
 qint64 powerCutEvents() { return g_events; }

@@ -1,0 +1,155 @@
+// A disk that fills up in the middle of work: every operation is rolled back, the operator reads that
+// nothing was changed, and the books are as before.
+#include "books/bookscheck.h"
+#include "books/docengine.h"
+#include "core/datamodule.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include "maintenance/maintops.h"
+#include "masterdata/spxxgl_import.h"
+#include "support/fixtures.h"
+#include "support/ledger_samples.h"
+#include "support/testvfs.h"
+#include "support/workbooks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <functional>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << l.join(QStringLiteral(" / ")).toStdString(); }
+
+namespace {
+
+const QString kFull = QStringLiteral("磁盘空间不足，操作未完成，数据未作任何修改！");
+
+class DiskFull : public AppFixture {
+public:
+    void SetUp() override {
+        AppFixture::SetUp();
+        loadSystemParams();
+        at(2025, 6, 1);
+        makeSampleGoods("G1", "扳手", 10, 5);
+        supplier = makeSampleSupplier("恒通");
+        bookDocument(DocKindId::Cgjh, supplier, "2025-06-01", {{"G1", 4, 6}});
+        at(2026, 3, 15);
+        pending = saveOnly("2026-03-10");
+        // From here on the account set is written through a file system whose disk can fill up.
+        installFullDiskVfs();
+        connectDb(QStringLiteral("jxc.mdb"));
+    }
+    void TearDown() override {
+        setFreeBytes(-1);
+        AppFixture::TearDown();
+        restoreDefaultVfs();
+    }
+    void at(int y, int m, int d) { setNow(QDateTime(QDate(y, m, d), QTime(9, 0))); }
+
+    // A receipt of two G1 saved, not audited.
+    QString saveOnly(const QString& date) {
+        const DocKind& k = docKind(DocKindId::Cgjh);
+        const QString djh = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, date);
+        DbTransaction tx;
+        execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) values (:n,7,2,14,'G1','admin','')"),
+                {{QStringLiteral("n"), djh}});
+        const DocResult r = saveHeader(DocKindId::Cgjh, djh,
+                                       {{"ghs_sn", supplier}, {"j_jhrq", date}, {"j_yfje", 14.0}, {"j_sfje", 14.0},
+                                        {"j_note", ""}, {"j_yhje", 0.0}, {"j_jsfs", 1}, {"u_sn", ""}, {"ck_sn", ""}},
+                                       1);
+        if (!r.ok) throw DbError(r.message);
+        tx.commit();
+        return djh;
+    }
+
+    // What the operator's books hold: documents, lines, both ledgers, goods and partners.
+    QString books() {
+        return value(
+            "select (select group_concat(gl_djh||':'||j_status) from jxc_jhd)||'|'||(select count(*) from jxc_jhsp)||'|'||"
+            "(select count(*)||':'||coalesce(sum(gl_sl),0) from jxc_goodslist)||'|'||(select count(*) from jxc_ysyfk)||'|'||"
+            "(select group_concat(g_sn||':'||g_kc||':'||g_pjjj) from jxc_goods)||'|'||(select count(*) from jxc_ghsxx)");
+    }
+
+    QString supplier, pending;
+};
+
+TEST_F(DiskFull, EveryOperationIsRolledBackAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::function<void(DiskFull&)> run;
+    };
+    const QList<Case> cases{
+        {"save", [](DiskFull& t) { guarded([&] { t.saveOnly("2026-03-12"); }); }},
+        {"audit", [](DiskFull& t) { guarded([&] { auditDocument(DocKindId::Cgjh, t.pending); }); }},
+        {"un-audit",
+         [](DiskFull& t) {
+             const QString done = getSqlValue("select gl_djh from jxc_jhd where j_status=1");
+             guarded([&] { unauditDocument(DocKindId::Cgjh, done); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = books();
+        for (const qint64 free : {qint64(0), qint64(3000)}) {
+            msgs.clear();
+            setFreeBytes(free);
+            c.run(*this);
+            setFreeBytes(-1);
+            EXPECT_EQ(msgs.texts(), QStringList{kFull}) << free;
+            EXPECT_EQ(books(), before) << free;
+        }
+        EXPECT_TRUE(checkBooks().isEmpty());
+    }
+    // With room again, the same work goes through.
+    EXPECT_TRUE(auditDocument(DocKindId::Cgjh, pending).ok);
+}
+
+TEST_F(DiskFull, ImportWritesNothing) {
+    auto* w = form<TF_Spxxgl_Import>();
+    activateForm(w);
+    w->btnStart->click();
+    w->chooseClass(QStringLiteral("默认类别"));
+    w->btnNextClass->click();
+    ASSERT_TRUE(w->openWorkbook(writeWorkbook(home() + "/商品.xlsx", "商品",
+                                              {{"商品编号", "商品名称", "单位", "成本总额", "期初库存"},
+                                               {"A001", "螺丝", "盒", 100, 8},
+                                               {"A002", "螺母", "盒", 10, 2}})));
+    w->btnNextMap->click();
+    const QString before = books();
+    msgs.clear();
+    setFreeBytes(0);
+    w->btnImport->click();
+    setFreeBytes(-1);
+    EXPECT_TRUE(msgs.texts().contains(kFull)) << msgs.texts().join(" / ").toStdString();
+    EXPECT_EQ(books(), before);
+    EXPECT_EQ(count("jxc_goods", "g_sn in ('A001','A002')"), 0);
+}
+
+TEST_F(DiskFull, BackupAndYearEndNameTheFileAndLeaveNothingBehind) {
+    const QString folder = home() + "/备份";
+    QDir().mkpath(folder);
+    setFreeBytes(0);
+    try {
+        backupCurrentToFolder(folder);
+        ADD_FAILURE() << "the backup reported success";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("磁盘空间不足，无法写入文件 ")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(folder))) << e.message().toStdString();
+    }
+    setFreeBytes(-1);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // The year-end's safety copy fits, its own writes do not.
+    const QString before = books();
+    setFreeBytes(QFileInfo(dataPath("jxc.mdb")).size() + QFileInfo(dataPath("jxc.mdb-wal")).size() + 4096);
+    msgs.clear();
+    guarded([] { settleYear(QStringLiteral("2025")); });
+    setFreeBytes(-1);
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.lastText().contains("磁盘空间不足")) << msgs.lastText().toStdString();
+    EXPECT_EQ(books(), before);
+    EXPECT_TRUE(checkBooks().isEmpty());
+}
+
+}  // namespace
