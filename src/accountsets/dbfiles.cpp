@@ -249,7 +249,13 @@ QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath
         try {
             backupDatabaseFile(targetPath, safety);
         } catch (const DbError& e) {
-            throw DbError(QStringLiteral("无法保留原数据文件的副本，未做恢复：%1").arg(e.message()));
+            // A damaged file cannot be copied page by page: its bytes are kept as they are (with its WAL).
+            QFile::remove(safety);
+            const bool kept = QFile::copy(targetPath, safety) &&
+                              (!QFileInfo::exists(targetPath + QStringLiteral("-wal")) ||
+                               QFile::copy(targetPath + QStringLiteral("-wal"), safety + QStringLiteral("-wal"))) &&
+                              syncFolderOf(safety);
+            if (!kept) throw DbError(QStringLiteral("无法保留原数据文件的副本，未做恢复：%1").arg(e.message()));
         }
     }
     if (progress) progress(90);

@@ -1,6 +1,7 @@
 #include "mainwindow/cmdline.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/sethealth.h"
 #include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -96,7 +97,24 @@ int checkCommand(const QString& home, const Args& a) {
     const auto [dbName, ztName] = accountSet(home, a.zt);
     if (!isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套数据文件名无效：") + dbName);
     TF_DataModule dm(home);
-    openReading(QStringLiteral("ADOConn"), dm.dbPath(dbName));
+    // A file that is no database, or is damaged beyond reading, is told apart from books with faults.
+    const QString path = dm.dbPath(dbName);
+    if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("帐套数据文件不存在：") + QDir::toNativeSeparators(path));
+    QStringList damage;
+    try {
+        openReading(QStringLiteral("ADOConn"), path);
+        damage = fileDamage(true);
+        if (damage.isEmpty() && getSqlValue(QStringLiteral("select count(*) from sqlite_master where name in "
+                                                           "('jxc_goods','jxc_goodslist','jxc_ysyfk','jxc_xtcs')")) != QLatin1String("4"))
+            damage << QStringLiteral("不是帐套数据文件");
+    } catch (const DbError& e) {
+        damage << e.message();
+    }
+    if (!damage.isEmpty()) {
+        for (const QString& d : std::as_const(damage)) out(stdout, d);
+        out(stdout, QStringLiteral("帐套数据文件已损坏或不是帐套数据文件"));
+        return 2;
+    }
     G.CurrentZtDbName = dbName;
     G.CurrentZtName = ztName;
     const QList<BooksFault> faults = checkBooks();

@@ -1,5 +1,8 @@
 #include "security/login.h"
 
+#include "accountsets/dbfiles.h"
+#include "accountsets/sethealth.h"
+#include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -11,6 +14,7 @@
 #include "security/password.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -147,7 +151,16 @@ void TF_Login::loadOperators() {
         msgInfo(QStringLiteral("帐套“") + comZt->currentText() + QStringLiteral("”的数据文件不存在！"));
         return;
     }
-    if (F_DataModule->currentDbFile() != file) connectDb(file);
+    if (F_DataModule->currentDbFile() != file) {
+        const QString path = F_DataModule->dbPath(file);
+        if (const QString ro = readOnlyRefusal(path); !ro.isEmpty()) {
+            msgInfo(ro);
+            return;
+        }
+        const bool crashed = leftByACrash(path);
+        connectDb(file);
+        if (!booksWhole(file, crashed)) return;
+    }
     {
         QSignalBlocker block(comAdmin);
         fillCxCombo(comAdmin, QStringLiteral("jxc_admin"), QStringLiteral("a_name"), QString(), QString(),
@@ -157,6 +170,40 @@ void TF_Login::loadOperators() {
     comAdminChange();
     tpwd->clear();
     tpwd->setFocus();
+}
+
+// The account set just opened is checked before anyone logs in to it: the file quickly on every
+// login, fully and with the books checker when the last program on it did not close it. Damage is
+// said plainly, with the newest backup offered; a damaged file is not logged in to.
+bool TF_Login::booksWhole(const QString& file, bool crashed) {
+    const QStringList damage = fileDamage(crashed);
+    QStringList faults;
+    if (damage.isEmpty() && crashed)
+        for (const BooksFault& f : checkBooks()) faults << f.text();
+    if (damage.isEmpty() && faults.isEmpty()) return true;
+    const QStringList& lines = damage.isEmpty() ? faults : damage;
+    QString what = (damage.isEmpty() ? QStringLiteral("帐套“%1”的帐目有%2处不一致：") : QStringLiteral("帐套“%1”的数据文件已损坏（%2处）："))
+                       .arg(comZt->currentText())
+                       .arg(lines.size());
+    for (const QString& l : lines.mid(0, 5)) what += QStringLiteral("\r\n") + l;
+    if (lines.size() > 5) what += QStringLiteral("\r\n……");
+    QString folder;
+    try {
+        folder = getSqlValue(QStringLiteral("select back_path from jxc_backup")).trimmed();
+    } catch (const DbError&) {  // the settings themselves may be what is damaged
+    }
+    const QString newest = newestBackup(comZt->currentText(), folder);
+    if (newest.isEmpty()) {
+        msgInfo(what + QStringLiteral("\r\n\r\n没有找到本帐套的备份。请用命令“jxc check”查看全部问题。"));
+        return damage.isEmpty();
+    }
+    if (!msgConfirm(what + QStringLiteral("\r\n\r\n最新的备份是“%1”（%2），是否用它恢复本帐套？")
+                               .arg(QDir::toNativeSeparators(newest),
+                                    QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")))))
+        return damage.isEmpty();
+    const QString safety = restoreAccountSetFile(newest, file);
+    msgInfo(QStringLiteral("恢复成功！原数据文件保存为“%1”。").arg(QDir::toNativeSeparators(safety)));
+    return true;
 }
 
 void TF_Login::comZtChange() {

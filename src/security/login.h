@@ -37,6 +37,7 @@ protected:
 
 private:
     void loadOperators();
+    bool booksWhole(const QString& file, bool crashed);
     bool m_changeMode = false;  // opened for an operator change
     QString m_previousDb;       // the account set in use when an operator change began
 };

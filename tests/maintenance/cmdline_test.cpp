@@ -4,7 +4,12 @@
 #include "accounts/accounts.h"
 #include "maintenance/maintops.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 
@@ -86,6 +91,74 @@ TEST_F(CommandLine, CheckPassesOnConsistentBooksAndNamesTheFaultyGoods) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.contains("G1") || r.out.contains("冰箱")) << r.out.toStdString();
     EXPECT_TRUE(r.out.trimmed().split('\n').last().startsWith("发现 ")) << r.out.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Overwrites the root page of a table with junk: the file still opens, the table cannot be read.
+void damageTable(const QString& path, const QString& table) {
+    int page = 0, size = 0;
+    {
+        QSqlDatabase db = TF_DataModule::openSqlite("t_damage", path);
+        QSqlQuery q(db);
+        q.exec("pragma wal_checkpoint(TRUNCATE)");
+        q.exec("select rootpage from sqlite_master where name='" + table + "'");
+        if (q.next()) page = q.value(0).toInt();
+        q.exec("pragma page_size");
+        if (q.next()) size = q.value(0).toInt();
+    }
+    TF_DataModule::closeConnection("t_damage");
+    ASSERT_GT(page, 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(qint64(page - 1) * size);
+    f.write(QByteArray(size, char(0x5a)));
+}
+
+TEST_F(CommandLine, CheckTellsADamagedFileOrNoAccountSetFromBooksWithFaults) {
+    makeGoods("G1", "冰箱", 10, 6);
+    TF_DataModule::closeConnection("ADOConn");  // the file is the command's alone now
+    const QString set = dataPath("jxc.mdb");
+    const QByteArray good = [&] {
+        QFile f(set);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const QList<Case> cases{
+        {"text", [&] {
+             QFile f(set);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write("这不是数据库\n");
+         }},
+        {"another program's database", [&] {
+             QFile::remove(set);
+             {
+                 QSqlDatabase db = TF_DataModule::openSqlite("t_other", set);
+                 QSqlQuery(db).exec("create table notes (t text)");
+             }
+             TF_DataModule::closeConnection("t_other");
+         }},
+        {"damaged ledger", [&] { damageTable(set, "jxc_goodslist"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const Run r = run({"check"});
+        EXPECT_EQ(r.code, 2) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed().split('\n').last(), QString("帐套数据文件已损坏或不是帐套数据文件"));
+        QFile::remove(set + "-wal");
+        QFile::remove(set + "-shm");
+        QFile f(set);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(good);
+    }
+    EXPECT_EQ(run({"check"}).code, 0);
 }
 
 }  // namespace

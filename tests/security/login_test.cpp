@@ -8,7 +8,10 @@
 #include "security/pwdmodi.h"
 #include "security/xtsd.h"
 
+#include "accountsets/dbfiles.h"
+
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +19,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -307,6 +313,122 @@ TEST_F(Login, AccountSetWhoseFileIsMissingCreatesNothing) {
     w->btnOKClick();
     EXPECT_EQ(msgs.lastText(), QString("用户密码不正确，请重新输入！"));
     EXPECT_TRUE(G.LoginAccepted.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// Account sets that cannot be worked on as they are: read-only, damaged, or left by a crash.
+class LoginHealth : public Login {
+protected:
+    void TearDown() override {
+        for (const QString& p : std::as_const(m_mounts)) ::umount2(QFile::encodeName(p).constData(), MNT_DETACH);
+        Login::TearDown();
+    }
+
+    // Read-only as a write-protected stick is: for root (who may write any file) the file is bound
+    // read-only onto itself; for others its write bits go.
+    bool makeReadOnly(const QString& path) {
+        if (::geteuid() != 0) return QFile::setPermissions(path, QFileDevice::ReadOwner);
+        const QByteArray p = QFile::encodeName(path);
+        if (::mount(p.constData(), p.constData(), nullptr, MS_BIND, nullptr) != 0) return false;
+        m_mounts << path;
+        return ::mount(nullptr, p.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    }
+
+    void execIn(const QString& file, const QString& sql) {
+        {
+            QSqlDatabase db = TF_DataModule::openSqlite("t_exec", dataPath(file));
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        }
+        TF_DataModule::closeConnection("t_exec");
+    }
+
+    // Junk over the root page of a table: the file opens, the table cannot be read.
+    void damageTable(const QString& file, const QString& table) {
+        const int page = valueIn(file, "select rootpage from sqlite_master where name='" + table + "'").toInt();
+        const int size = valueIn(file, "pragma page_size").toInt();
+        ASSERT_GT(page, 1);
+        QFile f(dataPath(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(qint64(page - 1) * size);
+        f.write(QByteArray(size, char(0x5a)));
+    }
+
+    QStringList m_mounts;
+};
+
+TEST_F(LoginHealth, ReadOnlySetIsRefusedBeforeAnythingIsWritten) {
+    const QString file = addAccountSet("100002", "只读帐套");
+    if (!makeReadOnly(dataPath(file))) GTEST_SKIP() << "cannot make a file read-only here";
+    TF_Login* w = openLogin();
+    choose(w->comZt, "只读帐套");
+    EXPECT_EQ(msgs.lastText(), QString("帐套文件‘%1’为只读，不能登录！").arg(QDir::toNativeSeparators(dataPath(file))));
+    EXPECT_NE(F_DataModule->currentDbFile(), file);
+    EXPECT_EQ(w->comAdmin->count(), 0);
+    w->btnOKClick();
+    EXPECT_TRUE(G.LoggedIn.isEmpty());
+}
+
+TEST_F(LoginHealth, DamagedSetIsNotLoggedInToAndItsNewestBackupIsOffered) {
+    const QString file = addAccountSet("100002", "损坏帐套");
+    const QString folder = home() + "/备份";
+    QDir().mkpath(folder);
+    execIn(file, "insert into jxc_backup (back_auto,back_sj,back_path,back_exit) values (0,0,'" + folder + "',0)");
+
+    // Without a backup: said plainly, and no login.
+    damageTable(file, "jxc_goodslist");
+    TF_Login* w = openLogin();
+    choose(w->comZt, "损坏帐套");
+    EXPECT_TRUE(msgs.lastText().startsWith("帐套“损坏帐套”的数据文件已损坏")) << msgs.lastText().toStdString();
+    EXPECT_TRUE(msgs.lastText().endsWith("没有找到本帐套的备份。请用命令“jxc check”查看全部问题。"));
+    EXPECT_EQ(w->comAdmin->count(), 0);
+    w->btnOKClick();
+    EXPECT_TRUE(G.LoggedIn.isEmpty());
+    choose(w->comZt, "默认帐套");
+
+    // Backups of the set (the newest is offered), then the damage again.
+    const QString fresh = addAccountSet("100003", "备份来源");
+    execIn(fresh, "insert into jxc_backup (back_auto,back_sj,back_path,back_exit) values (0,0,'" + folder + "',0)");
+    execIn(fresh, "insert into jxc_dw (dw_sn,dw_name) values ('900001','备份里的单位')");
+    backupDatabaseFile(dataPath(fresh), folder + "/" + backupFileName("损坏帐套", QDateTime(QDate(2026, 3, 1), QTime(8, 0))));
+    const QString newest = folder + "/" + backupFileName("损坏帐套", QDateTime(QDate(2026, 3, 14), QTime(18, 0)));
+    backupDatabaseFile(dataPath(fresh), newest);
+    msgs.clear();
+    msgs.confirmAnswers.enqueue(true);
+    choose(w->comZt, "损坏帐套");
+    ASSERT_EQ(msgs.shown.size(), 2);
+    EXPECT_TRUE(msgs.shown[0].text.contains(QDir::toNativeSeparators(newest))) << msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown[1].text.startsWith("恢复成功！原数据文件保存为")) << msgs.shown[1].text.toStdString();
+    EXPECT_EQ(w->comAdmin->currentText(), QString("admin"));
+    EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='900001'"), QString("备份里的单位"));
+    w->btnOKClick();
+    EXPECT_EQ(G.CurrentZtDbName, file);
+}
+
+TEST_F(LoginHealth, SetLeftByACrashIsCheckedFullyAndFaultsAreSaid) {
+    const QString crashed = addAccountSet("100002", "崩溃帐套");
+    const QString source = addAccountSet("100003", "源帐套");
+    {
+        // A goods row whose stock no ledger row explains, still in the WAL when the program "died".
+        QSqlDatabase db = TF_DataModule::openSqlite("t_live", dataPath(source));
+        QSqlQuery q(db);
+        q.exec("pragma wal_autocheckpoint=0");
+        ASSERT_TRUE(q.exec("insert into jxc_goods (g_sn,g_name,g_kc,g_pjjj,g_hyj,gc_sn,gc_cid) values ('C1','崩溃商品',5,1,5,'1000','2')"));
+        for (const QString ext : {"", "-wal"}) {
+            QFile::remove(dataPath(crashed) + ext);
+            ASSERT_TRUE(QFile::copy(dataPath(source) + ext, dataPath(crashed) + ext));
+        }
+    }
+    TF_DataModule::closeConnection("t_live");
+    TF_Login* w = openLogin();
+    choose(w->comZt, "崩溃帐套");
+    EXPECT_TRUE(msgs.lastText().startsWith("帐套“崩溃帐套”的帐目有")) << msgs.lastText().toStdString();
+    EXPECT_TRUE(msgs.lastText().contains("C1")) << msgs.lastText().toStdString();
+    // Said, and the operator may still log in to look.
+    EXPECT_EQ(w->comAdmin->currentText(), QString("admin"));
 }
 
 }  // namespace

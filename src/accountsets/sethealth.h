@@ -1,0 +1,21 @@
+#pragma once
+// Before an operator works on an account set's file: can it be written, and is it whole.
+#include <QString>
+#include <QStringList>
+
+// "帐套文件‘…’为只读，不能登录！" when the file or its folder cannot be written (a write-protected
+// stick, a read-only mount, missing rights), else "".
+QString readOnlyRefusal(const QString& path);
+
+// A WAL with content beside a file that no program has open: the last program on it did not close
+// it (killed, or the power went). Ask before the file is opened.
+bool leftByACrash(const QString& path);
+
+// The damage `pragma integrity_check` (full) or `pragma quick_check` (quick) finds in the open
+// account set, one line each; empty when the file is whole. The quick check's false reports of NULL
+// ids in the clustered ledgers (their key forbids NULL) are left out.
+QStringList fileDamage(bool full);
+
+// The newest backup of the account set named `accountSetName` in `folder` ("" when there is none):
+// the backups' own names carry the set's name and the time they were taken.
+QString newestBackup(const QString& accountSetName, const QString& folder);
