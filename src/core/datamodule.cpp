@@ -1,5 +1,6 @@
 #include "core/datamodule.h"
 
+#include "core/dbmessages.h"
 #include "core/sqlrun.h"
 
 #include <sqlite3.h>
@@ -14,6 +15,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 TF_DataModule* F_DataModule = nullptr;
 QString TF_DataModule::databasePassword = QStringLiteral("mk4519");
@@ -57,6 +60,32 @@ sqlite3* nativeHandle(QSqlDatabase& db) {
 QHash<QString, int>& txDepth() {
     static QHash<QString, int> depth;
     return depth;
+}
+
+// The file each connection opened, by device and inode: a file that vanished or was replaced while
+// the program runs (a pulled stick, a copy over it) must not take writes on the old handle.
+struct FileId {
+    QString path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+QHash<QString, FileId>& fileIds() {
+    static QHash<QString, FileId> ids;
+    return ids;
+}
+
+void rememberFile(const QString& connectionName, const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) fileIds().insert(connectionName, {path, st.st_dev, st.st_ino});
+}
+
+void checkSameFile(const QString& connectionName) {
+    const auto it = fileIds().constFind(connectionName);
+    if (it == fileIds().constEnd()) return;
+    struct stat st {};
+    if (::stat(QFile::encodeName(it->path).constData(), &st) == 0 && st.st_dev == it->dev && st.st_ino == it->ino) return;
+    markAccountSetGone();
+    throw DbError(QStringLiteral("帐套文件‘%1’已不存在或已被替换，操作未完成，数据未作任何修改！").arg(QDir::toNativeSeparators(it->path)));
 }
 
 }  // namespace
@@ -141,6 +170,7 @@ QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QStr
         q.exec(QStringLiteral("pragma cache_size=-65536"));  // 64 MiB: long ledgers are walked from a date on
     }
     registerFunctions(db);
+    if (isFile) rememberFile(connectionName, path);
     return db;
 }
 
@@ -153,6 +183,7 @@ void TF_DataModule::closeConnection(const QString& connectionName) {
     }
     QSqlDatabase::removeDatabase(connectionName);
     txDepth().remove(connectionName);
+    fileIds().remove(connectionName);
 }
 
 void TF_DataModule::connectDbFile(const QString& fileName) {
@@ -160,8 +191,13 @@ void TF_DataModule::connectDbFile(const QString& fileName) {
     for (DataQuery* q : std::as_const(m_queries))
         if (q->connectionName() == QLatin1String("ADOConn")) q->close();
     closeConnection(QStringLiteral("ADOConn"));
-    QDir().mkpath(dataDir());
-    openSqlite(QStringLiteral("ADOConn"), dbPath(fileName));
+    m_currentDb.clear();
+    // An account set is made by its own creation; a missing one is never opened as a new empty file.
+    const QString path = dbPath(fileName);
+    if (!QFileInfo::exists(path))
+        throw DbError(QStringLiteral("帐套文件‘%1’不存在！").arg(QDir::toNativeSeparators(path)));
+    openSqlite(QStringLiteral("ADOConn"), path);
+    markAccountSetGone(false);
     m_currentDb = fileName;
 }
 
@@ -206,6 +242,7 @@ QString getZtSqlValue(const QString& sql, const QVariantMap& params) {
 
 void execSql(const QString& sql, const QVariantMap& params) {
     DataQuery* q = dm()->QueryTmp;
+    if (txDepth().value(q->connectionName()) == 0) checkSameFile(q->connectionName());
     setQuerySql(q, sql);
     q->setParams(params);
     q->exec();
@@ -243,6 +280,7 @@ void closeZtDb() { dm()->closeZt(); }
 DbTransaction::DbTransaction(const QString& connectionName) : m_connection(connectionName) {
     int& depth = txDepth()[connectionName];
     if (depth == 0) {
+        checkSameFile(connectionName);
         run(QStringLiteral("begin immediate"));
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(depth);

@@ -11,3 +11,10 @@ QString operatorText(const QString& m) {
 }
 
 QString operatorText(const DbError& e) { return operatorText(e.message()); }
+
+namespace {
+bool g_gone = false;
+}
+
+void markAccountSetGone(bool gone) { g_gone = gone; }
+bool accountSetGone() { return g_gone; }

@@ -1,5 +1,8 @@
 #include "core/forms.h"
 #include "core/dbmessages.h"
+#include "core/prompts.h"
+
+#include <QCoreApplication>
 
 #include "core/dberror.h"
 #include "core/prompts.h"
@@ -85,6 +88,9 @@ bool guarded(const std::function<void()>& body) {
         return true;
     } catch (const DbError& e) {
         msgInfo(operatorText(e));
+        if (accountSetGone() &&
+            msgConfirm(QStringLiteral("帐套文件已不存在，不能继续工作。\r\n\r\n是否关闭程序？请找回帐套文件后重新登录。")))
+            QCoreApplication::quit();
     } catch (const std::exception& e) {
         msgInfo(QString::fromUtf8(e.what()));
     }

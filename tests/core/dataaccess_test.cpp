@@ -29,6 +29,11 @@ TEST_F(DataAccess, DropTableOfMissingTableChangesNothing) {
 
 TEST_F(DataAccess, ConnectDbTwiceClosesTheFirstConnection) {
     openSelect("select * from t_probe");
+    // A missing account set is refused, never made anew as an empty file.
+    EXPECT_THROW(connectDb("other.mdb"), DbError);
+    EXPECT_FALSE(QFileInfo(dataPath("other.mdb")).exists());
+    TF_DataModule::openSqlite("t_new", dataPath("other.mdb"));
+    TF_DataModule::closeConnection("t_new");
     connectDb("other.mdb");
     EXPECT_FALSE(F_DataModule->QuerySelect->isOpen());  // snapshots of the old connection are dropped
     EXPECT_EQ(F_DataModule->currentDbFile(), QString("other.mdb"));

@@ -153,3 +153,41 @@ TEST_F(DiskFull, BackupAndYearEndNameTheFileAndLeaveNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The account set's file vanishes (a pulled stick) or is replaced while the program runs.
+class VanishedFile : public AppFixture {};
+
+TEST_F(VanishedFile, NothingIsWrittenToTheOldHandleOrANewFileAndTheProgramOffersToClose) {
+    loadSystemParams();
+    makeSampleGoods("G1", "扳手", 10, 5);
+    const QString set = dataPath("jxc.mdb");
+    for (const char* how : {"removed", "replaced"}) {
+        SCOPED_TRACE(how);
+        connectDb("jxc.mdb");
+        ASSERT_TRUE(QFile::rename(set, set + ".moved"));
+        if (QString(how) == "replaced") ASSERT_TRUE(QFile::copy(set + ".moved", set));
+        msgs.clear();
+        msgs.confirmAnswers.enqueue(false);  // stay open for the test
+        guarded([] { execSql("update jxc_goods set g_kc=99"); });
+        ASSERT_EQ(msgs.shown.size(), 2);
+        EXPECT_EQ(msgs.shown[0].text,
+                  QString("帐套文件‘%1’已不存在或已被替换，操作未完成，数据未作任何修改！").arg(QDir::toNativeSeparators(set)));
+        EXPECT_EQ(msgs.shown[1].kind, QString("confirm"));
+        msgs.clear();
+        guarded([] { DbTransaction tx; });  // a transaction is refused as well
+        EXPECT_TRUE(msgs.texts().value(0).contains("已不存在或已被替换"));
+        // Reconnecting to a missing file makes no empty file in its place.
+        QFile::remove(set);
+        EXPECT_THROW(connectDb("jxc.mdb"), DbError);
+        EXPECT_FALSE(QFileInfo::exists(set));
+        ASSERT_TRUE(QFile::rename(set + ".moved", set));
+        QFile::remove(set + "-wal");
+        QFile::remove(set + "-shm");
+    }
+    connectDb("jxc.mdb");
+    EXPECT_EQ(getSqlValue("select g_kc from jxc_goods where g_sn='G1'"), QString("10"));
+}
+
+}  // namespace

@@ -224,6 +224,8 @@ TEST_F(Ledger, KeptStatementsFollowTheConnection) {
     auditBackdatedSale();
     EXPECT_ROW(row("CJ1"), "15", "6.67", "100.05", "5", "30");
     const QString copy = home() + "/data/copy.mdb";
+    TF_DataModule::openSqlite("t_copy", copy);
+    TF_DataModule::closeConnection("t_copy");
     connectDb("copy.mdb");  // another file: its own statements
     execSql("create table jxc_goodslist (id integer primary key, g_sn, gl_djh, gl_kdrq, gl_sl, gl_zje, gl_flag, "
             "gl_sqsl, gl_sqje, gl_pjjj, gl_kc, gl_kczje)");
