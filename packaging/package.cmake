@@ -8,7 +8,8 @@ set(JXC_PKG_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(JXC_PKG_BUILD ${CMAKE_BINARY_DIR}/packaging)
 
 # What the program loads at run time without linking it (dpkg-shlibdeps cannot see these).
-# A driver or tool the program starts to need at run time is added here, and only here.
+# A driver or tool the program starts to need at run time is added here, and only here (server account
+# sets add libqt6sql6-psql and postgresql-client-15).
 set(JXC_RUNTIME_DEPENDS
   libqt6sql6-sqlite      # the QSQLITE driver every account set opens through
   qt6-translations-l10n  # the Chinese texts of Qt's own dialogs
@@ -19,9 +20,17 @@ set(JXC_RUNTIME_RECOMMENDS
 )
 
 install(TARGETS jxc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Every folder under resources/folder ships as it is; the placeholders that keep empty folders in git do not.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/folder/ DESTINATION ${CMAKE_INSTALL_DATADIR}/${JXC_PACKAGE_NAME}
-        PATTERN ".keep" EXCLUDE)
+# Every file under resources/folder ships (a new folder there too); the placeholders that keep empty
+# folders in git do not, nor do the empty folders: the program makes report/ and picture/ when it writes there.
+file(GLOB_RECURSE JXC_SHIPPED_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/resources/folder
+     ${CMAKE_SOURCE_DIR}/resources/folder/*)
+foreach(file ${JXC_SHIPPED_FILES})
+  get_filename_component(name ${file} NAME)
+  get_filename_component(dir ${file} DIRECTORY)
+  if(NOT name STREQUAL ".keep")
+    install(FILES ${CMAKE_SOURCE_DIR}/resources/folder/${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/${JXC_PACKAGE_NAME}/${dir})
+  endif()
+endforeach()
 install(FILES ${JXC_PKG_DIR}/velmar-jxc.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${JXC_PKG_DIR}/icons/velmar-jxc.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size 48 128 256)

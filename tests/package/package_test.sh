@@ -71,7 +71,7 @@ for word in $(grep -oP '^  \K[a-z]+(?= )' <<<"$help") $(grep -oE -- '--[a-z]+' <
 done
 
 # lintian: no error (warnings are printed).
-lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
 grep -E "^[EW]:" "$work/lintian.log"
 grep -q "^E:" "$work/lintian.log" && bad "lintian reports errors"
 
