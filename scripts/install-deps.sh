@@ -8,6 +8,7 @@ PKGS=(
   libfreexl-dev libzip-dev libxlsxwriter-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk poppler-utils xdg-utils qt6-translations-l10n python3-xlwt
+  dpkg-dev desktop-file-utils lintian man-db
 )
 missing=()
 for p in "${PKGS[@]}"; do

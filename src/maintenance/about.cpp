@@ -2,6 +2,7 @@
 
 #include "core/desktop.h"
 #include "core/uikit.h"
+#include "core/buildinfo.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -15,6 +16,9 @@ TF_About::TF_About(QWidget* parent) : QDialog(parent) {
     Image1->setPixmap(brandPicture(QSize(460, 200), 40, 28, {QStringLiteral("2014V2"), QStringLiteral("采购 · 销售 · 库存 · 往来帐款")}, 15));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
+    lblVersion = new QLabel(QStringLiteral("版本 ") + QString::fromLatin1(programVersion()), this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblVersion->setAlignment(Qt::AlignCenter);
     lblWeb = new QLabel(this);
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
     lblWeb->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(productWebAddress()));
@@ -22,6 +26,7 @@ TF_About::TF_About(QWidget* parent) : QDialog(parent) {
     connect(lblWeb, &QLabel::linkActivated, this, [](const QString& link) { openOnDesktop(QUrl(link)); });
     auto* v = new QVBoxLayout(this);
     v->addWidget(Image1);
+    v->addWidget(lblVersion);
     v->addWidget(lblWeb);
     setFixedSize(sizeHint());
 }

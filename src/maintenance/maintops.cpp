@@ -6,6 +6,7 @@
 #include "core/dberror.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/buildinfo.h"
 #include "schema/ledgerrows.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
@@ -33,7 +34,15 @@ QString uniquePath(const QString& stem, const QString& suffix) {
 // ---- Backups -----------------------------------------------------------------------------------
 
 QString backupCurrentToFolder(const QString& folder, const CopyProgress& progress) {
-    return backupAccountSetToFolder(currentDbFile(), G.CurrentZtName, folder, progress);
+    const QString dest = backupAccountSetToFolder(currentDbFile(), G.CurrentZtName, folder, progress);
+    // The log names the program that made the copy; a log that cannot be written does not undo a good copy.
+    try {
+        writeLog(QStringLiteral("备份数据库到 %1（程序版本 %2）")
+                     .arg(QDir::toNativeSeparators(dest), QString::fromLatin1(programVersion())));
+    } catch (const std::exception& e) {
+        qWarning("%s", e.what());
+    }
+    return dest;
 }
 
 void saveBackupSettings(bool withAuto, bool autoOn, int hours, const QString& path, bool exitOn) {

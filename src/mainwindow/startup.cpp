@@ -2,12 +2,14 @@
 #include "mainwindow/dialoghooks.h"
 
 #include "core/appglobals.h"
+#include "core/buildinfo.h"
 #include "core/desktop.h"
 #include "core/datamodule.h"
 #include "core/durable.h"
 #include "core/forms.h"
 #include "core/uikit.h"
 #include "mainwindow/mainform.h"
+#include "mainwindow/programdir.h"
 #include "schema/schema.h"
 
 #include <QApplication>
@@ -32,7 +34,7 @@ QString resolveProgramDir(const QStringList& arguments, const QString& executabl
         if (a == QLatin1String("--home") && i + 1 < arguments.size()) return QDir(arguments.at(i + 1)).absolutePath();
         if (a.startsWith(QLatin1String("--home="))) return QDir(a.mid(7)).absolutePath();
     }
-    return QDir(executableDir).absolutePath();
+    return defaultProgramDir(executableDir);
 }
 
 SingleInstance::SingleInstance(const QString& programDir) {
@@ -78,9 +80,7 @@ bool SingleInstance::signalRunning() const {
 void copyShippedResources(const QString& installedDir, const QString& programDir) {
     const QDir from(installedDir), to(programDir);
     if (from.canonicalPath() == to.canonicalPath() || !from.exists()) return;
-    const QStringList items{QStringLiteral("readme.htm"), QStringLiteral("report"), QStringLiteral("模板文件"),
-                            QStringLiteral("skinfiles"), QStringLiteral("picture")};
-    for (const QString& item : items) {
+    for (const QString& item : shippedResourceNames()) {
         const QFileInfo src(from.filePath(item));
         if (!src.exists()) continue;
         if (src.isFile()) {
@@ -194,6 +194,7 @@ int runApplication(int argc, char** argv) {
     app.setApplicationName(QStringLiteral("jxc"));
     const QString home = resolveProgramDir(app.arguments(), QCoreApplication::applicationDirPath());
     G.programDir = home;
+    prepareProgramDir(home);
 
     SingleInstance instance(home);
     if (!instance.tryAcquire()) {
@@ -204,7 +205,7 @@ int runApplication(int argc, char** argv) {
     installChineseTranslations(app);
     installHelpKey(app);
     applyLook(app);
-    copyShippedResources(QCoreApplication::applicationDirPath(), home);
+    copyShippedResources(shippedResourcesDir(QCoreApplication::applicationDirPath()), home);
     {
         TF_Splash splash;
         splash.show();

@@ -9,7 +9,7 @@
 class QLabel;
 class QTimer;
 
-// The program folder: --home DIR when given, else the executable's folder.
+// The program folder: --home DIR when given, else the default one (defaultProgramDir).
 QString resolveProgramDir(const QStringList& arguments, const QString& executableDir);
 
 // One running copy per program folder. The lock lives in data/ of that folder.
@@ -32,8 +32,8 @@ private:
     class QLocalServer* m_server = nullptr;
 };
 
-// Copies what the installed program ships (readme.htm, report/, 模板文件/, skinfiles/, picture/) from
-// `installedDir` into the program folder where it is missing; a file already there is never replaced.
+// Copies what the program ships (shippedResourceNames: readme.htm, report/, 模板文件/, skinfiles/, picture/, …)
+// from `installedDir` into the program folder where it is missing; a file already there is never replaced.
 void copyShippedResources(const QString& installedDir, const QString& programDir);
 
 // Creates data/jxc.mdb and data/codeinfo.dll with their full schema when they are missing.

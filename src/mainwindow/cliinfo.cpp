@@ -1,0 +1,42 @@
+#include "mainwindow/cliinfo.h"
+
+#include "core/buildinfo.h"
+
+#include <cstdio>
+
+QString usageText() {
+    return QStringLiteral(
+        "用法：jxc [--home 目录] [--zt 帐套编号] [命令]\n"
+        "\n"
+        "不带命令时打开 Velmar通用进销存管理系统 的窗口。\n"
+        "\n"
+        "命令（不打开窗口，不登录）：\n"
+        "  backup 文件      把帐套一致地复制到该文件，输出文件路径\n"
+        "  check            只读检查帐套的帐目：每处不一致一行，最后输出“检查通过”或“发现 N 处不一致”\n"
+        "\n"
+        "选项：\n"
+        "  --home 目录      用该目录作程序文件夹（帐套数据在其中的 data/）。\n"
+        "                   默认：安装的程序用 $XDG_DATA_HOME/velmar-jxc（通常是 ~/.local/share/velmar-jxc），\n"
+        "                   从构建目录运行时用程序所在的目录\n"
+        "  --zt 帐套编号    命令作用于该编号的帐套（默认：帐套目录中的默认帐套）\n"
+        "  --help           显示本说明\n"
+        "  --version        显示程序版本\n"
+        "\n"
+        "命令失败时在标准错误输出原因，退出码为 1。\n");
+}
+
+std::optional<int> runInfoOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--home") || a == QLatin1String("--zt")) {
+            ++i;  // the option's value
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(usageText().toUtf8().constData(), stdout);
+            return 0;
+        } else if (a == QLatin1String("--version")) {
+            std::printf("jxc %s\n", programVersion());
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
