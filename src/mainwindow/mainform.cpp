@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/desktop.h"
+#include "core/helpwindow.h"
 #include "core/prompts.h"
 #include "core/skins.h"
 #include "mainwindow/entries.h"
@@ -495,7 +496,7 @@ void TF_MainForm::btn_RjbzClick() { guarded([] { openMainWindowEntry(QStringLite
 
 void TF_MainForm::btn_TcxtClick() { close(); }
 
-void TF_MainForm::showHelpFile() { showHelp(); }
+void TF_MainForm::showHelpFile() { showHelp(helpTopicFor(this)); }
 
 namespace {
 // The main window's size and place as the operator left it; a state of this machine, not a setting

@@ -77,7 +77,7 @@ bool SingleInstance::signalRunning() const {
 void copyShippedResources(const QString& installedDir, const QString& programDir) {
     const QDir from(installedDir), to(programDir);
     if (from.canonicalPath() == to.canonicalPath() || !from.exists()) return;
-    const QStringList items{QStringLiteral("readme.htm"), QStringLiteral("report"), QStringLiteral("模板文件"),
+    const QStringList items{QStringLiteral("readme.htm"), QStringLiteral("help"), QStringLiteral("report"), QStringLiteral("模板文件"),
                             QStringLiteral("skinfiles"), QStringLiteral("picture")};
     for (const QString& item : items) {
         const QFileInfo src(from.filePath(item));
