@@ -4,6 +4,7 @@
 
 #include "core/desktop.h"
 #include "core/helpwindow.h"
+#include "core/keytable.h"
 #include "mainwindow/entries.h"
 #include "mainwindow/startup.h"
 #include "purchasing/cgjh.h"
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -64,12 +66,62 @@ QString topicProblem(const QDir& dir, const QString& topic) {
     return {};
 }
 
-// Named in lower case: the build runs this one alone to render the pictures of the manual.
+// The keys of one window as the manual lists them: for each key, what it does in the order the window
+// tries its bindings, up to the first that always takes the key.
+QList<QPair<QString, QString>> listedKeys(const KeyTable& table) {
+    QList<int> order;
+    for (const KeyBinding& b : table.bindings())
+        if (!order.contains(b.key)) order << b.key;
+    QList<QPair<QString, QString>> out;
+    for (int key : order) {
+        QStringList texts;
+        const auto& all = table.bindings();
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (it->key != key) continue;
+            if (!it->does.isEmpty()) texts << it->does;
+            if (it->always) break;
+        }
+        if (!texts.isEmpty()) out.append({keyName(key), texts.join(QStringLiteral("；否则"))});
+    }
+    return out;
+}
+
+QString htmlEscaped(const QString& s) { return s.toHtmlEscaped(); }
+
+// The key page of the manual, from the windows' own key tables.
+QString keysPage(const QList<QPair<QString, QList<QPair<QString, QString>>>>& windows) {
+    QString rows;
+    for (const auto& [title, keys] : windows) {
+        rows += QStringLiteral("<tr><td rowspan=\"%1\"><b>%2</b></td>").arg(keys.size()).arg(htmlEscaped(title));
+        for (int i = 0; i < keys.size(); ++i) {
+            if (i > 0) rows += QStringLiteral("<tr>");
+            rows += QStringLiteral("<td>%1</td><td>%2</td></tr>\n").arg(htmlEscaped(keys[i].first), htmlEscaped(keys[i].second));
+        }
+    }
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head><meta charset=\"utf-8\"><title>各窗口的按键</title>\n"
+               "<style>body { font-family: 'Noto Sans CJK SC', sans-serif; font-size: 11pt; } h1 { font-size: 18pt; color: #1f4e79; } "
+               "th { background-color: #dde7f0; text-align: left; }</style>\n</head>\n<body>\n"
+               "<p><a href=\"../readme.htm\">帮助目录</a> · <a href=\"messages.htm\">提示信息一览</a></p>\n"
+               "<h1>各窗口的按键</h1>\n"
+               "<p>本页由程序按各窗口自己的按键表生成，与程序的实际按键一致。在所有窗口中，F1 打开该窗口的帮助。</p>\n"
+               "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" width=\"100%\">\n"
+               "<tr><th>窗口</th><th>按键</th><th>作用</th></tr>\n") +
+           rows + QStringLiteral("</table>\n</body>\n</html>\n");
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+// Named in lower case: the build runs this one alone to make what the manual shows of the windows.
 class helppictures : public AppFixture {};
 
 // Each picture a page of the manual shows (img/<window>.png) is the gallery's rendering of that window
-// over the gallery's small account set, written into the staged program folder's help/img/.
-TEST_F(helppictures, RendersThePicturesTheManualShows) {
+// over the gallery's small account set, and the key page lists the key table of every window of the
+// gallery; both are written into the staged program folder's help/.
+TEST_F(helppictures, RendersThePicturesAndKeysTheManualShows) {
     const QDir app = stagedApp();
     ASSERT_TRUE(app.exists(QStringLiteral("help"))) << app.absolutePath().toStdString();
     QSet<QString> wanted;
@@ -78,24 +130,62 @@ TEST_F(helppictures, RendersThePicturesTheManualShows) {
         for (auto it = pic.globalMatch(readText(app.filePath(page))); it.hasNext();) wanted << it.next().captured(1);
     ASSERT_FALSE(wanted.isEmpty());
     ASSERT_TRUE(app.mkpath(QStringLiteral("help/img")));
+    QList<QPair<QString, QList<QPair<QString, QString>>>> keys;
+    QSet<QString> titled;
     for (const GalleryWindow& g : galleryWindows()) {
-        if (!wanted.contains(g.className)) continue;
         SCOPED_TRACE(g.className.toStdString());
-        wanted.remove(g.className);
         QWidget* w = g.make();
         ASSERT_TRUE(w);
-        w->show();
-        QCoreApplication::processEvents();
-        // Written whole under a temporary name, so a reader never sees half a picture.
-        QSaveFile out(app.filePath(QStringLiteral("help/img/") + g.className + QStringLiteral(".png")));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        EXPECT_TRUE(w->grab().save(&out, "PNG"));
-        EXPECT_TRUE(out.commit());
+        if (const KeyTable* t = findKeyTable(w); t && !titled.contains(w->windowTitle())) {
+            titled << w->windowTitle();
+            const auto listed = listedKeys(*t);
+            if (!listed.isEmpty()) keys.append({w->windowTitle(), listed});
+        }
+        if (wanted.remove(g.className)) {
+            w->show();
+            QCoreApplication::processEvents();
+            // Written whole under a temporary name, so a reader never sees half a picture.
+            QSaveFile out(app.filePath(QStringLiteral("help/img/") + g.className + QStringLiteral(".png")));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            EXPECT_TRUE(w->grab().save(&out, "PNG"));
+            EXPECT_TRUE(out.commit());
+        }
         if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
         w->hide();
         if (g.owned) delete w;
     }
     EXPECT_TRUE(wanted.isEmpty()) << "no gallery window for: " << QStringList(wanted.values()).join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(keys.size(), 20);
+    EXPECT_TRUE(writeWhole(app.filePath(QStringLiteral("help/keys.htm")), keysPage(keys).toUtf8()));
+}
+
+// A window's key table decides what its keys do, and the key page says what the table says.
+TEST_F(helppictures, KeyTableRunsWhatItLists) {
+    QWidget window;
+    int saved = 0, panel = 0;
+    bool panelShown = false;
+    keyTable(&window)
+        ->on(Qt::Key_Escape, QStringLiteral("关闭窗口"), [] {})
+        .on(Qt::Key_F5, QStringLiteral("保存"), [&] { ++saved; })
+        .onWhen(Qt::Key_F5, QStringLiteral("选定单位（面板打开时）"), [&] {
+            if (!panelShown) return false;
+            ++panel;
+            return true;
+        })
+        .on(Qt::Key_Escape, QString(), [] {});  // Esc does nothing here
+    KeyTable* t = keyTable(&window);
+    EXPECT_TRUE(t->dispatch(Qt::Key_F5));
+    panelShown = true;
+    EXPECT_TRUE(t->dispatch(Qt::Key_F5));
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(panel, 1);
+    EXPECT_FALSE(t->dispatch(Qt::Key_F9));
+    QKeyEvent shifted(QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier);
+    EXPECT_FALSE(t->dispatch(&shifted));
+    const auto listed = listedKeys(*t);
+    ASSERT_EQ(listed.size(), 1);  // Esc is taken silently and not listed
+    EXPECT_EQ(listed[0].first, QStringLiteral("F5"));
+    EXPECT_EQ(listed[0].second, QStringLiteral("选定单位（面板打开时）；否则保存"));
 }
 
 class help : public AppFixture {
