@@ -47,7 +47,7 @@ bool KeyTable::dispatch(int key) const {
 }
 
 bool KeyTable::dispatch(QKeyEvent* e) const {
-    if (e->modifiers() & ~Qt::KeypadModifier) return false;
+    if (e->modifiers() != Qt::NoModifier && e->modifiers() != Qt::KeypadModifier) return false;
     return dispatch(e->key());
 }
 

@@ -7,7 +7,9 @@
 #include "core/keytable.h"
 #include "mainwindow/entries.h"
 #include "mainwindow/startup.h"
+#include "documents/docwindow.h"
 #include "purchasing/cgjh.h"
+#include "support/goods_samples.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -110,6 +112,40 @@ QString keysPage(const QList<QPair<QString, QList<QPair<QString, QString>>>>& wi
            rows + QStringLiteral("</table>\n</body>\n</html>\n");
 }
 
+// The purchase and sale pictures show a document being typed rather than an empty grid; the lines go
+// again before the window closes, so nothing asks to be saved.
+struct SampleLines {
+    const char* table;
+    QStringList rows;  // values after (gl_djh, a_name)
+    const char* columns;
+};
+const SampleLines* sampleLinesFor(const QString& className) {
+    static const SampleLines cgjh{"jxc_jhsp",
+                                  {"'30000001',8.5,50,425,''", "'30000002',22,20,440,''", "'20000002',680,5,3400,'24英寸'"},
+                                  "g_sn,jh_dj,jh_sl,jh_zje,t_ph"};
+    static const SampleLines spxs{"jxc_lsxssp",
+                                  {"'30000001',15,10,150,1,150,'',''", "'30000002',35,4,126,0.9,126,'',''",
+                                   "'30000003',0,1,0,1,0,'','(赠品)'"},
+                                  "g_sn,ls_dj,ls_sl,ls_zje,ls_dzl,ls_zhje,t_ph,t_zp"};
+    if (className == QLatin1String("TF_Cgjh")) return &cgjh;
+    if (className == QLatin1String("TF_Spxs")) return &spxs;
+    return nullptr;
+}
+
+void setSampleLines(DocumentWindow* w, const SampleLines& lines, bool on) {
+    const QVariantMap p{{QStringLiteral("n"), w->number()}, {QStringLiteral("a"), G.CurrentAdmin}};
+    if (on) {
+        for (const QString& row : lines.rows)
+            execSql(QStringLiteral("insert into %1 (gl_djh,a_name,%2) values (:n,:a,%3)")
+                        .arg(QString::fromLatin1(lines.table), QString::fromLatin1(lines.columns), row),
+                    p);
+    } else {
+        execSql(QStringLiteral("delete from %1 where gl_djh=:n and a_name=:a").arg(QString::fromLatin1(lines.table)), p);
+    }
+    w->openGridViewData(w->number());
+    w->updateBottomJe();
+}
+
 bool writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile out(path);
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
@@ -141,6 +177,12 @@ TEST_F(helppictures, RendersThePicturesAndKeysTheManualShows) {
             const auto listed = listedKeys(*t);
             if (!listed.isEmpty()) keys.append({w->windowTitle(), listed});
         }
+        auto* doc = qobject_cast<DocumentWindow*>(w);
+        const SampleLines* lines = doc ? sampleLinesFor(g.className) : nullptr;
+        if (lines) {
+            sampleGoods();
+            setSampleLines(doc, *lines, true);
+        }
         if (wanted.remove(g.className)) {
             w->show();
             QCoreApplication::processEvents();
@@ -150,6 +192,7 @@ TEST_F(helppictures, RendersThePicturesAndKeysTheManualShows) {
             EXPECT_TRUE(w->grab().save(&out, "PNG"));
             EXPECT_TRUE(out.commit());
         }
+        if (lines) setSampleLines(doc, *lines, false);
         if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
         w->hide();
         if (g.owned) delete w;
