@@ -106,7 +106,7 @@ QString keysPage(const QList<QPair<QString, QList<QPair<QString, QString>>>>& wi
                "th { background-color: #dde7f0; text-align: left; }</style>\n</head>\n<body>\n"
                "<p><a href=\"../readme.htm\">帮助目录</a> · <a href=\"messages.htm\">提示信息一览</a></p>\n"
                "<h1>各窗口的按键</h1>\n"
-               "<p>本页由程序按各窗口自己的按键表生成，与程序的实际按键一致。在所有窗口中，F1 打开该窗口的帮助。</p>\n"
+               "<p>本页由程序按各窗口自己的按键表生成，与程序的实际按键一致。在所有窗口中，F1 打开该窗口的帮助；表中没有列出 Esc 的窗口，Esc 关闭窗口。</p>\n"
                "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" width=\"100%\">\n"
                "<tr><th>窗口</th><th>按键</th><th>作用</th></tr>\n") +
            rows + QStringLiteral("</table>\n</body>\n</html>\n");
@@ -121,7 +121,7 @@ struct SampleLines {
 };
 const SampleLines* sampleLinesFor(const QString& className) {
     static const SampleLines cgjh{"jxc_jhsp",
-                                  {"'30000001',8.5,50,425,''", "'30000002',22,20,440,''", "'20000002',680,5,3400,'24英寸'"},
+                                  {"'30000001',8.5,50,425,''", "'30000002',22,20,440,''", "'20000002',680,5,3400,''"},
                                   "g_sn,jh_dj,jh_sl,jh_zje,t_ph"};
     static const SampleLines spxs{"jxc_lsxssp",
                                   {"'30000001',15,10,150,1,150,'',''", "'30000002',35,4,126,0.9,126,'',''",
