@@ -1,4 +1,5 @@
 #include "accounts/accounts_forms.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -109,6 +110,26 @@ void setPeriodVariables(Report& r, const QString& d1, const QString& d2) {
 // ---- Filter bar and partner picker ----------------------------------------------------------------------
 
 AccountWindow::AccountWindow(const AccountSide& side, QWidget* parent) : QDialog(parent), m_side(side) {
+    keyTable(this)
+        ->onWhen(Qt::Key_F2, QStringLiteral("查询"),
+                 [this] {
+                     if (pickerShown()) return false;
+                     btnSearchClick();
+                     return true;
+                 })
+        .onWhen(Qt::Key_F5, QStringLiteral("选定所选单位（单位面板打开时）"),
+                [this] {
+                    if (!pickerShown()) return false;
+                    btnPickerOKClick();
+                    return true;
+                })
+        .onWhen(Qt::Key_Escape, QStringLiteral("关闭单位面板，没有面板时关闭窗口"), [this] {
+            if (!pickerShown()) return false;
+            btnPickerExitClick();
+            partnerEdit->setFocus();
+            return true;
+        });
+
     resize(1040, 620);
     const ButtonAndFilterRows rows = makeButtonAndFilterRows(this);
     m_main = rows.main;
@@ -303,22 +324,7 @@ void AccountWindow::btnPickerOKClick() {
 void AccountWindow::btnPickerExitClick() { pickerPanel->hide(); }
 
 void AccountWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier) {
-        if (pickerShown()) {
-            if (e->key() == Qt::Key_F5) {
-                btnPickerOKClick();
-                return;
-            }
-            if (e->key() == Qt::Key_Escape) {
-                btnPickerExitClick();
-                partnerEdit->setFocus();
-                return;
-            }
-        } else if (e->key() == Qt::Key_F2) {
-            btnSearchClick();
-            return;
-        }
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 
@@ -613,6 +619,10 @@ void AccountEntryListForm::done(int r) {
 
 AccountEntryForm::AccountEntryForm(const AccountSide& side, const EntryKind& kind, QWidget* parent)
     : QDialog(parent), m_side(side), m_kind(kind) {
+    keyTable(this)
+        ->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); })
+        .on(Qt::Key_Return, QStringLiteral("移到下一栏"), [this] { focusNextChild(); });
+
     setWindowTitle(kind.addCaption);
     setFixedWidth(430);
     auto* main = new QVBoxLayout(this);
@@ -757,13 +767,6 @@ void AccountEntryForm::btnOKClick() {
 void AccountEntryForm::btnCancelClick() { reject(); }
 
 void AccountEntryForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)) {
-        btnOKClick();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();  // Enter moves on; F5 confirms
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }

@@ -1,4 +1,5 @@
 #include "accountsets/ztgl_add.h"
+#include "core/keytable.h"
 
 #include "accountsets/dbfiles.h"
 #include "accountsets/ztgl_common.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 
 TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Ztgl_Add"));
     setWindowTitle(QStringLiteral("建立新帐套"));
     buildZtNameNoteDialog(this, tname, tnote, btnOK, btnCancel);

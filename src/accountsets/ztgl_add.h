@@ -23,5 +23,4 @@ public Q_SLOTS:
     void btnCancelClick();
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
 };

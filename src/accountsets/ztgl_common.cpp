@@ -1,4 +1,5 @@
 #include "accountsets/ztgl_common.h"
+#include "core/keytable.h"
 
 #include "core/datamodule.h"
 
@@ -19,6 +20,7 @@ DataQuery* xtztQuery() { return F_DataModule->query(QStringLiteral("QueryXtzt"))
 
 ZtFileDialogBase::ZtFileDialogBase(QWidget* parent, const QString& objectName, const QString& title)
     : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(objectName);
     setWindowTitle(title);
     auto* box = new QGroupBox(QStringLiteral("帐套信息"), this);

@@ -38,7 +38,6 @@ public Q_SLOTS:
 
 protected:
     ZtFileDialogBase(QWidget* parent, const QString& objectName, const QString& title);
-    void f5Pressed() override { btnOKClick(); }
     virtual void clearResult() = 0;  // forgets the last run's file
 };
 

@@ -1,4 +1,5 @@
 #include "accountsets/ztgl_modi.h"
+#include "core/keytable.h"
 
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
@@ -11,6 +12,7 @@
 #include <QPushButton>
 
 TF_Ztgl_Modi::TF_Ztgl_Modi(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Ztgl_Modi"));
     setWindowTitle(QStringLiteral("修改帐套"));
     buildZtNameNoteDialog(this, tname, tnote, btnOK, btnCancel);

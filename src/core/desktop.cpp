@@ -1,6 +1,7 @@
 #include "core/desktop.h"
 
 #include "core/appglobals.h"
+#include "core/helpwindow.h"
 #include "core/prompts.h"
 
 #include <QApplication>
@@ -37,8 +38,8 @@ DesktopOpener& opener() {
     static DesktopOpener o;
     return o;
 }
-std::function<void()>& helpHook() {
-    static std::function<void()> h;
+HelpWindowHook& helpHook() {
+    static HelpWindowHook h;
     return h;
 }
 
@@ -53,7 +54,7 @@ public:
         // Only once per key press: when it reaches the window itself, not every widget it passes.
         auto* w = qobject_cast<QWidget*>(watched);
         if (!w || !w->isWindow()) return false;
-        showHelp();
+        showHelp(helpTopicFor(w));
         return true;
     }
 };
@@ -66,20 +67,24 @@ bool openOnDesktop(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }
 
-void setHelpWindowHook(std::function<void()> hook) { helpHook() = std::move(hook); }
+void setHelpWindowHook(HelpWindowHook hook) { helpHook() = std::move(hook); }
 
-void showHelp() {
-    const QString path = QDir(G.programDir).filePath(QStringLiteral("readme.htm"));
+void showHelp(const QString& topic) {
+    const QString path = QDir(G.programDir).filePath(helpContentsTopic());
     if (!QFileInfo::exists(path)) {
         msgInfo(QStringLiteral("帮助文件“readme.htm”不存在！"));
         return;
     }
+    const QString t = topic.isEmpty() ? helpContentsTopic() : topic;
     if (helpHook()) {
-        helpHook()();
+        helpHook()(t);
         return;
     }
-    if (!openOnDesktop(QUrl::fromLocalFile(path)))
-        msgInfo(QStringLiteral("无法打开帮助文件：") + QDir::toNativeSeparators(path));
+    HelpWindow* w = helpWindow();
+    w->openTopic(t);
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 void installHelpKey(QApplication& app) {

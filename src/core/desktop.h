@@ -21,11 +21,15 @@ using DesktopOpener = std::function<bool(const QUrl&)>;
 void setDesktopOpener(DesktopOpener opener);
 bool openOnDesktop(const QUrl& url);
 
-// The help page readme.htm of the program folder: through the help window when one is installed
-// (setHelpWindowHook), else the desktop's browser. A missing file is reported.
-void setHelpWindowHook(std::function<void()> hook);
-void showHelp();
-// F1 anywhere in the application shows the help page (a window's own F1 handling goes first).
+// The manual: readme.htm of the program folder (its contents page) and the pages of help/. showHelp
+// opens a topic ("help/cgjh.htm#save", relative to the program folder; empty: the contents page) in
+// the program's own help window, which needs no browser; its "在浏览器中打开" hands the page to the
+// desktop. Tests install a hook that gets the topic instead. A missing readme.htm is reported.
+using HelpWindowHook = std::function<void(const QString& topic)>;
+void setHelpWindowHook(HelpWindowHook hook);
+void showHelp(const QString& topic = QString());
+// F1 anywhere in the application opens the chapter of the window it was pressed in (a window's own
+// F1 handling goes first).
 void installHelpKey(QApplication& app);
 
 // The question box of msgConfirm/msgYesNoCancel with the program's Chinese button texts.

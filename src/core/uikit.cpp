@@ -1,5 +1,7 @@
 #include "core/uikit.h"
 
+#include "core/keytable.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -13,13 +15,12 @@
 #include <QPixmap>
 #include <QPushButton>
 
-KeyedDialog::KeyedDialog(QWidget* parent) : QDialog(parent) {}
+KeyedDialog::KeyedDialog(QWidget* parent) : QDialog(parent) {
+    keyTable(this)->on(Qt::Key_Escape, QStringLiteral("关闭窗口"), [this] { reject(); });
+}
 
 void KeyedDialog::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
-        f5Pressed();
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 

@@ -14,14 +14,14 @@ class QVBoxLayout;
 class QPushButton;
 class QWidget;
 
-// A dialog whose F5 runs f5Pressed() (save or confirm) and whose Esc closes it.
+// A dialog whose keys come from its key table (core/keytable.h): Esc closes it, and each subclass adds
+// its own (F5 to save or confirm, …) in its constructor.
 class KeyedDialog : public QDialog {
     Q_OBJECT
 public:
     explicit KeyedDialog(QWidget* parent = nullptr);
 
 protected:
-    virtual void f5Pressed() {}
     void keyPressEvent(QKeyEvent* e) override;
 };
 

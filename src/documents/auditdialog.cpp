@@ -1,4 +1,5 @@
 #include "documents/auditdialog.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -26,6 +27,7 @@ QLabel* valueLabel(QWidget* parent, const QString& name) {
 }  // namespace
 
 AuditDialog::AuditDialog(const AuditDialogShape& shape, QWidget* parent) : KeyedDialog(parent), m_shape(shape) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(shape.objectName);
     setWindowTitle(QStringLiteral("单据审核确认"));
     resize(shape.size);

@@ -40,7 +40,6 @@ public Q_SLOTS:
     void btnOKClick();
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
 
 private:
     AuditDialogShape m_shape;

@@ -1,4 +1,5 @@
 #include "documents/docwindow.h"
+#include "core/keytable.h"
 
 #include "books/balances.h"
 #include "core/datagrid.h"
@@ -516,35 +517,7 @@ void DocumentWindow::done(int r) {
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-bool DocumentWindow::handleKey(int key) {
-    QWidget* tab = cxPageControl1->currentWidget();
-    bool handled = true;
-    guarded([&] {
-        switch (key) {
-        case Qt::Key_F2:
-            if (tab == cxTabSheet1) btnAddOldClick();
-            else if (tab == cxTabSheet2) btnSearch2Click();
-            else handled = false;
-            break;
-        case Qt::Key_F5:
-            if (!RzPanelGhs->isHidden()) btnGhsOKClick();
-            else if (!RzPanel_Ghs2->isHidden()) btnGhs2OKClick();
-            else btnOKClick();
-            break;
-        case Qt::Key_F9:
-            if (!RzPanelGhs->isHidden()) btnGhsModiClick();
-            else btnAddNewClick();
-            break;
-        case Qt::Key_Escape:
-            if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();
-            else if (!RzPanel_Ghs2->isHidden()) RzPanel_Ghs2->hide();
-            else btnCancelClick();
-            break;
-        default: handled = false;
-        }
-    });
-    return handled;
-}
+bool DocumentWindow::handleKey(int key) { return keyTable(this)->dispatch(key); }
 
 // ---------------------------------------------------------------------------------------------
 // Prints of one document

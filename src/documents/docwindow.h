@@ -349,12 +349,13 @@ public Q_SLOTS:
     void btnGhs2OKClick();
     void btnGhs2ExitClick();
 
-    // Keys the window sees before its controls. The default: F2 adds lines (tab 1) or searches
-    // (tab 2); F5 confirms the panel shown or saves; F9 modifies the partner (panel shown) or adds
-    // new goods; Esc hides the panel shown or closes. A kind may map them otherwise.
-    virtual bool handleKey(int key);
-
 public:
+    // Keys the window sees before its controls, from its key table (core/keytable.h). The default:
+    // F2 adds lines (tab 1) or searches (tab 2); F5 confirms the panel shown or saves; F9 modifies the
+    // partner (panel shown) or adds new goods; Esc hides the panel shown or closes. A kind refines or
+    // replaces them in its constructor. True when the key was taken.
+    bool handleKey(int key);
+
     // What the line dialogs and the tests use.
     QString number() const;  // the new document's number (jsn)
     QString partnerCode() const;  // the chosen partner of the new document

@@ -1,4 +1,5 @@
 #include "documents/docwindow.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -261,7 +262,33 @@ void DocumentWindow::build(const DocWindowShape& shape) {
         else if (w == cxTabSheet3) guarded([this] { enterQueryTab(); });
     });
 
-    for (int key : {Qt::Key_F2, Qt::Key_F5, Qt::Key_F9, Qt::Key_Escape}) {
+    keyTable(this)
+        ->onWhen(Qt::Key_F2, QStringLiteral("录入页：添加商品；待审核页：查询"),
+                 [this] {
+                     QWidget* tab = cxPageControl1->currentWidget();
+                     if (tab == cxTabSheet1) btnAddOldClick();
+                     else if (tab == cxTabSheet2) btnSearch2Click();
+                     else return false;
+                     return true;
+                 })
+        .on(Qt::Key_F5, QStringLiteral("保存单据（往来单位面板打开时：选定所选单位）"),
+            [this] {
+                if (!RzPanelGhs->isHidden()) btnGhsOKClick();
+                else if (!RzPanel_Ghs2->isHidden()) btnGhs2OKClick();
+                else btnOKClick();
+            })
+        .on(Qt::Key_F9, QStringLiteral("新商品添加（往来单位面板打开时：修改所选单位）"),
+            [this] {
+                if (!RzPanelGhs->isHidden()) btnGhsModiClick();
+                else btnAddNewClick();
+            })
+        .on(Qt::Key_Escape, QStringLiteral("关闭打开的面板，没有面板时关闭窗口"), [this] {
+            if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();
+            else if (!RzPanel_Ghs2->isHidden()) RzPanel_Ghs2->hide();
+            else btnCancelClick();
+        });
+    // Taken before the focused control sees them (an edit would keep Esc, a grid F2).
+    for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F5, Qt::Key_F9, Qt::Key_Escape}) {
         auto* sc = new QShortcut(QKeySequence(key), this);
         sc->setContext(Qt::WindowShortcut);
         connect(sc, &QShortcut::activated, this, [this, key] { handleKey(key); });

@@ -1,4 +1,5 @@
 #include "documents/linedialogs.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -47,7 +48,12 @@ double fieldValue(const QLineEdit* e) { return fieldNumber(e->text()); }
 
 }  // namespace
 
-DocLineDialog::DocLineDialog(QWidget* parent) : QDialog(parent) {}
+DocLineDialog::DocLineDialog(QWidget* parent) : QDialog(parent) {
+    keyTable(this)
+        ->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); })
+        .on(Qt::Key_Escape, QStringLiteral("关闭窗口"), [this] { reject(); })
+        .on(Qt::Key_Return, QStringLiteral("移到下一栏"), [this] { focusNextChild(); });
+}
 
 void DocLineDialog::build(const DocLineShape& shape) {
     m_shape = shape;
@@ -385,17 +391,6 @@ void DocLineDialog::done(int r) {
 }
 
 void DocLineDialog::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5) {
-        guarded([this] { btnOKClick(); });
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        focusNextChild();
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }

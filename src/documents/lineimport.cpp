@@ -1,4 +1,5 @@
 #include "documents/lineimport.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -41,6 +42,13 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 }  // namespace
 
 LineImportDialog::LineImportDialog(const LineImportShape& shape, QWidget* parent) : KeyedDialog(parent), m_shape(shape) {
+    keyTable(this)->onWhen(Qt::Key_F2, QStringLiteral("打开文件（第一步时）"), [this] {
+        if (pages->currentIndex() != 0) return false;
+        btnOpen->click();
+        return true;
+    });
+
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("导入"), [this] { f5Pressed(); });
     setObjectName(shape.objectName);
     setWindowTitle(shape.caption);
     resize(681, 350);
@@ -123,14 +131,6 @@ void LineImportDialog::goBack() {
 
 void LineImportDialog::f5Pressed() {
     if (pages->currentIndex() == 1) guarded([&] { runImport(); });
-}
-
-void LineImportDialog::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F2 && pages->currentIndex() == 0) {
-        btnOpen->click();
-        return;
-    }
-    KeyedDialog::keyPressEvent(e);
 }
 
 bool LineImportDialog::readWorkbook(const QString& path) {

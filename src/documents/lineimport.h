@@ -71,8 +71,7 @@ public Q_SLOTS:
     void FormActivate();
 
 protected:
-    void f5Pressed() override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed();
 
 private:
     struct Row {

@@ -1,4 +1,5 @@
 #include "documents/linedialogs.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -76,7 +77,20 @@ GoodsListSql DocLinePicker::goodsListSql(bool classTab, const QString& gcSn, con
     return r;
 }
 
-DocLinePicker::DocLinePicker(QWidget* parent) : QDialog(parent) {}
+DocLinePicker::DocLinePicker(QWidget* parent) : QDialog(parent) {
+    keyTable(this)
+        ->onWhen(Qt::Key_Delete, QStringLiteral("删除所选商品（不在输入框中时）"),
+                 [this] {
+                     if (qobject_cast<QLineEdit*>(focusWidget())) return false;
+                     btnDelClick();
+                     return true;
+                 })
+        .on(Qt::Key_F9, QStringLiteral("修改所选商品"), [this] { btnModiClick(); })
+        .on(Qt::Key_F8, QStringLiteral("选择商品"), [this] { btnSeleClick(); })
+        .on(Qt::Key_F5, QStringLiteral("确定：把所选商品加入单据"), [this] { btnOKClick(); })
+        .on(Qt::Key_Escape, QStringLiteral("关闭窗口"), [this] { btnCancelClick(); })
+        .on(Qt::Key_Return, QString(), [] {});
+}
 
 QString DocLinePicker::listPartner() {
     if (G.PassCaller == m_shape.base + QStringLiteral("_wsh")) {
@@ -439,19 +453,6 @@ void DocLinePicker::done(int r) {
 }
 
 void DocLinePicker::keyPressEvent(QKeyEvent* e) {
-    const bool inEdit = qobject_cast<QLineEdit*>(focusWidget()) != nullptr;
-    switch (e->key()) {
-    case Qt::Key_Delete:
-        if (inEdit) break;
-        guarded([this] { btnDelClick(); });
-        return;
-    case Qt::Key_F9: guarded([this] { btnModiClick(); }); return;
-    case Qt::Key_F8: guarded([this] { btnSeleClick(); }); return;
-    case Qt::Key_F5: guarded([this] { btnOKClick(); }); return;
-    case Qt::Key_Escape: btnCancelClick(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return;
-    default: break;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }

@@ -1,4 +1,5 @@
 #include "inventory/kcbj.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 TF_Kcbj::TF_Kcbj(QWidget* parent) : QDialog(parent) {
+    keyTable(this)->on(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearch3Click(); });
+
     setObjectName(QStringLiteral("F_Kcbj"));
     setWindowTitle(QStringLiteral("库存报警"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -101,10 +104,7 @@ void TF_Kcbj::btn_Prin3Click() {
 void TF_Kcbj::btn_Export3Click() { cxGrid3View->exportToExcel(); }
 
 void TF_Kcbj::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F2) {
-        guarded([this] { btnSearch3Click(); });
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 

@@ -1,4 +1,5 @@
 #include "inventory/kccx.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -39,6 +40,8 @@ QString likePrefix(const QString& code) {
 }  // namespace
 
 TF_Kccx::TF_Kccx(QWidget* parent) : QDialog(parent) {
+    keyTable(this)->on(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearch3Click(); });
+
     setObjectName(QStringLiteral("F_Kccx"));
     setWindowTitle(QStringLiteral("库存查询"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -254,10 +257,7 @@ void TF_Kccx::btn_CkmxClick() {
 }
 
 void TF_Kccx::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F2) {
-        guarded([this] { btnSearch3Click(); });
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 

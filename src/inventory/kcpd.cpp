@@ -1,4 +1,5 @@
 #include "inventory/kcpd.h"
+#include "core/keytable.h"
 
 #include "books/stocktake.h"
 #include "core/datamodule.h"
@@ -107,14 +108,23 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : DocumentWindow(parent) {
     s.objectNames.insert(QStringLiteral("tsfje"), QStringLiteral("tpdsl"));
     build(s);
     btnInOut->setText(QStringLiteral("盘点数据导入"));
+    // The keys work on the new stock-take only; there is no new goods entry here.
+    KeyTable* keys = keyTable(this);
+    keys->remove(Qt::Key_F9);
+    for (int key : {Qt::Key_F2, Qt::Key_F5, Qt::Key_Escape}) {
+        QList<KeyBinding> base;
+        for (const KeyBinding& b : keys->bindings())
+            if (b.key == key) base << b;
+        for (const KeyBinding& b : base) {
+            const auto run = b.run;
+            keys->replace(key, key == Qt::Key_F2   ? QStringLiteral("录入页：添加盘点商品")
+                               : key == Qt::Key_F5 ? QStringLiteral("录入页：保存盘点单")
+                                                   : QStringLiteral("录入页：关闭窗口"),
+                          [this, run] { return cxPageControl1->currentWidget() == cxTabSheet1 && run(); });
+        }
+    }
 }
 
-
-bool TF_Kcpd::handleKey(int key) {
-    if (cxPageControl1->currentWidget() != cxTabSheet1) return false;
-    if (key == Qt::Key_F9) return false;
-    return DocumentWindow::handleKey(key);
-}
 
 QDialog* TF_Kcpd::pickerForm() { return form<TF_Kcpd_Add>(); }
 QDialog* TF_Kcpd::lineForm() { return form<TF_Kcpd_Sele>(); }

@@ -10,7 +10,6 @@ public:
     explicit TF_Kcpd(QWidget* parent = nullptr);
 
     // Keys only while the first tab is shown: F2 adds goods, F5 saves, Esc closes.
-    bool handleKey(int key) override;
 
 protected:
     QDialog* pickerForm() override;

@@ -1,4 +1,5 @@
 #include "inventory/kcpd_import.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -34,6 +35,16 @@ QLabel* line(QWidget* parent, const QString& text, const char* style = nullptr) 
 }  // namespace
 
 TF_Kcpd_Import::TF_Kcpd_Import(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)
+        ->on(Qt::Key_F2, QStringLiteral("打开文件"), [this] { btnOpenClick(); })
+        .on(Qt::Key_N, QStringLiteral("下一步（第一步时）"), [this] {
+            if (steps->currentIndex() == 0) btnNext3Click();
+        })
+        .on(Qt::Key_P, QStringLiteral("上一步（第二步时）"), [this] {
+            if (steps->currentIndex() == 1) btnPrev4Click();
+        });
+
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("导入"), [this] { btnImportClick(); });
     setObjectName(QStringLiteral("F_Kcpd_Import"));
     setWindowTitle(QStringLiteral("盘点数据导入"));
     auto* main = new QVBoxLayout(this);
@@ -252,16 +263,3 @@ void TF_Kcpd_Import::urlExcelClick() {
         QUrl::fromLocalFile(QDir(G.programDir).filePath(QStringLiteral("模板文件/库存盘点模板.xls"))));
 }
 
-void TF_Kcpd_Import::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_F2: guarded([this] { btnOpenClick(); }); return;
-    case Qt::Key_N:
-        if (steps->currentIndex() == 0) guarded([this] { btnNext3Click(); });
-        return;
-    case Qt::Key_P:
-        if (steps->currentIndex() == 1) btnPrev4Click();
-        return;
-    default: break;
-    }
-    KeyedDialog::keyPressEvent(e);
-}

@@ -39,8 +39,6 @@ public Q_SLOTS:
     void urlExcelClick();
 
 protected:
-    void f5Pressed() override { btnImportClick(); }
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     int m_rows = 0, m_failures = 0;

@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/dbmessages.h"
@@ -52,6 +53,13 @@ const char* const kNote =
 }  // namespace
 
 BackupWindowBase::BackupWindowBase(QWidget* parent, bool full) : KeyedDialog(parent), m_full(full) {
+    keyTable(this)->onWhen(Qt::Key_Escape, QStringLiteral("关闭说明"), [this] {
+        if (!pnlNote->isVisible()) return false;
+        pnlNote->hide();
+        return true;
+    });
+
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
@@ -237,14 +245,6 @@ void BackupWindowBase::Image1Click() {
 }
 
 void BackupWindowBase::btnNoteCloseClick() { pnlNote->hide(); }
-
-void BackupWindowBase::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && pnlNote->isVisible()) {
-        pnlNote->hide();
-        return;
-    }
-    KeyedDialog::keyPressEvent(e);
-}
 
 void BackupWindowBase::btnOKClick() {
     guarded([this] {

@@ -48,8 +48,6 @@ public Q_SLOTS:
 
 protected:
     BackupWindowBase(QWidget* parent, bool full);
-    void f5Pressed() override { btnOKClick(); }
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void backupNow();

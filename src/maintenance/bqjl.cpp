@@ -1,4 +1,5 @@
 #include "maintenance/bqjl.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/prompts.h"
@@ -38,6 +39,7 @@ QToolButton* styleButton(QWidget* parent, const char* name, const char* text, vo
 }  // namespace
 
 TF_Bqjl::TF_Bqjl(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("查找"), [this] { btnFindClick(); });
     setObjectName(QStringLiteral("F_Bqjl"));
     setWindowTitle(QStringLiteral("便签记录"));
 

@@ -36,7 +36,6 @@ public Q_SLOTS:
     bool saveNote();
 
 protected:
-    void f5Pressed() override { btnFindClick(); }
     void done(int r) override;  // closing saves
 
 private:

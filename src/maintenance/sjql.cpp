@@ -1,4 +1,5 @@
 #include "maintenance/sjql.h"
+#include "core/keytable.h"
 
 #include "core/dberror.h"
 #include "core/dbmessages.h"
@@ -26,6 +27,11 @@ QLabel* textLabel(QWidget* parent, const QString& text, const QString& style = {
 }  // namespace
 
 TF_Sjql::TF_Sjql(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F6, QStringLiteral("确定所选的清理内容"), [this] {
+        if (pnlSele2->isVisible()) btnOK2Click();
+    });
+
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定所选的清理方式"), [this] { f5Pressed(); });
     setObjectName(QStringLiteral("F_Sjql"));
     setWindowTitle(QStringLiteral("软件数据清理(系统初始化)"));
 
@@ -92,14 +98,6 @@ void TF_Sjql::FormActivate() {
 
 void TF_Sjql::f5Pressed() {
     if (pnlSele1->isVisible()) btnOK1Click();
-}
-
-void TF_Sjql::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F6 && e->modifiers() == Qt::NoModifier) {
-        if (pnlSele2->isVisible()) btnOK2Click();
-        return;
-    }
-    KeyedDialog::keyPressEvent(e);
 }
 
 void TF_Sjql::btnOK1Click() {

@@ -27,6 +27,5 @@ public Q_SLOTS:
     void btnOK2Click();
 
 protected:
-    void f5Pressed() override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed();
 };

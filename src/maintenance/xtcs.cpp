@@ -1,4 +1,5 @@
 #include "maintenance/xtcs.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -65,6 +66,7 @@ QLineEdit* digitEdit(QWidget* parent, const char* name) {
 }  // namespace
 
 TF_Xtcs::TF_Xtcs(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Xtcs"));
     setWindowTitle(QStringLiteral("系统设置"));
     PageControl1 = new QTabWidget(this);

@@ -1,9 +1,11 @@
 #include "mainwindow/mainform.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/desktop.h"
+#include "core/helpwindow.h"
 #include "core/prompts.h"
 #include "core/skins.h"
 #include "mainwindow/entries.h"
@@ -171,6 +173,11 @@ static const MainControl* findControl(const QString& name) {
 // ---------------------------------------------------------------------------
 
 TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
+    keyTable(this)
+        ->on(Qt::Key_F1, QStringLiteral("打开帮助"), [this] { showHelpFile(); })
+        .on(Qt::Key_F2, QStringLiteral("锁定屏幕"), [this] { lockScreen(); })
+        .on(Qt::Key_Escape, QStringLiteral("退出系统（先确认）"), [this] { close(); });
+
     F_MainForm = this;
     TF_Login::loggedInHook = [this] {
         showLoginPanes();
@@ -495,7 +502,7 @@ void TF_MainForm::btn_RjbzClick() { guarded([] { openMainWindowEntry(QStringLite
 
 void TF_MainForm::btn_TcxtClick() { close(); }
 
-void TF_MainForm::showHelpFile() { showHelp(); }
+void TF_MainForm::showHelpFile() { showHelp(helpTopicFor(this)); }
 
 namespace {
 // The main window's size and place as the operator left it; a state of this machine, not a setting
@@ -561,19 +568,8 @@ void TF_MainForm::closeEvent(QCloseEvent* e) {
 }
 
 void TF_MainForm::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        close();
-        return;
-    case Qt::Key_F1:
-        showHelpFile();
-        return;
-    case Qt::Key_F2:
-        lockScreen();
-        return;
-    default:
-        QMainWindow::keyPressEvent(e);
-    }
+    if (keyTable(this)->dispatch(e)) return;
+    QMainWindow::keyPressEvent(e);
 }
 
 bool TF_MainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -32,7 +32,7 @@ private:
     class QLocalServer* m_server = nullptr;
 };
 
-// Copies what the program ships (shippedResourceNames: readme.htm, report/, 模板文件/, skinfiles/, picture/, …)
+// Copies what the program ships (shippedResourceNames: readme.htm, help/, report/, 模板文件/, skinfiles/, picture/, …)
 // from `installedDir` into the program folder where it is missing; a file already there is never replaced.
 void copyShippedResources(const QString& installedDir, const QString& programDir);
 

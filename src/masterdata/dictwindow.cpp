@@ -1,4 +1,5 @@
 #include "masterdata/dictwindow.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -142,6 +143,7 @@ void DictListWindow::done(int r) {
 
 DictAddDialog::DictAddDialog(const QString& caption, const QString& label, int maxLength, QWidget* parent)
     : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("保存"), [this] { btnSaveClick(); });
     setWindowTitle(caption);
     auto* lay = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;

@@ -100,7 +100,6 @@ protected:
     // Stores the trimmed, checked name; true when the dialog may close.
     virtual bool saveName(const QString& name) = 0;
     virtual QString nameMessage() const = 0;
-    void f5Pressed() override { btnSaveClick(); }
 };
 
 // Refills a dictionary combo box of a goods dialog (fillCombo with its add-new entry first) and

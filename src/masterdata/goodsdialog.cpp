@@ -1,4 +1,5 @@
 #include "masterdata/goodsdialog.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -83,6 +84,26 @@ struct PassScope {
 }  // namespace
 
 GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
+    keyTable(this)
+        ->on(Qt::Key_F5, QStringLiteral("保存（配料面板打开时：确定配料）"),
+             [this] {
+                 if (RzPanel_Goods->isVisible()) btnOK2Click();
+                 else btnSaveClick();
+             })
+        .on(Qt::Key_Escape, QStringLiteral("关闭配料或类别面板，没有面板时关闭窗口"),
+            [this] {
+                if (RzPanel_Goods->isVisible()) btnGExitClick();
+                else if (RzPanel_Class->isVisible()) btnClassExitClick();
+                else reject();
+            })
+        .on(Qt::Key_Return, QStringLiteral("移到下一栏（类别或配料面板中：确定）"), [this] {
+            QWidget* f = focusWidget();
+            if (f && RzPanel_Class->isAncestorOf(f)) btnClassOKClick();
+            else if (f && RzPanel_Goods->isAncestorOf(f)) btnOK2Click();
+            else if (auto* b = qobject_cast<QPushButton*>(f)) b->click();
+            else focusNextChild();  // Enter moves on to the next field
+        });
+
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -461,45 +482,7 @@ void GoodsDialogBase::resizeEvent(QResizeEvent* e) {
 }
 
 void GoodsDialogBase::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_F5:
-        if (RzPanel_Goods->isVisible())
-            btnOK2Click();
-        else
-            btnSaveClick();
-        return;
-    case Qt::Key_Escape:
-        if (RzPanel_Goods->isVisible()) {
-            btnGExitClick();
-            return;
-        }
-        if (RzPanel_Class->isVisible()) {
-            btnClassExitClick();
-            return;
-        }
-        reject();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget* f = focusWidget();
-        if (f && RzPanel_Class->isAncestorOf(f)) {
-            btnClassOKClick();
-            return;
-        }
-        if (f && RzPanel_Goods->isAncestorOf(f)) {
-            btnOK2Click();
-            return;
-        }
-        if (auto* b = qobject_cast<QPushButton*>(f)) {
-            b->click();
-            return;
-        }
-        focusNextChild();  // Enter moves on to the next field
-        return;
-    }
-    default:
-        break;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 

@@ -1,4 +1,5 @@
 #include "masterdata/khbj.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -17,6 +18,13 @@
 #include <QVBoxLayout>
 
 TF_Khbj::TF_Khbj(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->onWhen(Qt::Key_Escape, QStringLiteral("关闭商品面板"), [this] {
+        if (!RzPanel_Goods->isVisible()) return false;
+        RzPanel_Goods->hide();
+        return true;
+    });
+
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定所选商品的报价"), [this] { f5Pressed(); });
     setObjectName(QStringLiteral("F_Khbj"));
     setWindowTitle(QStringLiteral("客户报价"));
     resize(760, 480);
@@ -155,14 +163,6 @@ void TF_Khbj::btnExportClick() {
 
 void TF_Khbj::f5Pressed() {
     if (RzPanel_Goods->isVisible()) btnOK2Click();
-}
-
-void TF_Khbj::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape && RzPanel_Goods->isVisible()) {
-        RzPanel_Goods->hide();
-        return;
-    }
-    KeyedDialog::keyPressEvent(e);
 }
 
 void TF_Khbj::done(int r) {

@@ -26,8 +26,7 @@ public Q_SLOTS:
     void btnOK2Click();
 
 protected:
-    void f5Pressed() override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void f5Pressed();
     void done(int r) override;
 
 private:

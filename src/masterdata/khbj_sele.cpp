@@ -1,4 +1,5 @@
 #include "masterdata/khbj_sele.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 TF_Khbj_Sele::TF_Khbj_Sele(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Khbj_Sele"));
     setWindowTitle(QStringLiteral("客户报价设置"));
     auto* lay = new QVBoxLayout(this);

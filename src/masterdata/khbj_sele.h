@@ -21,5 +21,4 @@ public Q_SLOTS:
     void btnOKClick();
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
 };

@@ -1,4 +1,5 @@
 #include "masterdata/khgl_type_sele.h"
+#include "core/keytable.h"
 
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 TF_Khgl_Type_Sele::TF_Khgl_Type_Sele(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Khgl_Type_Sele"));
     setWindowTitle(QStringLiteral("客户类型修改"));
     auto* main = new QVBoxLayout(this);

@@ -17,7 +17,6 @@ public Q_SLOTS:
     void btnCancelClick();
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
 
 private:
     QLineEdit* tname = nullptr;

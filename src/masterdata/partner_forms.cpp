@@ -1,4 +1,5 @@
 #include "masterdata/partner_forms.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -61,6 +62,8 @@ bool SearchKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 // ---- List -----------------------------------------------------------------------------------------
 
 PartnerListForm::PartnerListForm(const PartnerSide& kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
+    keyTable(this)->on(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearch2Click(); });
+
     setWindowTitle(kind.listCaption);
     resize(1100, 620);
 
@@ -334,10 +337,7 @@ void PartnerListForm::showPopup(const QPoint& pos) {
 }
 
 void PartnerListForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier) {
-        btnSearch2Click();
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 
@@ -355,6 +355,10 @@ void PartnerListForm::done(int r) {
 
 PartnerEditForm::PartnerEditForm(const PartnerSide& kind, bool modify, QWidget* parent)
     : QDialog(parent), m_kind(kind), m_modify(modify) {
+    keyTable(this)
+        ->on(Qt::Key_F5, QStringLiteral("保存"), [this] { btnOKClick(); })
+        .on(Qt::Key_Return, QStringLiteral("移到下一栏"), [this] { focusNextChild(); });
+
     setWindowTitle(modify ? kind.modiCaption : kind.addCaption);
     auto* main = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -591,21 +595,17 @@ void PartnerEditForm::btnTypeClick() { openChild(typeWindow()); }
 void PartnerEditForm::btnZoneClick() { openChild(zoneWindow()); }
 
 void PartnerEditForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
-        btnOKClick();
-        return;
-    }
-    // Enter moves on instead of closing the dialog.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        focusNextChild();
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 
 // ---- Search dialog --------------------------------------------------------------------------------
 
 PartnerSearchForm::PartnerSearchForm(const PartnerSide& kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
+    keyTable(this)
+        ->on(Qt::Key_F5, QStringLiteral("查找"), [this] { btnOKClick(); })
+        .on(Qt::Key_Return, QStringLiteral("移到下一栏"), [this] { focusNextChild(); });
+
     setWindowTitle(kind.searchCaption);
     auto* main = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -655,13 +655,6 @@ void PartnerSearchForm::btnOKClick() {
 void PartnerSearchForm::btnCancelClick() { reject(); }
 
 void PartnerSearchForm::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 && e->modifiers() == Qt::NoModifier) {
-        btnOKClick();
-        return;
-    }
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        focusNextChild();
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }

@@ -1,4 +1,5 @@
 #include "masterdata/spxxgl.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -51,6 +52,13 @@ const QString kGoodsSelect = QStringLiteral(
 }  // namespace
 
 TF_Spxxgl::TF_Spxxgl(QWidget* parent) : QDialog(parent) {
+    keyTable(this)
+        ->on(Qt::Key_F6, QStringLiteral("转到查找框"), [this] {
+            tkey->setFocus();
+            tkey->selectAll();
+        })
+        .on(Qt::Key_Return, QString(), [] {});  // no default button here
+
     setObjectName(QStringLiteral("F_Spxxgl"));
     setWindowTitle(QStringLiteral("商品信息管理"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -313,12 +321,7 @@ void TF_Spxxgl::done(int r) {
 }
 
 void TF_Spxxgl::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F6) {
-        tkey->setFocus();
-        tkey->selectAll();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;  // no default button here
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }
 

@@ -1,4 +1,5 @@
 #include "masterdata/spxxgl_jmmodi.h"
+#include "core/keytable.h"
 
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 TF_Spxxgl_JmModi::TF_Spxxgl_JmModi(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("保存"), [this] { btnSaveClick(); });
     setObjectName(QStringLiteral("F_Spxxgl_JmModi"));
     setWindowTitle(QStringLiteral("简码修改"));
     auto* lay = new QVBoxLayout(this);

@@ -25,7 +25,6 @@ public Q_SLOTS:
     void btnExitClick();
 
 protected:
-    void f5Pressed() override { btnSaveClick(); }
 
 private:
     QString m_id;

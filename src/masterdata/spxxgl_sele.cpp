@@ -1,4 +1,5 @@
 #include "masterdata/spxxgl_sele.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -16,6 +17,10 @@
 #include <QVBoxLayout>
 
 TF_Spxxgl_Sele::TF_Spxxgl_Sele(QWidget* parent) : QDialog(parent) {
+    keyTable(this)
+        ->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); })
+        .on(Qt::Key_Return, QStringLiteral("确定"), [this] { btnOKClick(); });
+
     setObjectName(QStringLiteral("F_Spxxgl_Sele"));
     setWindowTitle(QStringLiteral("添加配料"));
     auto* lay = new QVBoxLayout(this);
@@ -144,9 +149,6 @@ void TF_Spxxgl_Sele::btnOKClick() {
 void TF_Spxxgl_Sele::btnExitClick() { reject(); }
 
 void TF_Spxxgl_Sele::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F5 || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        btnOKClick();
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }

@@ -1,4 +1,5 @@
 #include "movements/bmly.h"
+#include "core/keytable.h"
 
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -67,20 +68,17 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     s.summaryListTitle = r ? QStringLiteral("部门退回商品汇总表") : QStringLiteral("部门领用商品汇总表");
     s.detailListTitle = r ? QStringLiteral("部门退回商品明细表") : QStringLiteral("部门领用商品明细表");
     buildDept(s);
+    keyTable(this)->remove(Qt::Key_F9);  // no new goods here
+    if (!r)
+        keyTable(this)->replace(Qt::Key_F3, QStringLiteral("录入页：材料套料领用"), [this] {
+            if (cxPageControl1->currentWidget() == cxTabSheet1) kitRequisition();
+            return true;
+        });
     if (!r) {
         btnAddNew->setText(QStringLiteral("材料套料领用(F3)"));
         btnAddNew->disconnect();
         connect(btnAddNew, &QPushButton::clicked, this, [this] { guarded([this] { kitRequisition(); }); });
     }
-}
-
-bool DepartmentWindow::handleKey(int key) {
-    if (key == Qt::Key_F9) return false;  // no new goods here
-    if (key == Qt::Key_F3) {
-        if (!m_return && cxPageControl1->currentWidget() == cxTabSheet1) guarded([this] { kitRequisition(); });
-        return true;
-    }
-    return DocumentWindow::handleKey(key);
 }
 
 void DepartmentWindow::kitRequisition() {

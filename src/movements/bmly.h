@@ -15,7 +15,6 @@ public Q_SLOTS:
     void kitRequisition();
 
 public:
-    bool handleKey(int key) override;
 
 protected:
     QDialog* pickerForm() override;

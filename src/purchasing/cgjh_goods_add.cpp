@@ -1,4 +1,5 @@
 #include "purchasing/cgjh_goods_add.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -15,6 +16,11 @@
 #include <QSpinBox>
 
 TF_Cgjh_Goods_Add::TF_Cgjh_Goods_Add(QWidget* parent) : TF_Spxxgl_Add(parent) {
+    keyTable(this)->onWhen(Qt::Key_Return, QString(), [this] {
+        // Enter does not move to the next field here (the class panel still takes it as "确认").
+        return !RzPanel_Class->isAncestorOf(focusWidget());
+    });
+
     setObjectName(QStringLiteral("F_Cgjh_Goods_Add"));
     setWindowTitle(QStringLiteral("增加商品"));
     // No wholesale prices here: the fields and their captions go.
@@ -51,9 +57,3 @@ bool TF_Cgjh_Goods_Add::saveValue() {
     return true;
 }
 
-void TF_Cgjh_Goods_Add::keyPressEvent(QKeyEvent* e) {
-    // Enter does not move to the next field here (the class panel still takes it as "确认").
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !RzPanel_Class->isAncestorOf(focusWidget()))
-        return;
-    TF_Spxxgl_Add::keyPressEvent(e);
-}

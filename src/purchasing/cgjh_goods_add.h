@@ -14,5 +14,4 @@ public Q_SLOTS:
 
 protected:
     QString callerName() const override { return QStringLiteral("cgjh_goods_add"); }
-    void keyPressEvent(QKeyEvent* e) override;
 };

@@ -1,4 +1,5 @@
 #include "purchasing/cgth.h"
+#include "core/keytable.h"
 
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -97,6 +98,15 @@ TF_Cgth::TF_Cgth(QWidget* parent) : DocumentWindow(parent) {
     };
     s.rightCheck = checkRight;
     build(s);
+    keyTable(this)
+        ->replace(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearch3Click(); return true; })
+        .replace(Qt::Key_F5, QStringLiteral("保存单据"), [this] { btnOKClick(); return true; })
+        .replace(Qt::Key_F9, QStringLiteral("修改所选供货商"), [this] { btnGhsModiClick(); return true; })
+        .replace(Qt::Key_Escape, QStringLiteral("关闭供货商面板，没有面板时关闭窗口"), [this] {
+            if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();
+            else btnCancelClick();
+            return true;
+        });
 }
 
 QDialog* TF_Cgth::pickerForm() { return form<TF_Cgth_Add>(); }
@@ -115,19 +125,3 @@ void TF_Cgth::openAuditedLines(const QString& djh) {
               {{QStringLiteral("n"), djh}});
 }
 
-bool TF_Cgth::handleKey(int key) {
-    bool handled = true;
-    guarded([&] {
-        switch (key) {
-        case Qt::Key_F2: btnSearch3Click(); break;
-        case Qt::Key_F5: btnOKClick(); break;
-        case Qt::Key_F9: btnGhsModiClick(); break;
-        case Qt::Key_Escape:
-            if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();
-            else btnCancelClick();
-            break;
-        default: handled = false;
-        }
-    });
-    return handled;
-}

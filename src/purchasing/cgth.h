@@ -11,7 +11,6 @@ public:
 
     // F2 searches the query tab from any tab, F5 saves, F9 modifies the selected supplier, Esc hides
     // the supplier panel or closes.
-    bool handleKey(int key) override;
 
 protected:
     QDialog* pickerForm() override;

@@ -1,4 +1,5 @@
 #include "sales/spxs.h"
+#include "core/keytable.h"
 
 #include "books/salesrules.h"
 #include "core/datamodule.h"
@@ -109,9 +110,31 @@ TF_Spxs::TF_Spxs(QWidget* parent) : DocumentWindow(parent) {
     // Barcode lines are priced for the customer.
     disconnect(tSptm, nullptr, this, nullptr);
     connect(tSptm, &QLineEdit::returnPressed, this, [this] { guarded([this] { barcodeEntry(); }); });
-    auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    f3->setContext(Qt::WindowShortcut);
-    connect(f3, &QShortcut::activated, this, [this] { handleKey(Qt::Key_F3); });
+    // F2 adds goods on the entry tab whichever tab is shown; in the customer panel it searches.
+    keyTable(this)
+        ->replace(Qt::Key_F2, QStringLiteral("添加商品（客户面板打开时：查找客户）"),
+                  [this] {
+                      if (!RzPanelGhs->isHidden()) ghsFilter(tkey->text());
+                      else btnAddOldClick();
+                      return true;
+                  })
+        .replace(Qt::Key_F5, QStringLiteral("保存单据（客户面板打开时：选定所选客户）"),
+                 [this] {
+                     if (!RzPanel_Ghs2->isHidden()) btnGhs2OKClick();
+                     else if (!RzPanelGhs->isHidden()) btnGhsOKClick();
+                     else btnOKClick();
+                     return true;
+                 })
+        .replace(Qt::Key_F3, QStringLiteral("材料套料出库"),
+                 [this] {
+                     if (RzPanelGhs->isHidden() || RzPanel_Ghs2->isHidden()) kitOutbound();
+                     return true;
+                 })
+        .replace(Qt::Key_F9, QStringLiteral("修改所选客户（客户面板打开时）"), [this] {
+            if (RzPanelGhs->isHidden()) return false;
+            btnGhsModiClick();
+            return true;
+        });
 }
 
 void TF_Spxs::FormActivate() {
@@ -142,33 +165,6 @@ QDialog* TF_Spxs::partnerModifyForm() { return form<TF_Khgl_Modi>(); }
 void TF_Spxs::addSaveFields(QVariantMap& fields) {
     fields.insert(QStringLiteral("ls_yhje"), 0.0);
     fields.insert(QStringLiteral("ls_th"), 0);
-}
-
-bool TF_Spxs::handleKey(int key) {
-    bool handled = true;
-    guarded([&] {
-        switch (key) {
-        case Qt::Key_F2:
-            // F2 adds goods on the entry tab whichever tab is shown; in the customer panel it searches.
-            if (!RzPanelGhs->isHidden()) ghsFilter(tkey->text());
-            else btnAddOldClick();
-            break;
-        case Qt::Key_F5:
-            if (!RzPanel_Ghs2->isHidden()) btnGhs2OKClick();
-            else if (!RzPanelGhs->isHidden()) btnGhsOKClick();
-            else btnOKClick();
-            break;
-        case Qt::Key_F3:
-            if (RzPanelGhs->isHidden() || RzPanel_Ghs2->isHidden()) kitOutbound();
-            break;
-        case Qt::Key_F9:
-            if (!RzPanelGhs->isHidden()) btnGhsModiClick();
-            else handled = false;
-            break;
-        default: handled = DocumentWindow::handleKey(key);
-        }
-    });
-    return handled;
 }
 
 void TF_Spxs::barcodeEntry() {

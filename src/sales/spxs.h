@@ -17,7 +17,6 @@ public:
     static std::function<QDialog*()> importDialogHook;
     static std::function<QDialog*()> auditDialogHook;
 
-    bool handleKey(int key) override;
 
 public Q_SLOTS:
     void FormActivate();

@@ -1,4 +1,5 @@
 #include "sales/spxs_clsele.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -25,6 +26,7 @@ bool costMode() { return G.FormMode == QLatin1String("bmly"); }
 }  // namespace
 
 TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Spxs_Clsele"));
     setWindowTitle(QStringLiteral("商品套料选择"));
     setFixedSize(820, 560);

@@ -32,6 +32,5 @@ public Q_SLOTS:
     void btnOKClick();
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
     void done(int r) override;
 };

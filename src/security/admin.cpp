@@ -1,4 +1,5 @@
 #include "security/admin.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -44,6 +45,8 @@ void reopenAdminQuery(const QString& keepId) {
 }
 
 TF_Admin::TF_Admin(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearchClick(); });
+
     setObjectName(QStringLiteral("F_Admin"));
     setWindowTitle(QStringLiteral("操作员设置"));
     resize(600, 440);
@@ -237,14 +240,6 @@ void TF_Admin::actPasteClick() {
                  {QStringLiteral("p"), m_copyPwd}});
         reopen(getSqlValue(QStringLiteral("select id from jxc_admin where a_sn=:sn"), {{QStringLiteral("sn"), sn}}));
     });
-}
-
-void TF_Admin::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F2 && e->modifiers() == Qt::NoModifier) {
-        btnSearchClick();
-        return;
-    }
-    KeyedDialog::keyPressEvent(e);
 }
 
 void TF_Admin::done(int r) {

@@ -46,7 +46,6 @@ public Q_SLOTS:
     void actPasteClick();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     void done(int r) override;
 
 private:

@@ -1,4 +1,5 @@
 #include "security/admin_edit.h"
+#include "core/keytable.h"
 
 #include "core/datamodule.h"
 #include "core/helpers.h"
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 AdminEditor::AdminEditor(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setFixedWidth(380);
     auto* lay = new QVBoxLayout(this);
     grpInfo = new QGroupBox(QStringLiteral("操作员信息"), this);

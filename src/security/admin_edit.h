@@ -23,7 +23,6 @@ public Q_SLOTS:
     virtual void btnOKClick() = 0;
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
     void fillRoles();
     // The checks both dialogs make; `exceptId` is the row being modified ("" when adding).
     // Returns the name in its stored form, or "" after a refusal was shown.

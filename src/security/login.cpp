@@ -1,4 +1,5 @@
 #include "security/login.h"
+#include "core/keytable.h"
 
 #include "accountsets/dbfiles.h"
 #include "accountsets/sethealth.h"
@@ -55,6 +56,9 @@ QPixmap loginBanner(int width, int height) {
 }  // namespace
 
 TF_Login::TF_Login(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_Return, QStringLiteral("登录"), [this] { btnOKClick(); });
+
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Login"));
     setWindowTitle(QStringLiteral("Velmar通用进销存管理系统 ---- 操作员登录"));
     setFixedWidth(440);
@@ -291,14 +295,6 @@ void TF_Login::btnCancelClick() {
 }
 
 void TF_Login::reject() { btnCancelClick(); }
-
-void TF_Login::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        btnOKClick();
-        return;
-    }
-    KeyedDialog::keyPressEvent(e);
-}
 
 std::function<void()> TF_Login::loggedInHook;
 

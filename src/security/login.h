@@ -31,8 +31,6 @@ public Q_SLOTS:
     void comAdminChange();  // another operator picked: the "初始密码为空" hint
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
-    void keyPressEvent(QKeyEvent* e) override;
     void reject() override;  // Esc and the close box are "取消"
 
 private:

@@ -1,4 +1,5 @@
 #include "security/pwdmodi.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 
 TF_PwdModi::TF_PwdModi(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_PwdModi"));
     setWindowTitle(QStringLiteral("修改密码"));
     setFixedWidth(380);

@@ -19,5 +19,4 @@ public Q_SLOTS:
     void btnOKClick();
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
 };

@@ -1,4 +1,5 @@
 #include "security/role_edit.h"
+#include "core/keytable.h"
 
 #include "core/datamodule.h"
 #include "core/helpers.h"
@@ -20,6 +21,7 @@ const char* const kRoleSql = "select * from jxc_role order by id";
 }
 
 RoleEditor::RoleEditor(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     resize(440, 620);
     auto* lay = new QVBoxLayout(this);
     grpInfo = new QGroupBox(QStringLiteral("角色信息"), this);

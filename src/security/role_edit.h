@@ -32,7 +32,6 @@ public Q_SLOTS:
     void chkAllClick(bool checked);
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
     QString checkedName();  // the stored form of the name, or "" after the refusal was shown
     // Writes name and strings into the current row of Q_Role (after append or edit) and posts it.
     void writeRole(const QString& name);

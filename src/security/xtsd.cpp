@@ -1,4 +1,5 @@
 #include "security/xtsd.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -17,6 +18,11 @@
 #include <QVBoxLayout>
 
 TF_Xtsd::TF_Xtsd(QWidget* parent) : KeyedDialog(parent) {
+    keyTable(this)
+        ->on(Qt::Key_Return, QStringLiteral("解锁"), [this] { btnOKClick(); })
+        .on(Qt::Key_Escape, QString(), [] {});  // the lock stays until the password is typed
+
+    keyTable(this)->on(Qt::Key_F5, QStringLiteral("确定"), [this] { btnOKClick(); });
     setObjectName(QStringLiteral("F_Xtsd"));
     setWindowTitle(QStringLiteral("系统锁定"));
     // No close box: the password is the only way out.
@@ -75,15 +81,6 @@ void TF_Xtsd::btnOKClick() {
         tpwd->clear();
         accept();
     });
-}
-
-void TF_Xtsd::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
-        btnOKClick();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) return;
-    KeyedDialog::keyPressEvent(e);
 }
 
 void TF_Xtsd::closeEvent(QCloseEvent* e) {

@@ -20,8 +20,6 @@ public Q_SLOTS:
     void btnOKClick();
 
 protected:
-    void f5Pressed() override { btnOKClick(); }
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:

@@ -1,4 +1,5 @@
 #include "statistics/ledgerlist.h"
+#include "core/keytable.h"
 
 #include "books/docengine.h"
 #include "core/appglobals.h"
@@ -66,6 +67,11 @@ QString documentPrintBase(const QString& prefix, bool costRight) {
 }
 
 LedgerListWindow::LedgerListWindow(const LedgerListShape& shape, QWidget* parent) : StatWindow(parent), m_shape(shape) {
+    keyTable(this)->onWhen(Qt::Key_F5, QStringLiteral("选定所选单位（单位面板打开时）"), [this] {
+        if (!RzPanel_Ghs->isVisible()) return false;
+        btnGhsOKClick();
+        return true;
+    });
     setObjectName(shape.formName);
     setWindowTitle(shape.caption);
     resize(shape.width, shape.height);
@@ -346,10 +352,7 @@ bool LedgerListWindow::eventFilter(QObject* watched, QEvent* event) {
             btnGhsOKClick();
             return true;
         }
-        if (RzPanel_Ghs->isVisible() && k->key() == Qt::Key_F5) {
-            btnGhsOKClick();
-            return true;
-        }
+        if (k->key() == Qt::Key_F5 && keyTable(this)->dispatch(k)) return true;
         if (watched == tGhsName && k->key() == Qt::Key_Down && RzPanel_Ghs->isVisible()) {
             cxGridGhsView->view()->setFocus();
             return true;

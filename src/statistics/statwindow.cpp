@@ -1,4 +1,5 @@
 #include "statistics/statwindow.h"
+#include "core/keytable.h"
 
 #include "core/appglobals.h"
 #include "core/docui.h"
@@ -21,6 +22,10 @@
 #include <QVBoxLayout>
 
 StatWindow::StatWindow(QWidget* parent) : QDialog(parent) {
+    keyTable(this)
+        ->on(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearch2Click(); })
+        .on(Qt::Key_Escape, QStringLiteral("关闭打开的面板，没有面板时关闭窗口"), [this] { escapePressed(); });
+
     const ButtonAndFilterRows rows = makeButtonAndFilterRows(this);
     m_main = rows.main;
     m_buttons = rows.buttons;
@@ -90,13 +95,6 @@ void StatWindow::setPeriod(int item) {
 }
 
 void StatWindow::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F2) {
-        btnSearch2Click();
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
-        escapePressed();
-        return;
-    }
+    if (keyTable(this)->dispatch(e)) return;
     QDialog::keyPressEvent(e);
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include "core/desktop.h"
+#include "core/helpwindow.h"
 #include "masterdata/goodsdialog.h"
 #include "masterdata/spxxgl_add.h"
 #include "purchasing/cgjh.h"
@@ -125,7 +126,8 @@ TEST_F(gallery, StandardTextsAreChinese) {
 }
 
 
-// F1 opens the help page from a document window, wherever the focus is in it.
+// F1 opens the help window from a document window, wherever the focus is in it; a manual without the
+// window's page falls back to its contents page, and no browser is asked.
 TEST_F(gallery, F1OpensHelpFromADocumentWindow) {
     QFile page(QDir(home()).filePath("readme.htm"));
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
@@ -140,12 +142,16 @@ TEST_F(gallery, F1OpensHelpFromADocumentWindow) {
     w->show();
     activateForm(w);
     QTest::keyClick(w, Qt::Key_F1);
+    EXPECT_TRUE(helpWindow()->isVisible());
+    EXPECT_EQ(helpWindow()->currentTopic(), QStringLiteral("readme.htm"));
+    helpWindow()->hide();
     auto* edit = w->findChild<QLineEdit*>("tnote");
     ASSERT_TRUE(edit);
     QTest::keyClick(edit, Qt::Key_F1);
+    EXPECT_TRUE(helpWindow()->isVisible());
+    helpWindow()->hide();
     setDesktopOpener({});
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened.at(0).toLocalFile(), QDir(home()).filePath("readme.htm"));
+    EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
     w->hide();
 }

@@ -36,6 +36,8 @@
 #include "maintenance/skin.h"
 #include "maintenance/xtcs.h"
 #include "core/helpers.h"
+#include "core/helpwindow.h"
+#include "mainwindow/startup.h"
 #include "inventory/kcbj.h"
 #include "inventory/kccx.h"
 #include "inventory/kcpd.h"
@@ -118,6 +120,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -414,6 +417,15 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Bbsj"), [] { return shown<TF_Bbsj>(); }},
         {QStringLiteral("TF_Bbsj_Edit"), [] { G.PassDocKind = QStringLiteral("cgjh"); return shown<TF_Bbsj_Edit>(); }},
         {QStringLiteral("TF_About"), [] { return shown<TF_About>(); }},
+        // The manual in the program's own window, with a search run.
+        {QStringLiteral("HelpWindow"), [] {
+             copyShippedResources(QFileInfo(qEnvironmentVariable("JXC_TEST_APP")).absolutePath(), G.programDir);
+             HelpWindow* w = helpWindow();
+             w->openTopic(QStringLiteral("help/stocktake.htm#kcpd"));
+             w->tSearch->setText(QStringLiteral("盘点"));
+             w->btnSearchClick();
+             return static_cast<QWidget*>(w);
+         }},
         {QStringLiteral("TF_Scrk"), [] { sampleGoods(); return shown<TF_Scrk>(); }},
         {QStringLiteral("TF_Sctk"), [] { sampleGoods(); return shown<TF_Sctk>(); }},
         {QStringLiteral("TF_Scrk_Add"), [] { sampleGoods(); activateForm(form<TF_Scrk>()); G.PassDocKind = QStringLiteral("scrk"); G.PassCaller = QStringLiteral("scrk"); return shown<TF_Scrk_Add>(); }},

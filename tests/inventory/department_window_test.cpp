@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -121,7 +122,11 @@ TEST_F(DepartmentWindows, KitRequisition) {
         k->btnOKClick();
         return int(QDialog::Accepted);
     });
-    EXPECT_TRUE(w->handleKey(Qt::Key_F3));
+    // F3 typed in the window, as the operator presses it.
+    w->show();
+    QApplication::setActiveWindow(w);
+    QTest::keyClick(w->tnote, Qt::Key_F3);
+    w->hide();
     EXPECT_EQ(count("jxc_bmlysp"), 2);
     EXPECT_EQ(num("select ly_sl from jxc_bmlysp where g_sn='30000001'"), "4");
     EXPECT_EQ(num("select ly_zje from jxc_bmlysp where g_sn='30000001'"), "34");

@@ -44,6 +44,9 @@ while IFS= read -r -d '' f; do
   rel=${f#"$src/resources/folder/"}
   cmp -s "$f" "$root/usr/share/velmar-jxc/$rel" || bad "resource $rel not shipped"
 done < <(find "$src/resources/folder" -type f ! -name .keep -print0)
+# The manual's pictures and key page, made by the build.
+[ -f "$root/usr/share/velmar-jxc/help/keys.htm" ] || bad "help/keys.htm not shipped"
+ls "$root"/usr/share/velmar-jxc/help/img/*.png >/dev/null 2>&1 || bad "help/img pictures not shipped"
 grep -q "Qt 6 Charts" "$root/usr/share/doc/velmar-jxc/copyright" || bad "copyright names no linked library"
 
 # The desktop entry.

@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 #include "support/operators.h"
 
+#include "core/helpwindow.h"
 #include "mainwindow/entries.h"
 #include "mainwindow/mainform.h"
 #include "security/login.h"
@@ -237,7 +238,7 @@ TEST_F(MainWindow, F2LocksUntilThePasswordIsTyped) {
     EXPECT_EQ(msgs.texts(), QStringList{"用户密码错误，请重新输入！"});
 }
 
-TEST_F(MainWindow, F1OpensTheHelpFileOfTheProgramFolder) {
+TEST_F(MainWindow, F1OpensTheHelpFileOfTheProgramFolderInTheHelpWindow) {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     QTest::keyClick(main.get(), Qt::Key_F1);
@@ -249,8 +250,11 @@ TEST_F(MainWindow, F1OpensTheHelpFileOfTheProgramFolder) {
     f.close();
     QTest::keyClick(main.get(), Qt::Key_F1);
     QDesktopServices::unsetUrlHandler("file");
-    ASSERT_EQ(catcher.urls.size(), 1);
-    EXPECT_EQ(catcher.urls[0].toLocalFile(), home() + "/readme.htm");
+    // The program's own help window shows it; no browser is needed.
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    EXPECT_TRUE(helpWindow()->isVisible());
+    EXPECT_EQ(helpWindow()->currentTopic(), QString("readme.htm"));
+    helpWindow()->hide();
 }
 
 TEST_F(MainWindow, OperatorChangeReplacesTheSessionsOperator) {
