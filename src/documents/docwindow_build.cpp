@@ -567,8 +567,10 @@ void DocumentWindow::buildPendingTab() {
     menuPending->setObjectName(QStringLiteral("PopupMenu2"));
     const auto checkOne = [this] { guarded([this] { menuCheckOneClick(); }); };
     if (m_shape.pendingMenuExtras) menuPending->addAction(m_shape.checkOneCaption, this, checkOne);
-    menuPending->addAction(QStringLiteral("查看单据(&X)"), this, [this] { guarded([this] { btn_ChaKanClick(); }); });
-    menuPending->addAction(QStringLiteral("删除单据(&Y)"), this, [this] { guarded([this] { btn_DeleClick(); }); });
+    menuPending->addAction(m_shape.pendingMenuExtras ? QStringLiteral("查看单据(&X)") : m_shape.pendingViewCaption, this,
+                           [this] { guarded([this] { btn_ChaKanClick(); }); });
+    if (m_shape.pendingMenuExtras || m_shape.pendingMenuDelete)
+        menuPending->addAction(QStringLiteral("删除单据(&Y)"), this, [this] { guarded([this] { btn_DeleClick(); }); });
     if (m_shape.pendingMenuExtras) {
         menuPending->addAction(QStringLiteral("导出Excel表(&E)"), this, [this] { guarded([this] { btn_ExportClick(); }); });
         menuPending->addAction(QStringLiteral("打印(&Z)"), this, [this] { guarded([this] { btn_PrinClick(); }); });

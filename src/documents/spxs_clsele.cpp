@@ -1,4 +1,4 @@
-#include "sales/spxs_clsele.h"
+#include "documents/spxs_clsele.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -7,7 +7,6 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
-#include "masterdata/goodsops.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>
