@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QMap>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -114,7 +116,7 @@ protected:
 // newest first; the stock-take lists newest first and audits by date, then as saved. A document of
 // the kind that shares the tables is never listed.
 TEST_F(KindWindows, PendingOrderAndBulkAuditOrderOfEveryKind) {
-    const QHash<DocKindId, DocKindId> sibling{{DocKindId::Scrk, DocKindId::Sctk}, {DocKindId::Sctk, DocKindId::Scrk},
+    const QMap<DocKindId, DocKindId> sibling{{DocKindId::Scrk, DocKindId::Sctk}, {DocKindId::Sctk, DocKindId::Scrk},
                                               {DocKindId::Bmly, DocKindId::Bmth}, {DocKindId::Bmth, DocKindId::Bmly}};
     for (const KindWindow& kw : kindWindows()) {
         const DocKind& k = docKind(kw.kind);
