@@ -419,11 +419,9 @@ TEST_F(Statistics, GrossProfitWorkedExamples) {
     EXPECT_TRUE(reports.last().html.contains("销售毛利统计表"));
 }
 
-}  // namespace
-
 // The value axis of a chart ticks at round steps, its ends on whole steps with 0 inside: figures
 // from −7 to 30 give −10 … 30 by 10 (not −7, 3, 12, 22, 32).
-TEST(StatChartAxis, RoundSteps) {
+TEST_F(Statistics, ChartAxisTicksAtRoundSteps) {
     const struct {
         double lo, hi, min, max, step;
     } cases[] = {{-7, 30, -10, 30, 10}, {0, 100, 0, 100, 20},   {0, 0, 0, 1, 0.2},    {0, 3, 0, 3, 1},
@@ -446,3 +444,5 @@ TEST(StatChartAxis, RoundSteps) {
     EXPECT_EQ(y->tickCount(), 5);
     EXPECT_EQ(y->labelFormat(), "%.0f");
 }
+
+}  // namespace
