@@ -118,18 +118,23 @@ protected:
 TEST_F(KindWindows, PendingOrderAndBulkAuditOrderOfEveryKind) {
     const QMap<DocKindId, DocKindId> sibling{{DocKindId::Scrk, DocKindId::Sctk}, {DocKindId::Sctk, DocKindId::Scrk},
                                               {DocKindId::Bmly, DocKindId::Bmth}, {DocKindId::Bmth, DocKindId::Bmly}};
+    // Per kind: listed oldest first, audited oldest first.
+    const QMap<DocKindId, QPair<bool, bool>> expected{
+        {DocKindId::Cgjh, {false, false}}, {DocKindId::Cgth, {false, false}}, {DocKindId::Spxs, {false, false}},
+        {DocKindId::Xsth, {false, false}}, {DocKindId::Scrk, {true, true}},    {DocKindId::Sctk, {true, true}},
+        {DocKindId::Bmly, {true, true}},   {DocKindId::Bmth, {true, true}},    {DocKindId::Kcpd, {false, true}}};
     for (const KindWindow& kw : kindWindows()) {
         const DocKind& k = docKind(kw.kind);
         SCOPED_TRACE(k.name.toStdString());
+        const auto [listedOldest, auditedOldest] = expected.value(kw.kind);
         const QString first = save(kw.kind);
         const QString second = save(kw.kind);
         const QString other = sibling.contains(kw.kind) ? save(sibling.value(kw.kind)) : QString();
         DocumentWindow* w = openPending(kw);
         const QStringList oldestFirst{first, second}, newestFirst{second, first};
-        EXPECT_EQ(listed(w), k.pendingOldestFirst ? oldestFirst : newestFirst);
+        EXPECT_EQ(listed(w), listedOldest ? oldestFirst : newestFirst);
         w->btn_CheckClick();
-        EXPECT_EQ(auditOrder(kw.kind, {first, second}),
-                  k.pendingOldestFirst || kw.kind == DocKindId::Kcpd ? oldestFirst : newestFirst);
+        EXPECT_EQ(auditOrder(kw.kind, {first, second}), auditedOldest ? oldestFirst : newestFirst);
         EXPECT_TRUE(listed(w).isEmpty());
         if (!other.isEmpty()) {
             EXPECT_EQ(value("select count(*) from jxc_log where log_note like '%" + other + "通过审核%'"), "0");
