@@ -29,6 +29,9 @@ struct LocalQuery {
 
 double num(const QString& text) { return text.trimmed().isEmpty() ? 0.0 : text.toDouble(); }
 
+// A text column gets '' for no text, never NULL: a null QString binds as NULL.
+QString textValue(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
+
 int changedRows() {
     SqlCachedStmt s = SqlRun().cached(QStringLiteral("select changes()"));
     return s->next() ? int(s->int64(0)) : 0;
@@ -37,11 +40,7 @@ int changedRows() {
 // "where gl_djh=:n" plus what tells apart the kinds that share a table.
 QString headWhere(const DocKind& k, const QString& alias = {}) {
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    QString w = a + QStringLiteral("gl_djh=:n");
-    if (!k.headFlagCol.isEmpty()) w += QStringLiteral(" and %1%2=%3").arg(a, k.headFlagCol).arg(k.headFlag);
-    // A number of the other kind is no document of this one: booking it would move stock backwards.
-    if (k.headByPrefix) w += QStringLiteral(" and substr(%1gl_djh,1,%2)='%3'").arg(a).arg(k.prefix.size()).arg(k.prefix);
-    return w;
+    return a + QStringLiteral("gl_djh=:n") + kindScope(k, alias);
 }
 
 QString partnerTable(DocPartner p) {
@@ -411,7 +410,7 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     }
     if (options.note) {
         sets << k.colNote + QStringLiteral("=:note");
-        p.insert(QStringLiteral("note"), note);
+        p.insert(QStringLiteral("note"), textValue(note));
     }
     execSqlCached(QStringLiteral("update %1 set %2 where %3 and %4=0")
                       .arg(k.headTable, sets.join(QLatin1Char(',')), headWhere(k), k.colStatus),
@@ -435,16 +434,16 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
                                          "k_djtxt,k_note,k_flag,k_rq,gl_djh"),
                           QStringLiteral(":partner,:a,:u,'',:sf,0,0,:lj,:yf,:type,:lx,:txt,:note,1,:rq,:n")},
                 {{QStringLiteral("partner"), h.partner},
-                 {QStringLiteral("a"), h.operatorName},
-                 {QStringLiteral("u"), options.copyHandler ? h.handler : QString()},
+                 {QStringLiteral("a"), textValue(h.operatorName)},
+                 {QStringLiteral("u"), textValue(options.copyHandler ? h.handler : QString())},
                  {QStringLiteral("sf"), roundStored(paid)},
                  {QStringLiteral("lj"), roundStored(balance)},
                  {QStringLiteral("yf"), roundStored(settle == 0 ? paid : payable)},
                  {QStringLiteral("type"), k.accountType},
                  {QStringLiteral("lx"), k.accountCode},
                  {QStringLiteral("txt"), options.accountText.isEmpty() ? k.accountText : options.accountText},
-                 {QStringLiteral("note"), note},
-                 {QStringLiteral("rq"), h.date},
+                 {QStringLiteral("note"), textValue(note)},
+                 {QStringLiteral("rq"), textValue(h.date)},
                  {QStringLiteral("n"), djh}});
         updateLjje(h.partner, k.accountType, h.date);
     }

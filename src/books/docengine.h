@@ -57,6 +57,8 @@ struct DocKind {
 
     // Stored header amounts: +1 as the lines add up, −1 negated (the returns).
     int amountSign = 1;
+    // The unaudited documents are listed, and audited in bulk, oldest first (else newest first).
+    bool pendingOldestFirst = false;
     bool pendingIncludesBalancing = false;  // the pending total counts the "00000000" line
     bool pendingSetsPaid = true;            // a change of the lines rewrites the paid amount too
     // ... except a part payment under settlement 1: the paid amount follows the total only when it
@@ -93,6 +95,9 @@ struct DocKind {
 
 const DocKind& docKind(DocKindId id);
 const QList<DocKindId>& allDocKinds();
+// "" or " and ..." over header alias `alias` keeping only this kind's documents where two kinds share
+// a header table (program text only).
+QString kindScope(const DocKind& k, const QString& alias);
 
 // The goods of the balancing line (addZeroLine).
 inline const QString kBalancingGoods = QStringLiteral("00000000");

@@ -158,6 +158,7 @@ DocKind makeKind(DocKindId id) {
         k.partnerCol = QStringLiteral("de_sn");
         k.goodsRule = receipt ? GoodsRule::ProductionReceipt : GoodsRule::ProductionReturn;
         k.recalcBeforeDelete = true;
+        k.pendingOldestFirst = true;
         k.pendingSetsPaid = true;
         k.auditLog = k.name + QStringLiteral("%1通过审核，共%2种商品");
         k.unauditLog = QStringLiteral("取消审核") + k.name + QStringLiteral("：%1");
@@ -185,6 +186,7 @@ DocKind makeKind(DocKindId id) {
         k.partnerCol = QStringLiteral("de_sn");
         k.goodsRule = out ? GoodsRule::Requisition : GoodsRule::DeptReturn;
         k.recalcBeforeDelete = true;
+        k.pendingOldestFirst = true;
         k.auditLog = k.name + QStringLiteral("%1通过审核，共%2种商品");
         k.unauditLog = QStringLiteral("取消审核") + k.name + QStringLiteral("：%1");
         k.saveLog = QStringLiteral("增加未审核") + k.name + QStringLiteral("%1，共%2种商品");
@@ -239,4 +241,13 @@ const QList<DocKindId>& allDocKinds() {
                                       DocKindId::Xsth, DocKindId::Scrk, DocKindId::Sctk,
                                       DocKindId::Bmly, DocKindId::Bmth, DocKindId::Kcpd};
     return all;
+}
+
+QString kindScope(const DocKind& k, const QString& alias) {
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    QString w;
+    if (!k.headFlagCol.isEmpty()) w += QStringLiteral(" and %1%2=%3").arg(a, k.headFlagCol).arg(k.headFlag);
+    // A number of the other kind is no document of this one: booking it would move stock backwards.
+    if (k.headByPrefix) w += QStringLiteral(" and substr(%1gl_djh,1,%2)='%3'").arg(a).arg(k.prefix.size()).arg(k.prefix);
+    return w;
 }

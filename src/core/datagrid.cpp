@@ -4,6 +4,7 @@
 #include "core/dataquery.h"
 #include "core/dberror.h"
 #include "core/forms.h"
+#include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/xlsexport.h"
 
@@ -31,6 +32,8 @@ QString formatGridNumber(double value, GridFormat format) {
     case GridFormat::Money: decimals = qBound(0, G.cs_xsws, 10); break;
     case GridFormat::Quantity: decimals = qBound(0, G.cs_cbjs, 10); break;
     case GridFormat::Integer: decimals = 0; break;
+    case GridFormat::Rate: decimals = 4; break;
+    case GridFormat::Percent: decimals = 2; break;
     default: return QString::number(value, 'g', QLocale::FloatingPointShortest);
     }
     if (!std::isfinite(value)) return QString::number(value);
@@ -85,17 +88,24 @@ public:
         return formatGridNumber(d, fmt);
     }
 
+    // A cell as shown: the column's pattern where it has one, else its format.
+    QString cellText(const QVariant& v, const QString& field) const {
+        if (const QString pattern = m_grid->columnPattern(field); !pattern.isEmpty() && isNumberVariant(v))
+            return formatFloat(pattern, v.toDouble());
+        return textFor(v, m_grid->columnFormat(field));
+    }
+
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
         if (role == Qt::DisplayRole) {
             const QModelIndex src = mapToSource(index);
-            const QVariant v = sourceModel()->data(src, Qt::DisplayRole);
-            return textFor(v, m_grid->columnFormat(fieldAt(src.column())));
+            return cellText(sourceModel()->data(src, Qt::DisplayRole), fieldAt(src.column()));
         }
         if (role == Qt::TextAlignmentRole) {
             const QModelIndex src = mapToSource(index);
             const GridFormat fmt = m_grid->columnFormat(fieldAt(src.column()));
-            bool number = fmt == GridFormat::Money || fmt == GridFormat::Quantity || fmt == GridFormat::Integer;
+            bool number = fmt == GridFormat::Money || fmt == GridFormat::Quantity || fmt == GridFormat::Integer ||
+                          fmt == GridFormat::Rate || fmt == GridFormat::Percent;
             if (fmt == GridFormat::Auto) number = isNumberVariant(sourceModel()->data(src, Qt::EditRole));
             if (fmt == GridFormat::Check) return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
             return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -474,6 +484,11 @@ void DataGrid::setColumnFormat(const QString& field, GridFormat format) {
     onModelReset();
 }
 
+void DataGrid::setColumnPattern(const QString& field, const QString& pattern) {
+    m_patterns.insert(field.toLower(), pattern);
+    m_view->viewport()->update();
+}
+
 void DataGrid::setMoneyColumns(const QStringList& fields) {
     for (const QString& f : fields) m_formats.insert(f.toLower(), GridFormat::Money);
     onModelReset();
@@ -551,6 +566,8 @@ QString DataGrid::footerText(const QString& field) const {
     if (!m_sums.contains(key)) return QString();
     GridFormat fmt = columnFormat(field);
     if (fmt == GridFormat::Text) fmt = GridFormat::Auto;
+    // A money sum reads as money: "￥1,234.50".
+    if (fmt == GridFormat::Money) return formatFloat(moneyDisplayFormat(qBound(0, G.cs_xsws, 6)), m_sums.value(key));
     return formatGridNumber(m_sums.value(key), fmt);
 }
 
@@ -660,7 +677,7 @@ QVariant DataGrid::currentValue(const QString& field) const {
 QString DataGrid::displayText(int queryRow, const QString& field) const {
     DataQuery* q = query();
     if (!q) return {};
-    return m_proxy->textFor(q->valueAt(queryRow, field), columnFormat(field));
+    return m_proxy->cellText(q->valueAt(queryRow, field), field);
 }
 
 int DataGrid::queryRowAt(int shownRow) const {
@@ -720,7 +737,7 @@ void DataGrid::exportXlsx(const QString& path) const {
         if (const QString band = bandOf(f); !band.isEmpty()) c.caption = band + QLatin1Char(' ') + c.caption;
         const GridFormat fmt = columnFormat(f);
         c.decimals = fmt == GridFormat::Money ? G.cs_xsws : fmt == GridFormat::Quantity ? G.cs_cbjs
-                   : fmt == GridFormat::Integer ? 0 : -1;
+                   : fmt == GridFormat::Integer ? 0 : fmt == GridFormat::Rate ? 4 : fmt == GridFormat::Percent ? 2 : -1;
         c.textOnly = fmt == GridFormat::Text;
         c.width = m_view->columnWidth(columnOf(f)) / 7.0;
         sheet.columns << c;
@@ -738,9 +755,10 @@ void DataGrid::exportToExcel() {
         const QString path = chooseSaveFile(QStringLiteral("导出到Excel"), QString(),
                                             QStringLiteral("Excel 工作簿 (*.xlsx)"));
         if (path.isEmpty()) return;
-        QString file = path;
-        if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) file += QStringLiteral(".xlsx");
+        QString note;
+        const QString file = xlsxExportPath(path, &note);
         exportXlsx(file);
-        msgInfo(QStringLiteral("导出完成：%1").arg(QDir::toNativeSeparators(file)));
+        msgInfo(QStringLiteral("导出完成：%1").arg(QDir::toNativeSeparators(file)) +
+                (note.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + note));
     });
 }

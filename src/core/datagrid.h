@@ -24,6 +24,8 @@ enum class GridFormat {
     Quantity,  // G.cs_cbjs decimals
     Integer,   // no decimals
     Check,     // a yes/no column: "√" when not 0, else empty
+    Rate,      // a discount rate, four decimals ("0.0000")
+    Percent,   // a computed percentage, two decimals ("0.00")
 };
 
 // One shown column: the field it shows, its caption, format and width (0: the default width).
@@ -69,6 +71,9 @@ public:
     void setMoneyColumns(const QStringList& fields);     // shorthand for setColumnFormat(.., Money)
     void setQuantityColumns(const QStringList& fields);  // shorthand for setColumnFormat(.., Quantity)
     void setColumnWidth(const QString& field, int width);
+    // A number pattern of formatFloat ("0.0;-0.0") for one column's cells, over its format.
+    void setColumnPattern(const QString& field, const QString& pattern);
+    QString columnPattern(const QString& field) const { return m_patterns.value(field.toLower()); }
     GridFormat columnFormat(const QString& field) const;
     QStringList visibleFields() const;  // shown fields in screen order
     QString captionOf(const QString& field) const;
@@ -167,6 +172,7 @@ private:
     QList<GridColumn> m_columns;
     QHash<QString, GridFormat> m_formats;  // lower-case field -> format
     QHash<QString, int> m_widths;
+    QHash<QString, QString> m_patterns;    // lower-case field -> formatFloat pattern
     QSet<QString> m_hidden;                // lower-case fields
     QStringList m_sumFields;
     QHash<QString, double> m_sums;         // lower-case field -> sum

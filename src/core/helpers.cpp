@@ -706,6 +706,12 @@ void applyEdit(QWidget* edit, int decimals, const QString& format) {
     edit->setProperty("displayFormat", format);
     edit->setProperty("decimals", decimals);
     edit->setProperty("maxLength", maxLen);
+    // A figure already in the field is shown in the format from now on ("5" → "5.00").
+    if (auto* line = qobject_cast<QLineEdit*>(edit)) {
+        bool ok = false;
+        const double x = line->text().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(x)) line->setText(QString::number(roundHalfAway(x, decimals), 'f', decimals));
+    }
 }
 
 void applyColumn(QObject* column, int decimals, const QString& format, bool editor) {

@@ -144,3 +144,13 @@ void writeXlsxSheets(const QString& path, const QList<XlsxSheetData>& sheets) {
         throw DbError(QStringLiteral("无法写入文件：%1").arg(QDir::toNativeSeparators(path)));
     }
 }
+
+QString xlsxExportPath(const QString& chosen, QString* note) {
+    if (note) note->clear();
+    if (chosen.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) return chosen;
+    if (chosen.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive)) {
+        if (note) *note = QStringLiteral("只能导出为Excel 2007及以上的工作簿(.xlsx)，文件名已改为.xlsx。");
+        return chosen.left(chosen.size() - 4) + QStringLiteral(".xlsx");
+    }
+    return chosen + QStringLiteral(".xlsx");
+}

@@ -30,3 +30,8 @@ struct XlsxSheetData {
 // than a sheet can hold.
 void writeXlsxSheet(const QString& path, const XlsxSheetData& sheet);
 void writeXlsxSheets(const QString& path, const QList<XlsxSheetData>& sheets);
+
+// The file an export writes for the name chosen in the save dialog: ".xlsx" added where it has no
+// such suffix, a typed ".xls" turned into ".xlsx" (the program writes no other kind). `note` gets
+// the line that tells the operator so ("" when the name stayed as chosen but for the suffix).
+QString xlsxExportPath(const QString& chosen, QString* note = nullptr);

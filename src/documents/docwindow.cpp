@@ -393,10 +393,7 @@ void DocumentWindow::btnInOutClick() {
     if (!m_shape.import) return;
     // The document import (its own dialog) adds lines to this number; afterwards the totals follow.
     QDialog* w = makeImportDialog();
-    if (!w) {
-        msgInfo(QStringLiteral("该功能尚未开放！"));
-        return;
-    }
+    if (!w) return;
     openChild(w);
     openGridViewData(number());
     setLineButtons();

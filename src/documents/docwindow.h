@@ -100,6 +100,7 @@ struct DocWindowShape {
     QString lineQuery;           // unsaved lines ("Q_Jhsp")
     bool giftNames = false;      // goods names in the line grids followed by the line's gift marker (t_zp)
     bool grossPayable = false;   // 单据表 shows the payable before the discount (payable + discount)
+    bool debtOfShownAmounts = false;  // 单据表's 欠款 is the difference of the amounts as shown (signed)
     QString auditedQuery;        // 单据表 headers ("Q_GhsDJ")
     QString auditedLinesQuery;   // lines of the selected audited document ("Q_GoodsList")
     QString summaryMovesQuery;   // ledger rows of the selected goods in 汇总表 ("Q_GoodsList")
@@ -144,6 +145,9 @@ struct DocWindowShape {
     // The single-audit item of tab 2's menu, and whether that menu also exports and prints.
     QString checkOneCaption = QStringLiteral("单据审核(&W)");
     bool pendingMenuExtras = true;
+    // Without the extras: the view item's caption, and whether a delete item sits between.
+    QString pendingViewCaption = QStringLiteral("查看单据(&X)");
+    bool pendingMenuDelete = true;
     // Bulk audit and un-audit run by the engine as one batch; the refusals come back collected and
     // are shown in one message. Unset: document by document, each refusal shown.
     std::function<QString(const QStringList&)> bulkAudit, bulkUnaudit;
@@ -397,10 +401,9 @@ protected:
     // The partner add and modify dialogs of the partner panel.
     virtual QDialog* partnerAddForm() { return nullptr; }
     virtual QDialog* partnerModifyForm() { return nullptr; }
-    // The document import of "单据导入" and the single-document audit dialog of "单据审核(&W)",
-    // made for each use (the window deletes the audit dialog afterwards). Null: the import says it
-    // is not available, and the single audit asks and audits the document as stored. A kind
-    // usually returns a static std::function of its own class, set where those dialogs are built.
+    // The document import of "单据导入" (a kind with DocWindowShape::import gives one) and the
+    // single-document audit dialog of "单据审核(&W)", made for each use (the window deletes it
+    // afterwards). No audit dialog: the single audit asks and audits the document as stored.
     virtual QDialog* makeImportDialog() { return nullptr; }
     virtual QDialog* makeAuditDialog() { return nullptr; }
     // Header columns a save writes besides the partner, date, amounts, note and settlement (given

@@ -78,21 +78,24 @@ void DocumentWindow::addPartnerFilter(QVariantMap& params) const {
 void DocumentWindow::queryPending() {
     const DocKind& k = docKind(m_shape.kind);
     const DocPartnerShape& p = m_shape.partner;
+    // "审核数据" audits in this order.
+    const QString order = k.pendingOldestFirst ? QStringLiteral(" order by a.id") : QStringLiteral(" order by a.id desc");
     if (!m_shape.hasPartner()) {
         openQuery(Q(m_shape.pendingQuery),
-                  QStringLiteral("select a.*%1 from %2 a where a.%3=0 and a.gl_djh like :k escape '\\' order by a.id desc")
-                      .arg(m_shape.headExtra, k.headTable, k.colStatus),
+                  QStringLiteral("select a.*%1 from %2 a where a.%3=0 and a.gl_djh like :k escape '\\'")
+                          .arg(m_shape.headExtra, k.headTable, k.colStatus) +
+                      kindScope(k, QStringLiteral("a")) + order,
                   {{QStringLiteral("k"), likeAnywhere(trimmed(tchkKey))}});
         setShspList();
         return;
     }
     openQuery(Q(m_shape.pendingQuery),
               QStringLiteral("select a.*,b.%1,a.%2-%3 as wfje from %4 a,%5 b where a.%6=b.%7 and a.%8=0 and %9 and "
-                             "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\' or a.%10 like :k2 escape '\\') "
-                             "order by a.id desc")
-                  .arg(p.name, k.colPayable, paidExpr(k), k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
-                       partnerLike(QStringLiteral("b"), false, false))
-                  .arg(k.colNote),
+                             "(a.gl_djh like :k escape '\\' or a.%10 like :k escape '\\' or a.%10 like :k2 escape '\\')")
+                          .arg(p.name, k.colPayable, paidExpr(k), k.headTable, p.table, k.partnerCol, p.code, k.colStatus,
+                               partnerLike(QStringLiteral("b"), false, false))
+                          .arg(k.colNote) +
+                      kindScope(k, QStringLiteral("a")) + order,
               {{QStringLiteral("s"), likeAnywhere(partnerSearch(tGhsName))},
                // A note is stored as typed here, escaped by the audit dialog.
                {QStringLiteral("k"), likeAnywhere(trimmed(tchkKey))},
@@ -360,24 +363,25 @@ void DocumentWindow::queryAudited() {
         return;
     }
     // Amounts as the operator reads them: a return's stored negative amounts shown positive; the
-    // debt column is the stored difference.
+    // debt column is the stored difference, or the difference of the shown ones where the kind says so.
     const QString sign = QString::number(k.amountSign);
     const QString lsign = QString::number(k.ledgerSign);
     switch (currentView()) {
     case View::Djb:
         openQuery(Q(m_shape.auditedQuery),
-                  QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*(a.%3%10) as yfje,%2*%4 as sfje,(a.%3-%4) as wfje,"
+                  QStringLiteral("select a.*,a.gl_djh as djh,a.%1 as rq,%2*(a.%3%10) as yfje,%2*%4 as sfje,%11*(a.%3-%4) as wfje,"
                                  "%5 as yhje,:t as zflx,:t as gtype,a.%6 as dnote,b.%7,b.%8,'1' as dsort from %9 a,")
                           .arg(k.colDate, sign, k.colPayable, paidExpr(k),
                                k.colDiscount.isEmpty() ? QStringLiteral("0") : QStringLiteral("a.") + k.colDiscount,
                                k.colNote, pt.name, pt.initials, k.headTable)
                           .arg(m_shape.grossPayable && !k.colDiscount.isEmpty()
                                    ? QStringLiteral("+coalesce(a.%1,0)").arg(k.colDiscount)
-                                   : QString()) +
-                      QStringLiteral("%1 b where a.%2=b.%3 and a.%4=1 and a.%5>=:d1 and a.%5<=:d2 and %6 "
+                                   : QString(),
+                               m_shape.debtOfShownAmounts ? sign : QStringLiteral("1")) +
+                      QStringLiteral("%1 b where a.%2=b.%3 and a.%4=1 and a.%5>=:d1 and a.%5<=:d2 and %6%7 "
                                      "order by a.%5 desc,a.gl_djh desc")
                           .arg(pt.table, k.partnerCol, pt.code, k.colStatus, k.colDate,
-                               partnerLike(QStringLiteral("b"), byNumber)),
+                               partnerLike(QStringLiteral("b"), byNumber), kindScope(k, QStringLiteral("a"))),
                   [&] {
                       QVariantMap q = p;
                       q.insert(QStringLiteral("t"), m_shape.queryTypeText);
@@ -393,7 +397,7 @@ void DocumentWindow::queryAudited() {
                                  "a.%9>=:d1 and a.%9<=:d2 and ")
                           .arg(k.colQty, k.colAmount, k.lineTable, k.headTable, pt.table, k.colStatus, k.partnerCol,
                                pt.code, k.colDate) +
-                      partnerCond(QStringLiteral("e")) +
+                      partnerCond(QStringLiteral("e")) + kindScope(k, QStringLiteral("a")) +
                       QStringLiteral(" group by c.g_sn) b where a.g_sn=b.g_sn%1 order by a.g_sn").arg(goodsCond(QStringLiteral("a"))),
                   p);
         setGoodsList();

@@ -181,6 +181,7 @@ void DocLinePicker::build(const DocLineShape& shape) {
     basket << GridColumn{"ts_sl", "数量", GridFormat::Quantity, 48} << GridColumn{"ts_zje", "总金额", GridFormat::Money, 64}
            << GridColumn{"t_ph", "备注", GridFormat::Text, 60};
     cxGrid1View->setColumns(m_shape.basketColumns.isEmpty() ? basket : m_shape.basketColumns);
+    if (!m_shape.rateColumn.isEmpty()) cxGrid1View->setColumnPattern(QStringLiteral("ts_dzl"), m_shape.rateFormat);
     cxGrid1View->view()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     cxGrid1View->setSumColumns(m_shape.basketSums.isEmpty() ? QStringList{QStringLiteral("ts_sl"), QStringLiteral("ts_zje")}
                                                             : m_shape.basketSums);

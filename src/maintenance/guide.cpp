@@ -174,27 +174,30 @@ void TF_Guide::btnNext1Click() {
     });
 }
 
+// The company data is kept in the edits until step 3 goes through: a refusal or a No there leaves
+// the account set as it was.
 void TF_Guide::btnNext2Click() {
     if (company.tname->text().trimmed().isEmpty()) return;
     guarded([this] {
-        if (!allowed(5)) return;
-        company.write();
-        showStep(3);
+        if (allowed(5)) showStep(3);
     });
 }
 
 void TF_Guide::btnNext3Click() {
     guarded([this] {
         if (rClear4->isChecked()) {
-            if (msgConfirm(QStringLiteral("您确定不清除任何数据，准备进行下一步吗？"))) showStep(4);
+            if (!msgConfirm(QStringLiteral("您确定不清除任何数据，准备进行下一步吗？"))) return;
+            if (!allowed(5)) return;
+            company.write();
+            showStep(4);
             return;
         }
-        if (!allowed(11)) return;
+        if (!allowed(11) || !allowed(5)) return;
         if (!msgConfirm(QStringLiteral("您确定要进行数据清理操做吗？"))) return;
         const ClearKind kind = rClear1->isChecked()   ? ClearKind::Everything
                                : rClear2->isChecked() ? ClearKind::DocumentsAndPartners
                                                       : ClearKind::Documents;
-        // The company data of the previous step stays, whatever is recreated.
+        // The company data of step 2 is written in the clearing's transaction, after whatever is recreated.
         clearAccountSet(kind, [this] { company.write(); });
         showStep(4);
     });

@@ -87,7 +87,11 @@ int backupCommand(const QString& home, const Args& a) {
     const QString src = QDir(home).filePath(QStringLiteral("data/") + dbName);
     if (!QFileInfo(src).isFile()) throw DbError(QStringLiteral("帐套数据文件不存在：") + QDir::toNativeSeparators(src));
     const QString dest = QFileInfo(a.operands.first()).absoluteFilePath();
-    backupDatabaseFile(src, dest);
+    try {
+        backupDatabaseFile(src, dest);
+    } catch (const DbError& e) {
+        throw DbError(QStringLiteral("备份失败：") + e.message());  // as the backup window says it
+    }
     out(stdout, QDir::toNativeSeparators(dest));
     return 0;
 }

@@ -1,5 +1,4 @@
 #include "mainwindow/startup.h"
-#include "mainwindow/dialoghooks.h"
 
 #include "core/appglobals.h"
 #include "core/buildinfo.h"
@@ -224,7 +223,6 @@ int runApplication(int argc, char** argv) {
         delete main;
         return 1;
     }
-    installDialogHooks();
     instance.listen([main] {
         if (main->isMinimized()) main->showNormal();
         main->raise();

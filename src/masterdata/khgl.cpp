@@ -4,21 +4,14 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/prompts.h"
+#include "masterdata/khbj.h"
 #include "masterdata/khgl_add.h"
+#include "masterdata/khgl_import.h"
 #include "masterdata/khgl_modi.h"
 #include "masterdata/khgl_search.h"
 
 #include <QPushButton>
 #include <QStyle>
-
-#if __has_include("masterdata/khgl_import.h")
-#include "masterdata/khgl_import.h"
-#define JXC_HAVE_KHGL_IMPORT 1
-#endif
-#if __has_include("masterdata/khbj.h")
-#include "masterdata/khbj.h"
-#define JXC_HAVE_KHBJ 1
-#endif
 
 TF_Khgl::TF_Khgl(QWidget* parent) : PartnerListForm(PartnerSide::customer(), parent) {
     setObjectName(QStringLiteral("F_Khgl"));
@@ -34,26 +27,16 @@ QDialog* TF_Khgl::addDialog() { return form<TF_Khgl_Add>(); }
 QDialog* TF_Khgl::modiDialog() { return form<TF_Khgl_Modi>(); }
 QDialog* TF_Khgl::searchDialog() { return form<TF_Khgl_Search>(); }
 
-void TF_Khgl::openImport() {
-#ifdef JXC_HAVE_KHGL_IMPORT
-    showForm(form<TF_Khgl_Import>());
-#else
-    msgInfo(QStringLiteral("该功能尚未开放！"));
-#endif
-}
+void TF_Khgl::openImport() { showForm(form<TF_Khgl_Import>()); }
 
 void TF_Khgl::btnBjClick() {
     guarded([&] {
         const QString sn = currentSn();
         if (sn.isEmpty()) return;
-#ifdef JXC_HAVE_KHBJ
         G.PassKhSn = sn;
         auto* w = form<TF_Khbj>();
         w->setWindowTitle(QStringLiteral("客户报价--") + rows()->asString(QStringLiteral("kh_name")));
         showForm(w);
         G.PassKhSn.clear();
-#else
-        msgInfo(QStringLiteral("该功能尚未开放！"));
-#endif
     });
 }

@@ -7,7 +7,7 @@
 #include "core/prompts.h"
 #include "movements/bmly_add.h"
 #include "movements/bmly_sele.h"
-#include "sales/spxs_clsele.h"
+#include "documents/spxs_clsele.h"
 #include "security/rights.h"
 
 #include <QLabel>

@@ -4,12 +4,12 @@
 #include "masterdata/ghsgl_add.h"
 #include "masterdata/ghsgl_modi.h"
 #include "purchasing/cgjh_add.h"
+#include "purchasing/cgjh_check.h"
 #include "purchasing/cgjh_goods_add.h"
+#include "purchasing/cgjh_import.h"
 #include "purchasing/cgjh_sele.h"
 #include "security/rights.h"
 
-std::function<QDialog*()> TF_Cgjh::importDialogHook;
-std::function<QDialog*()> TF_Cgjh::auditDialogHook;
 
 TF_Cgjh::TF_Cgjh(QWidget* parent) : DocumentWindow(parent) {
     DocWindowShape s = DocWindowShape::standard(DocKindId::Cgjh, DocPartnerShape::supplier());
@@ -37,6 +37,9 @@ TF_Cgjh::TF_Cgjh(QWidget* parent) : DocumentWindow(parent) {
 }
 
 QDialog* TF_Cgjh::pickerForm() { return form<TF_Cgjh_Add>(); }
+// The import is made once and kept; the audit dialog is made for each use (the window deletes it).
+QDialog* TF_Cgjh::makeImportDialog() { return form<TF_Cgjh_Import>(); }
+QDialog* TF_Cgjh::makeAuditDialog() { return new TF_Cgjh_Check(); }
 QDialog* TF_Cgjh::lineForm() { return form<TF_Cgjh_Sele>(); }
 QDialog* TF_Cgjh::newGoodsForm() { return form<TF_Cgjh_Goods_Add>(); }
 QDialog* TF_Cgjh::partnerAddForm() { return form<TF_Ghsgl_Add>(); }

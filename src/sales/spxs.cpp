@@ -10,7 +10,9 @@
 #include "masterdata/khgl_modi.h"
 #include "sales/salesdoc.h"
 #include "sales/spxs_add.h"
-#include "sales/spxs_clsele.h"
+#include "sales/spxs_check.h"
+#include "documents/spxs_clsele.h"
+#include "sales/spxs_import.h"
 #include "sales/spxs_sele.h"
 #include "security/rights.h"
 
@@ -21,8 +23,6 @@
 #include <QPushButton>
 #include <QShortcut>
 
-std::function<QDialog*()> TF_Spxs::importDialogHook;
-std::function<QDialog*()> TF_Spxs::auditDialogHook;
 
 namespace {
 
@@ -65,7 +65,7 @@ TF_Spxs::TF_Spxs(QWidget* parent) : DocumentWindow(parent) {
     s.queryTypeText = QStringLiteral("商品销售付款");
     s.entryColumns = {{"g_name", "商品名称", F::Text, 200}, {"dw_name", "单位", F::Text, 50},
                       {"gg_name", "规格型号", F::Text, 110}, {"color_name", "颜色", F::Text, 60},
-                      {"ls_dj", "单价", F::Money, 80},     {"ls_dzl", "折扣", F::Auto, 70},
+                      {"ls_dj", "单价", F::Money, 80},     {"ls_dzl", "折扣", F::Rate, 70},
                       {"sj", "折后价", F::Money, 80},      {"ls_sl", "数量", F::Quantity, 70},
                       {"ls_zje", "总金额", F::Money, 90},  {"t_ph", "备注", F::Text, 120}};
     for (QList<GridColumn>* cols : {&s.pendingColumns, &s.auditedColumns}) {
@@ -76,7 +76,7 @@ TF_Spxs::TF_Spxs(QWidget* parent) : DocumentWindow(parent) {
     }
     // The profit of each movement row, for operators who may see costs.
     s.detailColumns.append({QStringLiteral("lr"), QStringLiteral("利润"), F::Money, 80});
-    s.detailColumns.append({QStringLiteral("lrl"), QStringLiteral("利润率"), F::Auto, 70});
+    s.detailColumns.append({QStringLiteral("lrl"), QStringLiteral("利润率"), F::Percent, 70});
     s.detailSums.append(QStringLiteral("lr"));
     s.partnerColumns.append({QStringLiteral("kt_name"), QStringLiteral("客户类型"), F::Text, 80});
     s.partnerColumns.append({QStringLiteral("z_name"), QStringLiteral("所属地区"), F::Text, 80});
@@ -143,10 +143,17 @@ void TF_Spxs::FormActivate() {
     const bool cost = checkRight(QStringLiteral("qtcz"), 13);
     cxGrid35View->setColumnHidden(QStringLiteral("lr"), !cost);
     cxGrid35View->setColumnHidden(QStringLiteral("lrl"), !cost);
-    cxGridView->setColumnFormat(QStringLiteral("ls_dzl"), F::Auto);
+    cxGridView->setColumnFormat(QStringLiteral("ls_dzl"), F::Rate);
 }
 
 QDialog* TF_Spxs::pickerForm() { return form<TF_Spxs_Add>(); }
+// The import reads the sale's new number from PassResult; it is made once and kept. The audit
+// dialog is made for each use (the window deletes it).
+QDialog* TF_Spxs::makeImportDialog() {
+    G.PassResult = number();
+    return form<TF_Spxs_Import>();
+}
+QDialog* TF_Spxs::makeAuditDialog() { return new TF_Spxs_Check(); }
 
 QDialog* TF_Spxs::lineForm() {
     // A gift line is changed in the gift dialog.

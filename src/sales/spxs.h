@@ -3,8 +3,6 @@
 // price on barcode lines, kit outbound (F3), gifts, and the profit columns of the query tab.
 #include "documents/docwindow.h"
 
-#include <functional>
-
 class TF_Spxs : public DocumentWindow {
     Q_OBJECT
 public:
@@ -12,10 +10,6 @@ public:
 
     QPushButton* btnZpAdd = nullptr;   // 添加赠品 (entry tab)
     QPushButton* btnZpAdd2 = nullptr;  // 添加赠品 (pending tab)
-
-    // The document import and the single-document audit dialog, supplied where those are built.
-    static std::function<QDialog*()> importDialogHook;
-    static std::function<QDialog*()> auditDialogHook;
 
 
 public Q_SLOTS:
@@ -30,7 +24,7 @@ protected:
     QDialog* lineForm() override;
     QDialog* partnerAddForm() override;
     QDialog* partnerModifyForm() override;
-    QDialog* makeImportDialog() override { return importDialogHook ? importDialogHook() : nullptr; }
-    QDialog* makeAuditDialog() override { return auditDialogHook ? auditDialogHook() : nullptr; }
+    QDialog* makeImportDialog() override;
+    QDialog* makeAuditDialog() override;
     void addSaveFields(QVariantMap& fields) override;
 };

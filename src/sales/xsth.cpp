@@ -32,6 +32,11 @@ TF_Xsth::TF_Xsth(QWidget* parent) : DocumentWindow(parent) {
     s.auditedLinesQuery = QStringLiteral("Q_Xsth2");
     s.summaryMovesQuery = QStringLiteral("Q_GoodsXsth");
     s.queryTypeText = QStringLiteral("销售退货");
+    s.debtOfShownAmounts = true;
+    s.pendingMenuExtras = false;
+    s.pendingViewCaption = QStringLiteral("查看单据(&Y)");
+    s.pendingMenuDelete = false;
+    s.checkOneCaption = QStringLiteral("审核单据(&Z)");
     s.noLinesMessage = QStringLiteral("单据中没有发生业务，不能保存！");
     s.saveQuestion = QStringLiteral(
         "单据保存后处于“未审核”状态，是否确认保存？\r\n\r\n处于“未审核”状态的单据，可以在“待审核\r\n\r\n"

@@ -9,6 +9,30 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+
+int AxisSteps::tickCount() const { return int(std::lround((max - min) / step)) + 1; }
+
+AxisSteps roundAxis(double lo, double hi) {
+    lo = std::min(lo, 0.0);
+    hi = std::max(hi, 0.0);
+    if (!(hi > lo)) hi = lo + 1;
+    const double raw = (hi - lo) / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10 * power;
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (raw <= m * power * (1 + 1e-9)) {
+            step = m * power;
+            break;
+        }
+    }
+    AxisSteps a;
+    a.step = step;
+    a.min = std::floor(lo / step + 1e-9) * step;
+    a.max = std::ceil(hi / step - 1e-9) * step;
+    if (a.min == 0) a.min = 0;  // no "-0"
+    return a;
+}
 
 StatBarChart::StatBarChart(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* lay = new QVBoxLayout(this);
@@ -58,8 +82,12 @@ void StatBarChart::setFigures(const QStringList& categories, const QList<Series>
     c->addAxis(x, Qt::AlignBottom);
     bars->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setRange(lo, hi > lo ? hi * 1.05 : lo + 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    const AxisSteps a = roundAxis(lo, hi);
+    y->setRange(a.min, a.max);
+    y->setTickCount(a.tickCount());
+    // Decimals only where a step needs them.
+    const int decimals = a.step >= 1 ? 0 : int(std::ceil(-std::log10(a.step) - 1e-9));
+    y->setLabelFormat(QStringLiteral("%.") + QString::number(decimals) + QStringLiteral("f"));
     c->addAxis(y, Qt::AlignLeft);
     bars->attachAxis(y);
 }

@@ -8,6 +8,14 @@
 class QChart;
 class QChartView;
 
+// A value axis over [lo, hi] in round steps (1, 2 or 5 times a power of ten), about five of them,
+// its ends on whole steps and 0 always inside.
+struct AxisSteps {
+    double min = 0, max = 1, step = 1;
+    int tickCount() const;
+};
+AxisSteps roundAxis(double lo, double hi);
+
 class StatBarChart : public QWidget {
     Q_OBJECT
 public:

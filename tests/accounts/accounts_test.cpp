@@ -186,7 +186,7 @@ TEST_F(Accounts, RegistrationAndReceiptKeepTheRunningBalance) {
     EXPECT_EQ(rowField(ys, "a_name"), "admin");
     EXPECT_EQ(list->recordCount(), 2);
     EXPECT_EQ(list->asString("gl_djh"), ys);  // the new row is the current one
-    EXPECT_EQ(grid(dj)->footerText("k_yfje"), "800.00");
+    EXPECT_EQ(grid(dj)->footerText("k_yfje"), "￥800.00");
     click(dj, "btn_Exit");
 
     auto* sk = open<TF_Ysksk>();
@@ -415,7 +415,7 @@ TEST_F(Accounts, ReportsCarryTheBalanceForward) {
                           numText(q->valueAt(r, "k_ljje").toDouble()));
     EXPECT_EQ(lines, QStringList({"甲商店 2026-03-01 期初应收 230/0/0/230", "乙公司 2026-03-01 期初金额 0/0/0/0",
                                   "乙公司 2026-03-05 增加应收款 0/50/0/50", "乙公司 2026-03-07 收款 0/0/20/30"}));
-    EXPECT_EQ(grid(w)->footerText("k_qcje"), "230.00");
+    EXPECT_EQ(grid(w)->footerText("k_qcje"), "￥230.00");
     EXPECT_EQ(grid(w)->captionOf("k_qcje"), "期初应收");
     EXPECT_EQ(grid(w)->captionOf("k_ljje"), "期末应收");
 

@@ -5,7 +5,7 @@
 #include "core/forms.h"
 #include "movements/bmly.h"
 #include "movements/bmly_sele.h"
-#include "sales/spxs_clsele.h"
+#include "documents/spxs_clsele.h"
 #include "support/goods_samples.h"
 
 #include <QComboBox>

@@ -77,7 +77,7 @@ TEST_F(StockQuery, MinimumStockRangeAndTypingFilter) {
     EXPECT_FALSE(g->isRowRed(1));
     EXPECT_FALSE(g->isRowRed(2));
     EXPECT_EQ(g->footerText("g_kc"), "8");
-    EXPECT_EQ(g->footerText("g_hyj"), "16.00");
+    EXPECT_EQ(g->footerText("g_hyj"), "￥16.00");
 
     w->chkKc->setChecked(true);
     EXPECT_TRUE(w->tkc1->isEnabled());

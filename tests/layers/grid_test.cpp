@@ -64,7 +64,7 @@ TEST_F(Grid, ColumnsCaptionsFormatsAndFooter) {
     EXPECT_EQ(grid->displayText(0, "g_sn"), "00012");
     EXPECT_EQ(grid->recordCountText(), "记录数：3");
     EXPECT_DOUBLE_EQ(grid->columnSum("je"), 1345.067);
-    EXPECT_EQ(grid->footerText("je"), "1345.07");
+    EXPECT_EQ(grid->footerText("je"), "￥1,345.07");  // a money sum reads as money
     EXPECT_EQ(grid->footerText("sl"), "4.3");
     EXPECT_EQ(grid->footerText("g_name"), "");
 
@@ -200,6 +200,14 @@ TEST_F(Grid, ExportWritesShownRowsWithNumbersAsNumbers) {
     grid->findChild<QPushButton*>("btnGridExport")->click();
     EXPECT_TRUE(QFileInfo(home() + "/按钮导出.xlsx").isFile());
     EXPECT_EQ(msgs.lastText(), "导出完成：" + QDir::toNativeSeparators(home() + "/按钮导出.xlsx"));
+    // A typed ".xls" becomes ".xlsx", and the operator is told.
+    msgs.fileAnswers.enqueue(home() + "/报价.xls");
+    grid->exportToExcel();
+    EXPECT_TRUE(QFileInfo(home() + "/报价.xlsx").isFile());
+    EXPECT_FALSE(QFileInfo::exists(home() + "/报价.xls.xlsx"));
+    EXPECT_FALSE(QFileInfo::exists(home() + "/报价.xls"));
+    EXPECT_EQ(msgs.lastText(), "导出完成：" + QDir::toNativeSeparators(home() + "/报价.xlsx") +
+                                   "\r\n\r\n只能导出为Excel 2007及以上的工作簿(.xlsx)，文件名已改为.xlsx。");
     // A folder that does not exist: a message, no file, the program goes on.
     msgs.fileAnswers.enqueue(home() + "/no/such/dir/x.xlsx");
     grid->exportToExcel();

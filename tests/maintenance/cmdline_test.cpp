@@ -61,6 +61,9 @@ TEST_F(CommandLine, BackupWritesAConsistentCopyAndFailsWithoutCreatingFiles) {
         EXPECT_FALSE(r.err.trimmed().isEmpty());
         if (!c.notCreated.isEmpty()) EXPECT_FALSE(QFileInfo::exists(c.notCreated));
     }
+    // A folder that does not exist: the backup window's words.
+    r = run({"backup", home() + "/no/dir/c.DAT"});
+    EXPECT_EQ(r.err.trimmed(), "备份失败：目录不存在：" + QDir::toNativeSeparators(home() + "/no/dir"));
     // An account set whose file is missing is reported, never created.
     QFile::rename(dataPath("jxc.mdb"), dataPath("moved.mdb"));
     r = run({"backup", home() + "/e.DAT"});

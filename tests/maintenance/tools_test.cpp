@@ -114,6 +114,7 @@ TEST_F(Tools, GuideChecksRightsAndKeepsCompanyThroughFullClearing) {
     makeOperator("李四", makeRole("操作员", {{"qtcz", rightsString(13, {5})}}));
     actAs("李四");
     auto* g = open<TF_Guide>();
+    const QString company = value("select c_name||'/'||c_jc from jxc_company");
     EXPECT_EQ(g->step(), 1);
     g->rStart2->setChecked(true);
     g->rStartClick();
@@ -130,6 +131,13 @@ TEST_F(Tools, GuideChecksRightsAndKeepsCompanyThroughFullClearing) {
     EXPECT_EQ(g->step(), 3);
     EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
     EXPECT_TRUE(filesIn(home() + "/data", "jxc_清理前_").isEmpty());
+    // Nothing of the guide is stored while a step is refused or answered No.
+    EXPECT_EQ(value("select c_name||'/'||c_jc from jxc_company"), company);
+    g->rClear4->setChecked(true);
+    msgs.confirmAnswers.enqueue(false);
+    g->btnNext3Click();
+    EXPECT_EQ(g->step(), 3);
+    EXPECT_EQ(value("select c_name||'/'||c_jc from jxc_company"), company);
 
     actAs("admin");
     g->rClear1->setChecked(true);

@@ -68,7 +68,7 @@ TEST_F(Quotations, GoodsPanelOffersEnabledGoodsOnly) {
 TEST_F(Quotations, AddRefusesZeroAndRepeatsAndModifyKeepsTheOperator) {
     enter(true, "0", "");
     EXPECT_EQ(msgs.lastText(), "商品价格必须大于0，重新输入！");
-    EXPECT_EQ(proposed, "12");
+    EXPECT_EQ(proposed, "12.00");  // the money format from the start
     EXPECT_EQ(count("jxc_khbj"), 0);
 
     enter(true, "30", "vip's");
@@ -82,7 +82,7 @@ TEST_F(Quotations, AddRefusesZeroAndRepeatsAndModifyKeepsTheOperator) {
     G.CurrentAdmin = "clerk";
     setNow(QDateTime(QDate(2026, 4, 5), QTime(9, 0)));
     enter(false, "25", "新价");
-    EXPECT_EQ(proposed, "30");
+    EXPECT_EQ(proposed, "30.00");
     EXPECT_EQ(row(), "25|新价|2026-04-05|admin");
     EXPECT_EQ(w->cxGrid1View->shownRecordCount(), 1);
 }

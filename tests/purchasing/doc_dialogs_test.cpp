@@ -1,7 +1,6 @@
 // The dialogs beside the document windows: the checked line imports (purchase lines, sales lines,
 // ingredients) over their check chains, and the single-document audit dialogs.
 #include "core/progress.h"
-#include "mainwindow/dialoghooks.h"
 #include "masterdata/spxxgl_plimport.h"
 #include "purchasing/cgjh_check.h"
 #include "purchasing/cgjh_import.h"
@@ -22,7 +21,6 @@ class DocDialogs : public PurchaseFixture {
 protected:
     void SetUp() override {
         PurchaseFixture::SetUp();
-        installDialogHooks();
         setNow(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
         for (const auto& [code, name] : QList<QPair<QString, QString>>{
                  {"A", "螺丝"}, {"B", "螺母"}, {"C", "垫圈"}, {"D", "扳手"}, {"E", "锤子"}, {"F", "钳子"}})
@@ -31,8 +29,6 @@ protected:
     }
     void TearDown() override {
         ProgressRun::setScript({});
-        TF_Cgjh::importDialogHook = nullptr;
-        TF_Cgjh::auditDialogHook = nullptr;
         PurchaseFixture::TearDown();
     }
     QString file(const QString& name) const { return home() + QLatin1Char('/') + name; }
@@ -264,6 +260,8 @@ TEST_F(DocDialogs, SalesAuditDialogOnAccountAndOnABalancedDocument) {
               "100/30/0");
     EXPECT_EQ(num("select kh_lwje from jxc_khxx where kh_sn=:k", {{"k", kh}}), "70");
     EXPECT_EQ(getSqlValue("select k_djtxt||'|'||k_note from jxc_ysyfk where gl_djh='XS1'"), "商品销售单审核|vip‘s");
+    // The handler is not copied by the sales dialog: its column holds '', never NULL.
+    EXPECT_EQ(getSqlValue("select typeof(u_sn)||'|'||u_sn from jxc_ysyfk where gl_djh='XS1'"), "text|");
     EXPECT_EQ(count("jxc_log", "log_note='销售单XS1通过审核，共1种商品'"), 1);
 
     // Saved under settlement 0 with its balancing line: the audit adds no second one.
@@ -272,6 +270,7 @@ TEST_F(DocDialogs, SalesAuditDialogOnAccountAndOnABalancedDocument) {
     EXPECT_EQ(count("jxc_lsxssp", "gl_djh='XS2' and g_sn='00000000'"), 1);
     EXPECT_EQ(getSqlValue("select printf('%g',sum(ls_zje)) from jxc_lsxssp where gl_djh='XS2'"), "90");
     EXPECT_EQ(num("select ls_yfje from jxc_lsxsd where gl_djh='XS2'"), "90");
+    EXPECT_EQ(count("jxc_ysyfk", "gl_djh='XS2' and (u_sn is null or k_note is null or a_name is null)"), 0);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // what "确定(F5)" refuses.
 #include "core/datagrid.h"
 #include "purchasing/purchase_fixture.h"
-#include "sales/spxs_clsele.h"
+#include "documents/spxs_clsele.h"
 
 #include <QLabel>
 

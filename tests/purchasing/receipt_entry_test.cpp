@@ -347,9 +347,8 @@ TEST_F(Entry, KeysAndPeriods) {
     EXPECT_EQ(opened, QStringList({"TF_Cgjh_Add", "TF_Cgjh_Goods_Add"}));
     w->handleKey(Qt::Key_F5);  // 保存
     EXPECT_EQ(tmsgs.lastText(), "单据中没有业务发生，不能保存！");
-    w->btnInOut->click();  // the document import has no dialog yet: said so, nothing opened
-    EXPECT_EQ(tmsgs.lastText(), "该功能尚未开放！");
-    EXPECT_EQ(opened, QStringList({"TF_Cgjh_Add", "TF_Cgjh_Goods_Add"}));
+    w->btnInOut->click();  // 单据导入
+    EXPECT_EQ(opened, QStringList({"TF_Cgjh_Add", "TF_Cgjh_Goods_Add", "TF_Cgjh_Import"}));
 
     w->cxPageControl1->setCurrentIndex(2);
     opened.clear();

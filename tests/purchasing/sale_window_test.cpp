@@ -4,7 +4,7 @@
 #include "purchasing/purchase_fixture.h"
 #include "sales/spxs.h"
 #include "sales/spxs_add.h"
-#include "sales/spxs_clsele.h"
+#include "documents/spxs_clsele.h"
 #include "sales/spxs_sele.h"
 #include "sales/xsth.h"
 

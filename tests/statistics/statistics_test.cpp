@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QChart>
+#include <QValueAxis>
 
 namespace {
 
@@ -415,6 +417,32 @@ TEST_F(Statistics, GrossProfitWorkedExamples) {
     w->btn_PrinClick();
     EXPECT_EQ(reports.last().rows, 4);
     EXPECT_TRUE(reports.last().html.contains("销售毛利统计表"));
+}
+
+// The value axis of a chart ticks at round steps, its ends on whole steps with 0 inside: figures
+// from −7 to 30 give −10 … 30 by 10 (not −7, 3, 12, 22, 32).
+TEST_F(Statistics, ChartAxisTicksAtRoundSteps) {
+    const struct {
+        double lo, hi, min, max, step;
+    } cases[] = {{-7, 30, -10, 30, 10}, {0, 100, 0, 100, 20},   {0, 0, 0, 1, 0.2},    {0, 3, 0, 3, 1},
+                 {-25, 0, -25, 0, 5},   {0, 1234, 0, 1500, 500}, {0, 0.7, 0, 0.8, 0.2}, {5, 12, 0, 15, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lo << ".." << c.hi);
+        const AxisSteps a = roundAxis(c.lo, c.hi);
+        EXPECT_DOUBLE_EQ(a.min, c.min);
+        EXPECT_DOUBLE_EQ(a.max, c.max);
+        EXPECT_DOUBLE_EQ(a.step, c.step);
+    }
+    StatBarChart chart(QStringLiteral("出库"));
+    chart.setFigures({"甲", "乙"}, {{QStringLiteral("销售额"), {-7, 30}}});
+    const auto axes = chart.chart()->axes(Qt::Vertical);
+    ASSERT_EQ(axes.size(), 1);
+    auto* y = qobject_cast<QValueAxis*>(axes.first());
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->min(), -10);
+    EXPECT_EQ(y->max(), 30);
+    EXPECT_EQ(y->tickCount(), 5);
+    EXPECT_EQ(y->labelFormat(), "%.0f");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "sales/spxs_clsele.h"
+#include "documents/spxs_clsele.h"
 #include "core/keytable.h"
 
 #include "core/appglobals.h"
@@ -8,7 +8,6 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
-#include "masterdata/goodsops.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>

@@ -1,3 +1,0 @@
-#pragma once
-// Hands the document windows the dialogs built beside them (document import, single-document audit).
-void installDialogHooks();
