@@ -55,6 +55,8 @@ TF_Cgth::TF_Cgth(QWidget* parent) : DocumentWindow(parent) {
     s.summaryFlags = {QStringLiteral("ct")};
     s.queryTypeText = QStringLiteral("采购退货");
     s.pendingMenuExtras = false;
+    s.pendingMenuDelete = false;
+    s.pendingViewCaption = QStringLiteral("查看单据(&Y)");
     s.checkOneCaption = QStringLiteral("审核单据(&Z)");
     // The query tab shows the returned amounts positive; the goods rows count the returned quantity.
     s.auditedColumns.removeIf([](const GridColumn& c) { return c.field == QLatin1String("yhje"); });
