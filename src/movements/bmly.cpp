@@ -84,7 +84,7 @@ bool DepartmentWindow::handleKey(int key) {
 }
 
 void DepartmentWindow::kitRequisition() {
-    if (m_return) return;
+    if (m_return || !kitMayReplaceLines()) return;
     G.FormMode = QStringLiteral("bmly");
     G.PassResult.clear();
     auto* kit = form<TF_Spxs_Clsele>();

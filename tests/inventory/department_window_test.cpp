@@ -121,6 +121,11 @@ TEST_F(DepartmentWindows, KitRequisition) {
         k->btnOKClick();
         return int(QDialog::Accepted);
     });
+    // The line already entered goes only when the operator agrees.
+    smsgs.confirmAnswers.enqueue(false);
+    EXPECT_TRUE(w->handleKey(Qt::Key_F3));
+    EXPECT_EQ(smsgs.lastText(), "当前单据中已有商品，套料出库将清除这些商品，是否继续？");
+    EXPECT_EQ(value("select group_concat(g_sn) from jxc_bmlysp"), "20000001");
     EXPECT_TRUE(w->handleKey(Qt::Key_F3));
     EXPECT_EQ(count("jxc_bmlysp"), 2);
     EXPECT_EQ(num("select ly_sl from jxc_bmlysp where g_sn='30000001'"), "4");
