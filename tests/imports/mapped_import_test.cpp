@@ -11,6 +11,7 @@
 #include "support/workbooks.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
@@ -218,6 +219,38 @@ TEST_F(MappedImport, CustomerLevelByNameOrTheRetailLevel) {
     EXPECT_EQ(value("select kt_sn||'|'||kt_name from jxc_khxx where kh_name='丙公司'"), "1002|二级");
     EXPECT_EQ(value("select kt_sn from jxc_khxx where kh_name='丁公司'"), "1000");
     EXPECT_EQ(count("jxc_ysyfk", "k_djlx='YS' and k_ghskh=(select kh_sn from jxc_khxx where kh_name='丙公司')"), 1);
+}
+
+// Both partner imports store the trimmed cells as the sheet holds them: a telephone with a hyphen, a
+// date-like remark, an address with a slash and brackets, a name with a hyphen. A name the add dialog
+// stored in its escaped form is the same partner.
+TEST_F(MappedImport, PartnerImportsStoreTheCellsAsTheSheetHoldsThem) {
+    const struct {
+        const char* side;
+        std::function<MappedImportDialog*()> open;
+        const char* table;
+        const char* p;
+    } cases[] = {{"供货商", [&] { return partnerWindow<TF_Ghsgl_Import>(); }, "jxc_ghsxx", "ghs"},
+                 {"客户", [&] { return partnerWindow<TF_Khgl_Import>(); }, "jxc_khxx", "kh"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        const QString side = QString::fromUtf8(c.side), p = QString::fromLatin1(c.p), t = QString::fromLatin1(c.table);
+        // Typed by hand earlier: the dialog keeps "C.D" escaped.
+        execSql(QStringLiteral("insert into %1 (%2_sn,%2_name) values ('199999',:n)").arg(t, p),
+                {{"n", safeSqlTextLite("C.D")}});
+        MappedImportDialog* w = c.open();
+        ASSERT_TRUE(w->openWorkbook(writeWorkbook(file(side + ".xlsx"), side,
+                                                  {{side + "名称", "联系电话", "联系地址", "备注"},
+                                                   {" A.B-1 ", "0571-88886666 ", "杭州/西湖(北)", "2026-03-15"},
+                                                   {"C.D", E, E, E}})));
+        w->btnNextMap->click();
+        w->btnImport->click();
+        EXPECT_EQ(msgs.lastText(), done(2, 1, 1, 0));
+        EXPECT_EQ(value(QStringLiteral("select %1_name||'|'||%1_tele||'|'||%1_address||'|'||%1_note from %2 where %1_name='A.B-1'")
+                            .arg(p, t)),
+                  "A.B-1|0571-88886666|杭州/西湖(北)|2026-03-15");
+        EXPECT_EQ(count(t, p + "_name like 'C%'"), 1);
+    }
 }
 
 TEST_F(MappedImport, UncheckingAMappingClearsItsTargetAndAnotherWorkbookReplacesTheMapping) {
