@@ -1,6 +1,7 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/dialoghooks.h"
 
+#include "core/popupkeys.h"
 #include "core/appglobals.h"
 #include "core/desktop.h"
 #include "core/datamodule.h"
@@ -202,6 +203,7 @@ int runApplication(int argc, char** argv) {
 
     installChineseTranslations(app);
     installHelpKey(app);
+    installPopupKeyGuard(app);
     applyLook(app);
     copyShippedResources(QCoreApplication::applicationDirPath(), home);
     {

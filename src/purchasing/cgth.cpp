@@ -120,7 +120,11 @@ bool TF_Cgth::handleKey(int key) {
     guarded([&] {
         switch (key) {
         case Qt::Key_F2: btnSearch3Click(); break;
-        case Qt::Key_F5: btnOKClick(); break;
+        case Qt::Key_F5:
+            // The panel's button carries F5 while it is shown.
+            if (!RzPanelGhs->isHidden()) btnGhsOKClick();
+            else btnOKClick();
+            break;
         case Qt::Key_F9: btnGhsModiClick(); break;
         case Qt::Key_Escape:
             if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();

@@ -1,5 +1,6 @@
 #include "support/fixtures.h"
 
+#include "core/popupkeys.h"
 #include "core/desktop.h"
 #include "mainwindow/startup.h"
 
@@ -15,6 +16,7 @@ QApplication* ensureApp() {
     app->setFont(f);
     installChineseTranslations(*app);
     installHelpKey(*app);
+    installPopupKeyGuard(*app);
     return app;
 }
 
