@@ -145,7 +145,8 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
     ex->setSql(QStringLiteral("select * from \"%1$\"").arg(QString(sheet).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
     ex->open();
 
-    m_rows = ex->recordCount();
+    const int sheetRows = ex->recordCount();
+    m_rows = 0;
     m_failures = 0;
     {
         DbTransaction tx;
@@ -158,7 +159,7 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
         have.open();
         for (have.first(); !have.eof(); have.next()) seen.insert(have.asString(QStringLiteral("g_sn")));
         const int cols = ex->fieldNames().size();
-        for (int r = 0; r < m_rows; ++r) {
+        for (int r = 0; r < sheetRows; ++r) {
             const auto cell = [&](int c) {
                 if (c >= cols) return QString();
                 const QVariant v = ex->valueAt(r, c);
@@ -166,6 +167,11 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
                 if (v.typeId() == QMetaType::Double) return numText(v.toDouble());
                 return v.toString().trimmed();
             };
+            // A blank row is no row, as in every other import.
+            bool blank = true;
+            for (int c = 0; c < cols && blank; ++c) blank = cell(c).isEmpty();
+            if (blank) continue;
+            ++m_rows;
             const QString qText = cell(0);
             const QString code = cell(1);
             QString status = QStringLiteral("0"), note = QStringLiteral("可顺利导入");

@@ -29,6 +29,7 @@
 namespace {
 const QString kNotExcel = QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
 const QString kNoData = QStringLiteral("模板中没有数据，不能进行导入操作！");
+const QString kNoCaptions = QStringLiteral("第一行应为列标题，请使用软件提供的模板");
 const QString kCancelled = QStringLiteral("导入已取消，没有导入任何数据！");
 
 // The list's status symbols: waiting, imported, failed.
@@ -203,8 +204,10 @@ bool MappedImportDialog::openWorkbook(const QString& path) {
     // Another workbook replaces the mapping of the one before.
     DbTransaction tx;
     execSql(QStringLiteral("delete from jxc_importchk"));
+    int known = 0;
     for (const QString& caption : captions) {
         const QString target = getImportFieldId(caption, m_shape.table);
+        if (!target.isEmpty()) ++known;
         execSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image) values (:f,:c,:s,0)"),
                 {{QStringLiteral("f"), target}, {QStringLiteral("c"), caption}, {QStringLiteral("s"), target.isEmpty() ? 0 : 1}});
     }
@@ -213,6 +216,8 @@ bool MappedImportDialog::openWorkbook(const QString& path) {
     lblMapTitle->setText(QStringLiteral("请选择要导入的字段（共%1个字段）").arg(captions.size()));
     reloadMapGrid();
     btnNextMap->setEnabled(true);
+    // A title row above the captions (or no captions at all): not one caption is known.
+    if (known == 0 && !rows.isEmpty()) msgInfo(kNoCaptions);
     return true;
 }
 
@@ -379,7 +384,8 @@ void MappedImportDialog::setRowSelected(int listRow, bool on) {
 
 void MappedImportDialog::runImport() {
     if (m_list.isEmpty()) {
-        msgInfo(kNoData);
+        // Rows, but none found: the column of the name was not recognised in the first row.
+        msgInfo(!m_rows.isEmpty() && !mapped(m_shape.nameField) ? kNoCaptions : kNoData);
         return;
     }
     beforeImport();

@@ -253,6 +253,22 @@ TEST_F(MappedImport, PartnerImportsStoreTheCellsAsTheSheetHoldsThem) {
     }
 }
 
+// A title row above the captions: the first row must hold the captions, and the operator is told so
+// when the workbook is opened and again at 导入, not that the sheet has no data.
+TEST_F(MappedImport, ATitleRowAboveTheCaptionsIsNamed) {
+    auto* w = partnerWindow<TF_Ghsgl_Import>();
+    ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("标题.xlsx"), "标题",
+                                              {{"供货商资料表", E, E},
+                                               {"供货商名称", "联系人", "所属地区"},
+                                               {"甲公司", "张三", "华东"}})));
+    EXPECT_EQ(msgs.lastText(), "第一行应为列标题，请使用软件提供的模板");
+    msgs.clear();
+    w->btnNextMap->click();
+    w->btnImport->click();
+    EXPECT_EQ(msgs.lastText(), "第一行应为列标题，请使用软件提供的模板");
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='甲公司'"), 0);
+}
+
 TEST_F(MappedImport, UncheckingAMappingClearsItsTargetAndAnotherWorkbookReplacesTheMapping) {
     auto* w = partnerWindow<TF_Ghsgl_Import>();
     ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("a.xlsx"), "a", {{"供货商名称", "联系人"}, {"戊", "张"}})));
