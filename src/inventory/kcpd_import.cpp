@@ -1,5 +1,6 @@
 #include "inventory/kcpd_import.h"
 
+#include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -254,8 +255,7 @@ void TF_Kcpd_Import::btnImportClick() {
 }
 
 void TF_Kcpd_Import::urlExcelClick() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir(G.programDir).filePath(QStringLiteral("模板文件/库存盘点模板.xls"))));
+    openImportTemplate(QStringLiteral("库存盘点模板.xls"));
 }
 
 void TF_Kcpd_Import::keyPressEvent(QKeyEvent* e) {

@@ -1,5 +1,6 @@
 #include "masterdata/mappedimport.h"
 
+#include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -159,7 +160,7 @@ void MappedImportDialog::FormActivate() {
 }
 
 void MappedImportDialog::openTemplate() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(G.programDir + QStringLiteral("/模板文件/") + m_shape.templateFile));
+    openImportTemplate(m_shape.templateFile);
 }
 
 bool MappedImportDialog::readSheet(const QString& path, QStringList& captions, QVector<QStringList>& rows) {
@@ -313,32 +314,34 @@ void MappedImportDialog::buildList() {
 void MappedImportDialog::refreshPreview() {
     // Each selected row shows the refusal it will meet, the rows above it imported as far as they can be.
     SqlRun run;
-    SqlStmt q = run.prepare(QStringLiteral("select id,id_sele,id_image,id_status from jxc_importdata order by id"));
+    SqlStmt q = run.prepare(QStringLiteral("select id,id_sele,id_image,id_status,id_exceldata from jxc_importdata order by id"));
     struct Shown {
         qint64 id;
         bool selected;
         int image;
-        QString status;
+        QString status, text;
     };
     QVector<Shown> shown;
-    while (q.next()) shown.append({q.int64(0), q.int64(1) != 0, int(q.int64(2)), q.text(3)});
+    while (q.next()) shown.append({q.int64(0), q.int64(1) != 0, int(q.int64(2)), q.text(3), q.text(4)});
     q.reset();
     QSet<QString> known = existingKeys();
     known.reserve(known.size() + 2 * m_list.size());
+    beginPlan();
     DbTransaction tx;
-    // Only the rows whose refusal changes are written.
-    SqlStmt update = run.prepare(QStringLiteral("update jxc_importdata set id_status=?1,id_image=?2 where id=?3"));
+    // Only the rows whose refusal or text changes are written.
+    SqlStmt update = run.prepare(QStringLiteral("update jxc_importdata set id_status=?1,id_image=?2,id_exceldata=?3 where id=?4"));
     for (int k = 0; k < shown.size() && k < m_list.size(); ++k) {
         const Shown& row = shown.at(k);
         if (row.image == 2) continue;  // already imported
         QString why;
-        if (row.selected) {
-            why = refusal(m_list.at(k), known);
-            if (why.isEmpty())
-                for (const QString& key : keys(m_list.at(k))) known.insert(key);
-        }
+        MappedRow planned = m_list.at(k);
+        if (row.selected) why = refusal(planned, known);
+        const bool imported = row.selected && why.isEmpty();
+        const QString text = plannedText(planned, imported, known);
+        if (imported)
+            for (const QString& key : keys(planned)) known.insert(key);
         const int image = why.isEmpty() ? 1 : 3;
-        if (why != row.status || image != row.image) update.bind(why, image, row.id).exec();
+        if (why != row.status || image != row.image || text != row.text) update.bind(why, image, text, row.id).exec();
     }
     tx.commit();
     reloadListGrid();

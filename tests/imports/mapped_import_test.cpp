@@ -123,18 +123,21 @@ TEST_F(MappedImport, GoodsFromAnXlsWorkbook) {
     EXPECT_EQ(count("jxc_dw", "dw_name='箱'"), 1);
 }
 
+// The list shows the codes the goods will get: consecutive, one per row to be imported, passing over a
+// code in use; a row taken out of the import shows none, and the rows below it move up.
 TEST_F(MappedImport, AutomaticCodesListOneCodePerSheetRowAndGoodsGetConsecutiveCodes) {
     auto* w = goodsWindow(true);
     ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("工具.xlsx"), "工具",
                                               {{"商品名称", "备注"}, {"扳手", E}, {E, "无名"}, {"钳子", E}, {"锤子", E}})));
     w->btnNextMap->click();
-    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[20000003]钳子", "[20000004]锤子"}));
+    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[20000002]钳子", "[20000003]锤子"}));
     w->setRowSelected(1, false);
+    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[]钳子", "[20000002]锤子"}));
     w->btnImport->click();
     EXPECT_EQ(msgs.lastText(), done(3, 2, 0, 1));
     EXPECT_EQ(value("select group_concat(g_sn||g_name,',') from (select * from jxc_goods where gc_cid=2 and g_sn<>'00000000' order by g_sn)"),
               "20000001扳手,20000002锤子");
-    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[20000003]钳子", "[20000002]锤子"}));
+    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[]钳子", "[20000002]锤子"}));
     // Without a default supplier the opening row is written all the same.
     EXPECT_EQ(count("jxc_goodslist", "gl_flag='qc' and g_sn in ('20000001','20000002')"), 2);
 }
