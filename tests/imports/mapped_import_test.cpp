@@ -123,8 +123,8 @@ TEST_F(MappedImport, GoodsFromAnXlsWorkbook) {
     EXPECT_EQ(count("jxc_dw", "dw_name='箱'"), 1);
 }
 
-// The list shows the codes the goods will get: consecutive, one per row to be imported, passing over a
-// code in use; a row taken out of the import shows none, and the rows below it move up.
+// The list shows the codes the goods will get: consecutive, one per row to be imported; a row taken out
+// of the import shows none, and the rows below it move up.
 TEST_F(MappedImport, AutomaticCodesListOneCodePerSheetRowAndGoodsGetConsecutiveCodes) {
     auto* w = goodsWindow(true);
     ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("工具.xlsx"), "工具",
