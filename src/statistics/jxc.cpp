@@ -1,5 +1,6 @@
 #include "statistics/jxc.h"
 
+#include "core/gridtips.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -290,6 +291,8 @@ TF_Jxcmx::TF_Jxcmx(QWidget* parent)
                        {QStringLiteral("其他信息"),
                         {"gl_checker", "gl_chkrq", "a_name", "ghs_name", "gg_name", "color_name", "dnote", "t_ph"}}});
     cxGrid1->setSumColumns({"rksl", "rkje", "cksl", "ckje"});
+    setColumnTips(cxGrid1, {{QStringLiteral("gl_pjjj"), QStringLiteral("库存台帐的结存单价（移动加权平均成本），不是库存查询的成本价")},
+                            {QStringLiteral("gl_kczje"), QStringLiteral("库存台帐的结存金额：结存数量 × 结存单价")}});
     m_main->addWidget(cxGrid1, 1);
     cxGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = new QMenu(this);
