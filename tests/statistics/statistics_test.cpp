@@ -20,6 +20,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -223,6 +227,13 @@ TEST_F(Lists, KindFilterFootersPrintAndF2) {
     f->btn_PrinClick();
     EXPECT_EQ(reports.last().vars.value("title"), "发货成本统计");
     EXPECT_TRUE(reports.last().html.contains("<h1>发货成本统计</h1>"));
+    // Laid out narrow, a document number still stands on one line.
+    QTextDocument doc;
+    doc.setHtml(reports.last().html);
+    doc.setTextWidth(480);
+    const QTextCursor at = doc.find(xs);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.block().layout()->lineCount(), 1);
 }
 
 // Previews use the template of the document's own window: per prefix; nothing without a row.
@@ -362,6 +373,8 @@ TEST_F(Jxc, SummaryWorkedExample) {
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].html.contains("进销存汇总表"));
     EXPECT_TRUE(reports[0].html.contains("landscape"));
+    // The print shows what the window shows: the balance brought forward as well.
+    EXPECT_TRUE(reports[0].html.contains("上期结存数量") && reports[0].html.contains("上期结存金额"));
     const QString path = home() + "/hz.xlsx";
     msgs.fileAnswers.enqueue(path);
     w->btn_ExportClick();
