@@ -266,4 +266,16 @@ TEST_F(SaleWindow, CustomerReturn) {
     EXPECT_EQ(goodsField("G1", "g_xspl"), "1");  // the un-audit leaves the sales count raised
 }
 
+// The basket's price column says what the price is: a purchase price in the purchase pickers, the
+// selling price in the sale and gift pickers, the return price in the customer return's.
+TEST_F(SaleWindow, BasketPriceCaptionsByKind) {
+    const std::pair<DocLinePicker*, const char*> cases[] = {{form<TF_Cgjh_Add>(), "进价"},
+                                                            {form<TF_Spxs_Add>(), "单价"},
+                                                            {form<TF_Spxs_Add2>(), "单价"},
+                                                            {form<TF_Xsth_Add>(), "价格"}};
+    for (const auto& [picker, caption] : cases)
+        EXPECT_EQ(picker->cxGrid1View->captionOf("ts_dj"), QString::fromUtf8(caption)) << picker->metaObject()->className();
+}
+
 }  // namespace
+
