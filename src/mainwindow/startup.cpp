@@ -189,6 +189,20 @@ static void applyLook(QApplication& app) {
     app.setFont(f);
 }
 
+void bringToFront(QWidget* main) {
+    // showNormal() would also take back a maximized state: only the minimized flag goes.
+    if (main->isMinimized() || !main->isVisible()) {
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+        main->show();
+    }
+    main->raise();
+    main->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 int runApplication(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("jxc"));
@@ -225,15 +239,7 @@ int runApplication(int argc, char** argv) {
         return 1;
     }
     installDialogHooks();
-    instance.listen([main] {
-        if (main->isMinimized()) main->showNormal();
-        main->raise();
-        main->activateWindow();
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->raise();
-            modal->activateWindow();
-        }
-    });
+    instance.listen([main] { bringToFront(main); });
     main->startSession();
     const int rc = app.exec();
     destroyForms();
