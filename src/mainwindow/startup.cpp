@@ -2,6 +2,7 @@
 #include "mainwindow/dialoghooks.h"
 
 #include "core/popupkeys.h"
+#include "core/qtwords.h"
 #include "core/appglobals.h"
 #include "core/desktop.h"
 #include "core/datamodule.h"
@@ -204,6 +205,7 @@ void bringToFront(QWidget* main) {
 }
 
 int runApplication(int argc, char** argv) {
+    useChineseDates();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("jxc"));
     const QString home = resolveProgramDir(app.arguments(), QCoreApplication::applicationDirPath());
@@ -218,6 +220,7 @@ int runApplication(int argc, char** argv) {
     installChineseTranslations(app);
     installHelpKey(app);
     installPopupKeyGuard(app);
+    installMissingQtWords(app);
     applyLook(app);
     copyShippedResources(QCoreApplication::applicationDirPath(), home);
     {

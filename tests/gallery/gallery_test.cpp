@@ -155,6 +155,8 @@ TEST_F(gallery, ClassPickerFitsShortGoodsDialogs) {
 // Qt's own texts and the program's questions are Chinese.
 TEST_F(gallery, StandardTextsAreChinese) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    // Words Qt's own translation leaves in English: the file dialog's type of a folder.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
     std::unique_ptr<QMessageBox> box(makeQuestionBox(nullptr, QStringLiteral("信息提醒"), QStringLiteral("是否保存？"), true));
     QStringList texts;
     for (QAbstractButton* b : box->buttons()) texts << b->text();

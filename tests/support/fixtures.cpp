@@ -1,6 +1,7 @@
 #include "support/fixtures.h"
 
 #include "core/popupkeys.h"
+#include "core/qtwords.h"
 #include "core/desktop.h"
 #include "mainwindow/startup.h"
 
@@ -17,6 +18,7 @@ QApplication* ensureApp() {
     installChineseTranslations(*app);
     installHelpKey(*app);
     installPopupKeyGuard(*app);
+    installMissingQtWords(*app);
     return app;
 }
 
