@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QTranslator>
 
+#include <clocale>
+#include <string>
+
 namespace {
 
 class MissingWords : public QTranslator {
@@ -25,10 +28,14 @@ public:
 }  // namespace
 
 void useChineseDates() {
-    // The system locale's date names come from LC_TIME; Qt carries its own Chinese data, so the machine
-    // needs no Chinese locale installed. A choice made by the user (LC_ALL, LC_TIME) stays.
-    if (qEnvironmentVariableIsEmpty("LC_ALL") && qEnvironmentVariableIsEmpty("LC_TIME"))
-        qputenv("LC_TIME", "zh_CN.UTF-8");
+    // The system locale's date names come from LC_TIME. A choice made by the user (LC_ALL, LC_TIME)
+    // stays, and the Chinese one is taken only where the machine has it: the application sets every
+    // category from the environment at start, and one it lacks would leave them all at "C".
+    if (!qEnvironmentVariableIsEmpty("LC_ALL") || !qEnvironmentVariableIsEmpty("LC_TIME")) return;
+    const char* current = std::setlocale(LC_TIME, nullptr);
+    const std::string keep = current ? current : "C";
+    if (std::setlocale(LC_TIME, "zh_CN.UTF-8")) qputenv("LC_TIME", "zh_CN.UTF-8");
+    std::setlocale(LC_TIME, keep.c_str());
 }
 
 void installMissingQtWords(QApplication& app) {
