@@ -233,8 +233,9 @@ void foldGoodsLedger(const QString& year) {
         "(select gl_djh from (%1) p where gl_djh is not null))")
                               .arg(QString::fromLatin1(kPresentDocuments));
     execSql(QStringLiteral("drop table if exists yearend_fold"));
+    execSql(QStringLiteral("create temp table yearend_fold (g_sn varchar(32),id integer,rn integer,n integer,moves integer)"));
     execSql(QStringLiteral(
-                "create temp table yearend_fold as select g_sn,id,"
+                "insert into yearend_fold (g_sn,id,rn,n,moves) select g_sn,id,"
                 "row_number() over (partition by g_sn order by gl_kdrq desc,id desc) as rn,"
                 "count(*) over (partition by g_sn) as n,"
                 "sum(case when gl_flag='qc' then 0 else 1 end) over (partition by g_sn) as moves "
