@@ -389,7 +389,7 @@ TEST_F(Entry, EscOnAnOpenListClosesTheListOnly) {
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup);
     tmsgs.clear();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : popup, Qt::Key_Escape);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);  // delivered as the desktop does: to the open list
     EXPECT_FALSE(QApplication::activePopupWidget());
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(tmsgs.shown.isEmpty()) << tmsgs.lastText().toStdString();
