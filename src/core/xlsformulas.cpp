@@ -280,3 +280,11 @@ std::optional<XlsFormulaSheets> readXlsFormulaResults(const QByteArray& file) {
     if (!stream) return std::nullopt;
     return Walker(*stream, 1252).run();
 }
+
+QString unreadableFormulaMessage(int sheetRow, const QString& caption) {
+    return QStringLiteral("第%1行“%2”是公式，无法读取其结果").arg(sheetRow).arg(caption);
+}
+
+QString workbookRefusal(const QString& error, const QString& fallback) {
+    return error.endsWith(QStringLiteral("是公式，无法读取其结果")) ? error : fallback;
+}

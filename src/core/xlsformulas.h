@@ -24,3 +24,8 @@ inline quint64 xlsCellKey(unsigned row, unsigned col) { return (quint64(row) << 
 
 // nullopt when the file is not a compound file with a BIFF5/BIFF8 workbook stream this can walk.
 std::optional<XlsFormulaSheets> readXlsFormulaResults(const QByteArray& file);
+
+// The refusal of a formula cell whose result the file does not hold (thrown by the .xls reader).
+QString unreadableFormulaMessage(int sheetRow, const QString& caption);
+// What an import says when its workbook cannot be read: the unreadable formula named, or `fallback`.
+QString workbookRefusal(const QString& error, const QString& fallback);

@@ -110,7 +110,8 @@ XlsFormulaSheets formulaResults(const QString& path) {
     const QString caption = !sheet.rows.isEmpty() && int(col) < sheet.rows.first().size() ? sheet.rows.first().at(int(col))
                                                                                           : QString();
     const QString cell = caption.trimmed().isEmpty() ? QStringLiteral("第%1列").arg(col + 1) : caption.trimmed();
-    fail(path, QStringLiteral("第%1行“%2”是公式，无法读取其结果").arg(row + 1).arg(cell));
+    Q_UNUSED(path);
+    throw DbError(unreadableFormulaMessage(int(row) + 1, cell));
 }
 
 WorkbookData readXlsDirect(const QString& path, const WorkbookLimits& limits) {

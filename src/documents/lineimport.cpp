@@ -1,5 +1,6 @@
 #include "documents/lineimport.h"
 
+#include "core/xlsformulas.h"
 #include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -139,8 +140,8 @@ bool LineImportDialog::readWorkbook(const QString& path) {
     btnNext3->setEnabled(false);
     try {
         connectXls(path);
-    } catch (const DbError&) {
-        msgInfo(kNotExcel);
+    } catch (const DbError& e) {
+        msgInfo(workbookRefusal(e.message(), kNotExcel));
         return false;
     }
     // The first sheet, by position.

@@ -1,5 +1,6 @@
 #include "inventory/kcpd_import.h"
 
+#include "core/xlsformulas.h"
 #include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -137,6 +138,9 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
         if (sheets.isEmpty()) throw DbError(QStringLiteral("no sheet"));
         sheet = sheets.first();
         connectXls(path);
+    } catch (const DbError& e) {
+        msgInfo(workbookRefusal(e.message(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！")));
+        return false;
     } catch (const std::exception&) {
         msgInfo(QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
         return false;

@@ -1,5 +1,6 @@
 #include "masterdata/mappedimport.h"
 
+#include "core/xlsformulas.h"
 #include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -168,8 +169,8 @@ bool MappedImportDialog::readSheet(const QString& path, QStringList& captions, Q
     const QString sheet = QFileInfo(path).completeBaseName();
     try {
         connectXls(path);
-    } catch (const DbError&) {
-        msgInfo(kNotExcel);
+    } catch (const DbError& e) {
+        msgInfo(workbookRefusal(e.message(), kNotExcel));
         return false;
     }
     bool ok = false;

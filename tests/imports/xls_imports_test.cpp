@@ -141,12 +141,13 @@ TEST_F(XlsImports, FormulaCellsReadTheirResults) {
                     "from jxc_jhsp where gl_djh='" + receipt->number() + "'"),
               "00123@3.33x6=19.98");
 
-    try {
-        readWorkbookFile(fixture("formula_lost.xls", "丢失.xls"));
-        ADD_FAILURE() << "read";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().contains("第3行“数量”是公式，无法读取其结果")) << e.message().toStdString();
-    }
+    // The import says which cell it cannot read, and takes nothing.
+    msgs.clear();
+    TF_Cgjh_Import lost;
+    activateForm(&lost);
+    EXPECT_FALSE(lost.readWorkbook(fixture("formula_lost.xls", "丢失.xls")));
+    EXPECT_EQ(msgs.lastText(), "第3行“数量”是公式，无法读取其结果");
+    EXPECT_EQ(count("jxc_tempspxf"), 0);
 }
 
 }  // namespace
