@@ -3,6 +3,7 @@
 #include "core/xlsxread.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -158,7 +159,7 @@ QString errorText(int code) {
 // Characters of a BIFF8 string part: compressed (one byte each) or UTF-16.
 QString biff8Chars(const QByteArray& d, qsizetype at, int count, bool wide) {
     const qsizetype avail = (d.size() - at) / (wide ? 2 : 1);
-    const int n = int(qBound<qsizetype>(0, qMin<qsizetype>(count, avail), count));
+    const qsizetype n = std::max<qsizetype>(0, std::min<qsizetype>(count, avail));
     if (wide) return QString::fromUtf16(reinterpret_cast<const char16_t*>(d.constData() + at), n);
     return QString::fromLatin1(d.constData() + at, n);
 }
