@@ -168,7 +168,7 @@ void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progres
     if (stepRc != SQLITE_DONE) {
         // The source's error is the telling one ("file is not a database", ...).
         QString m = errText(src, sqlite3_errcode(src));
-        if (m.isEmpty() || sqlite3_errcode(src) == SQLITE_OK) m = QString::fromUtf8(sqlite3_errstr(stepRc));
+        if (m.isEmpty() || sqlite3_errcode(src) == SQLITE_OK) m = errText(nullptr, stepRc);
         throw DbError(m);
     }
     if (finishRc != SQLITE_OK) throw DbError(errText(dst.handle(), finishRc));
