@@ -231,6 +231,7 @@ TEST_F(Lists, KindFilterFootersPrintAndF2) {
     QTextDocument doc;
     doc.setHtml(reports.last().html);
     doc.setTextWidth(480);
+    doc.size();  // laid out
     const QTextCursor at = doc.find(xs);
     ASSERT_FALSE(at.isNull());
     EXPECT_EQ(at.block().layout()->lineCount(), 1);
@@ -402,8 +403,8 @@ TEST_F(Jxc, DetailWorkedExample) {
     EXPECT_EQ(sum(w->cxGrid1, "rksl"), "4");
 }
 
-// One goods item through the windows that show its cost. Opening 10 at 25, a purchase of 10 at 24,
-// a return of 2 at 24, a sale of 2 at 30:
+// One goods item through the windows that show its cost. Opening 10 at 25, then on one day a purchase
+// of 10 at 24, a return of 2 at 24, a sale of 2 at 30 (each audit walks the day's rows again):
 //   goods (the audits' rules): average after the purchase (250+240)/20 = 24.5; after the return the
 //     purchase history (250+240−48)/18 = 24.555… → 24.56; stock 16.
 //   ledger (the running walk): the average moves only on receipts: 24.5; value 16 × 24.5 = 392.
@@ -413,8 +414,8 @@ TEST_F(Statistics, EachWindowShowsTheCostItsRuleGives) {
     makeSampleGoods("G1", "冰箱", 10, 25);
     const QString sup = makeSampleSupplier("甲"), cus = makeSampleCustomer("乙");
     const QString cj = bookDocument(DocKindId::Cgjh, sup, "2026-03-02", {{"G1", 10, 24}});
-    const QString ct = bookDocument(DocKindId::Cgth, sup, "2026-03-03", {{"G1", 2, 24}});
-    const QString xs = bookDocument(DocKindId::Spxs, cus, "2026-03-04", {{"G1", 2, 30}});
+    const QString ct = bookDocument(DocKindId::Cgth, sup, "2026-03-02", {{"G1", 2, 24}});
+    const QString xs = bookDocument(DocKindId::Spxs, cus, "2026-03-02", {{"G1", 2, 30}});
 
     auto* kc = open<TF_Kccx>();
     EXPECT_EQ(rowsOf(kc->cxGridView, {"g_sn", "g_kc", "g_pjjj", "g_hyj", "hsje"}), QStringList{"G1/16/24.56/392/392.96"});
