@@ -17,6 +17,9 @@
 #include <QMessageBox>
 #include "core/desktop.h"
 #include "core/dialogfit.h"
+#include "core/datagrid.h"
+#include "documents/linedialogs.h"
+#include <QScrollBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStyle>
@@ -109,7 +112,12 @@ TEST_F(gallery, RendersEveryWindow) {
         EXPECT_LE(size.width(), 1366);
         EXPECT_LE(size.height(), 768);
         EXPECT_GE(size.width(), 120);
-        const QStringList clipped = clippedControls(w) + clippedComboTexts(w);
+        QStringList clipped = clippedControls(w) + clippedComboTexts(w);
+        // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways.
+        if (qobject_cast<DocLinePicker*>(w))
+            for (DataGrid* g : w->findChildren<DataGrid*>())
+                if (g->isVisibleTo(w) && g->view()->horizontalScrollBar()->maximum() > 0)
+                    clipped << g->objectName() + QStringLiteral(" scrolls sideways");
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
         const QPixmap shot = w->grab();
         const QString path = dir + QLatin1Char('/') + g.className + QStringLiteral(".png");
