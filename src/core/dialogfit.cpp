@@ -1,6 +1,8 @@
 #include "core/dialogfit.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QTimer>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -21,7 +23,34 @@ void fitBoxTitle(QMessageBox* box) {
                   grid->columnCount());
 }
 
-void fitComboTexts(QWidget* dialog) {
-    for (QComboBox* c : dialog->findChildren<QComboBox*>()) c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+namespace {
+
+void fitNow(QWidget* dialog) {
+    for (QComboBox* c : dialog->findChildren<QComboBox*>()) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c->setMinimumWidth(c->sizeHint().width());  // the layout may not give a wider hint its room
+    }
     dialog->adjustSize();
+}
+
+// Qt's dialogs fill some boxes only when they are shown (the print dialog's printers): fitted again then.
+class FitOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show) {
+            auto* w = static_cast<QWidget*>(watched);
+            QTimer::singleShot(0, w, [w] { fitNow(w); });
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+}  // namespace
+
+void fitComboTexts(QWidget* dialog) {
+    fitNow(dialog);
+    dialog->installEventFilter(new FitOnShow(dialog));
 }
