@@ -20,7 +20,31 @@ namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
 
+// What the operator reads for the failures a file brings; the engine's English for the rest.
+QString plainReason(int code) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB: return QStringLiteral("不是数据库文件");
+    case SQLITE_CORRUPT: return QStringLiteral("数据库文件已损坏");
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开文件");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return QStringLiteral("没有访问该文件的权限");
+    case SQLITE_READONLY: return QStringLiteral("文件只读，不能写入");
+    case SQLITE_FULL: return QStringLiteral("磁盘空间不足");
+    case SQLITE_IOERR: return QStringLiteral("读写文件时出错");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("文件正被使用");
+    default: return {};
+    }
+}
+
+QString notADatabase(const QString& reason) {
+    if (reason == plainReason(SQLITE_NOTADB)) return QStringLiteral("所选文件不是数据库文件。");
+    return QStringLiteral("所选文件不是数据库文件（%1）。").arg(reason);
+}
+
 QString errText(sqlite3* h, int rc) {
+    const QString plain = plainReason(h && sqlite3_errcode(h) != SQLITE_OK ? sqlite3_errcode(h) : rc);
+    if (!plain.isEmpty()) return plain;
     if (h) {
         const QString m = QString::fromUtf8(sqlite3_errmsg(h));
         if (!m.isEmpty() && m != QLatin1String("not an error")) return m;
@@ -147,7 +171,7 @@ void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progres
     if (stepRc != SQLITE_DONE) {
         // The source's error is the telling one ("file is not a database", ...).
         QString m = errText(src, sqlite3_errcode(src));
-        if (m.isEmpty() || sqlite3_errcode(src) == SQLITE_OK) m = QString::fromUtf8(sqlite3_errstr(stepRc));
+        if (m.isEmpty() || sqlite3_errcode(src) == SQLITE_OK) m = errText(nullptr, stepRc);
         throw DbError(m);
     }
     if (finishRc != SQLITE_OK) throw DbError(errText(dst.handle(), finishRc));
@@ -213,7 +237,7 @@ bool validateAccountSetFile(const QString& path, QString* reason) {
     if (!db.handle()) return fail(QStringLiteral("无法打开所选文件：%1").arg(db.error()));
     QString v, err;
     if (!db.scalar("select count(*) from sqlite_master", &v, &err))
-        return fail(QStringLiteral("所选文件不是数据库文件（%1）。").arg(err));
+        return fail(notADatabase(err));
     // integrity_check, not quick_check: the latter of this SQLite reports false NULLs in the ledgers'
     // WITHOUT ROWID tables (a key column that is not the table's first).
     if (!db.scalar("pragma integrity_check", &v, &err) || v != QLatin1String("ok"))
@@ -237,7 +261,7 @@ QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath
                 if (progress) progress(p * 8 / 10);
             });
         } catch (const DbError& e) {
-            throw DbError(QStringLiteral("所选文件不是数据库文件（%1）。").arg(e.message()));
+            throw DbError(notADatabase(e.message()));
         }
     }
     QString reason;

@@ -317,6 +317,8 @@ void fillJsfsCombo(QComboBox* combo, const QString& kind) {
     combo->addItem(QStringLiteral("按实付款结算"), QStringLiteral("1"));
     if (kind == QLatin1String("cg")) combo->addItem(QStringLiteral("余款记入应付帐"), QStringLiteral("2"));
     if (kind == QLatin1String("xs")) combo->addItem(QStringLiteral("余款记入应收帐"), QStringLiteral("2"));
+    // Filled after the window was first shown: the box follows its longest entry.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 }
 
 // ---- Goods and goods classes ----------------------------------------------------------------

@@ -58,10 +58,15 @@ QString listReportLayout(const ListReport& list) {
         h += QStringLiteral("<th width=\"%1%\">%2</th>").arg(pct(c.width > 0 ? c.width : avg), reportEscape(c.caption));
     h += QStringLiteral("</tr></thead><tr data-band=\"detail\">");
     if (list.serialColumn) h += QStringLiteral("<td align=\"center\">{{序号}}</td>");
+    // Document numbers, codes and dates are read whole: they never break over two lines.
+    auto whole = [](const QString& field) {
+        const QString f = field.toLower();
+        return f.endsWith(QLatin1String("djh")) || f.endsWith(QLatin1String("_sn")) || f.endsWith(QLatin1String("rq"));
+    };
     for (const ReportColumn& c : list.columns) {
-        h += QStringLiteral("<td%1>{{%2%3}}</td>")
-                 .arg(numeric(c.format) ? QStringLiteral(" class=\"num\" align=\"right\"") : QString(),
-                      reportEscape(c.field), shapeOf(c.format));
+        QString attrs = numeric(c.format) ? QStringLiteral(" class=\"num\" align=\"right\"") : QString();
+        if (whole(c.field)) attrs += QStringLiteral(" style=\"white-space:nowrap;\"");
+        h += QStringLiteral("<td%1>{{%2%3}}</td>").arg(attrs, reportEscape(c.field), shapeOf(c.format));
     }
     h += QStringLiteral("</tr>");
     bool anySum = false;

@@ -1,6 +1,7 @@
 #include "core/prompts.h"
 
 #include "core/desktop.h"
+#include "core/dialogfit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -22,16 +23,17 @@ public:
         showBox(QMessageBox::Warning, title, text);
     }
     static void showBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
-        QMessageBox box(icon, title, text, QMessageBox::NoButton, dialogParent());
-        box.addButton(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        box.exec();
+        std::unique_ptr<QMessageBox> box(makeInfoBox(dialogParent(), icon, title, text));
+        box->exec();
     }
     bool confirm(const QString& title, const QString& text) override {
         std::unique_ptr<QMessageBox> box(makeQuestionBox(dialogParent(), title, text, false));
+        fitBoxTitle(box.get());
         return box->exec() != QMessageBox::No;
     }
     Answer ask(const QString& title, const QString& text) override {
         std::unique_ptr<QMessageBox> box(makeQuestionBox(dialogParent(), title, text, true));
+        fitBoxTitle(box.get());
         switch (box->exec()) {
         case QMessageBox::No: return Answer::No;
         case QMessageBox::Cancel: return Answer::Cancel;

@@ -1,5 +1,7 @@
 #include "core/report.h"
 
+#include "core/dialogfit.h"
+
 #include "core/appglobals.h"
 #include "core/dataquery.h"
 #include "core/dberror.h"
@@ -684,6 +686,7 @@ bool Report::print(QWidget* parent) const {
     printer.setPageLayout(pageLayoutFor(layout(), orientation()));
     QPrintDialog dlg(&printer, parent);
     dlg.setWindowTitle(QStringLiteral("打印"));
+    fitComboTexts(&dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
     printTo(&printer);
     return true;

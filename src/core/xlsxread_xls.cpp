@@ -5,6 +5,7 @@
 // child process: the child parses and sends the cells back through a pipe; a child that crashes, runs
 // out of memory or time gives the "not a valid workbook" message and the program goes on.
 #include "core/dberror.h"
+#include "core/xlsformulas.h"
 #include "core/xlsxread.h"
 
 #include <QDataStream>
@@ -94,10 +95,30 @@ QString cellText(const FreeXL_CellValue& v) {
     }
 }
 
+// The formula cells' last results, which freexl gives as empty cells. A workbook whose results cannot
+// be walked is refused: a formula is never taken for an empty cell.
+XlsFormulaSheets formulaResults(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) fail(path, QString());
+    const std::optional<XlsFormulaSheets> sheets = readXlsFormulaResults(f.readAll());
+    if (!sheets) fail(path, QStringLiteral("无法读取公式的结果"));
+    return *sheets;
+}
+
+// A formula cell whose result the file does not hold: the row cannot be read as the sheet shows it.
+[[noreturn]] void unreadableFormula(const QString& path, const WorkbookSheet& sheet, unsigned row, unsigned col) {
+    const QString caption = !sheet.rows.isEmpty() && int(col) < sheet.rows.first().size() ? sheet.rows.first().at(int(col))
+                                                                                          : QString();
+    const QString cell = caption.trimmed().isEmpty() ? QStringLiteral("第%1列").arg(col + 1) : caption.trimmed();
+    Q_UNUSED(path);
+    throw DbError(unreadableFormulaMessage(int(row) + 1, cell));
+}
+
 WorkbookData readXlsDirect(const QString& path, const WorkbookLimits& limits) {
     XlsHandle h(path, false);
     WorkbookData wb;
     const QStringList names = h.sheetNames(path);
+    const XlsFormulaSheets formulas = formulaResults(path);
     qint64 cells = 0, textBytes = 0;
     for (int i = 0; i < names.size(); ++i) {
         if (freexl_select_active_worksheet(h.get(), (unsigned short)i) != FREEXL_OK) fail(path, QString());
@@ -108,12 +129,24 @@ WorkbookData readXlsDirect(const QString& path, const WorkbookLimits& limits) {
             fail(path, QStringLiteral("工作表“%1”超出行列上限").arg(names[i]));
         WorkbookSheet sheet;
         sheet.name = names[i];
+        // The sheet's formulas: by name, else by position.
+        const QHash<quint64, XlsFormulaCell>* sheetFormulas = nullptr;
+        for (const XlsFormulaSheet& fs : formulas)
+            if (fs.name == names[i]) sheetFormulas = &fs.cells;
+        if (!sheetFormulas && i < formulas.size()) sheetFormulas = &formulas[i].cells;
         for (unsigned int r = 0; r < rows; ++r) {
             QStringList row;
             for (unsigned short c = 0; c < cols; ++c) {
                 FreeXL_CellValue v;
                 if (freexl_get_cell_value(h.get(), r, c, &v) != FREEXL_OK) fail(path, QString());
-                const QString t = cellText(v);
+                QString t = cellText(v);
+                if (t.isEmpty() && v.type == FREEXL_CELL_NULL && sheetFormulas) {
+                    const auto f = sheetFormulas->constFind(xlsCellKey(r, c));
+                    if (f != sheetFormulas->constEnd()) {
+                        if (!f->readable) unreadableFormula(path, r == 0 ? WorkbookSheet{} : sheet, r, c);
+                        t = f->text;
+                    }
+                }
                 if (t.isEmpty()) continue;
                 cells += c + 1 - row.size();
                 while (row.size() < c) row.append(QString());

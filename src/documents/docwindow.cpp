@@ -193,6 +193,14 @@ bool DocumentWindow::newDocumentHasLines() const {
     return q->isOpen() && !q->isEmpty();
 }
 
+bool DocumentWindow::kitMayReplaceLines() {
+    // Every line of the number goes, whoever entered it.
+    const bool lines = !getSqlValue(QStringLiteral("select g_sn from %1 where gl_djh=:d limit 1").arg(docKind(m_shape.kind).lineTable),
+                                    {{QStringLiteral("d"), number()}})
+                            .isEmpty();
+    return !lines || msgConfirm(QStringLiteral("当前单据中已有商品，套料出库将清除这些商品，是否继续？"));
+}
+
 void DocumentWindow::setLineButtons() {
     const bool rows = newDocumentHasLines();
     btnModi->setVisible(rows);

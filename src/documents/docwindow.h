@@ -385,6 +385,8 @@ public:
     void queryAudited();
     bool costRight() const;
     bool newDocumentHasLines() const;
+    // Before a kit replaces the lines of the new document: asks when it has lines; false: keep them.
+    bool kitMayReplaceLines();
     QString selectedPendingNumber() const;
     QString selectedPendingPartner() const;  // partner code of the selected unaudited document
 

@@ -168,6 +168,7 @@ void GoodsClassTree::createClass() {
         if (item->parent()) item->parent()->setExpanded(true);
         setCurrentItem(item);
         scrollToItem(item);
+        editItem(item, 0);  // the operator names it at once
     }
     Q_EMIT classCreated(cid);
 }

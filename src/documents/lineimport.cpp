@@ -1,6 +1,8 @@
 #include "documents/lineimport.h"
 #include "core/keytable.h"
 
+#include "core/xlsformulas.h"
+#include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -65,7 +67,7 @@ LineImportDialog::LineImportDialog(const LineImportShape& shape, QWidget* parent
                          p1);
     link->setObjectName(QStringLiteral("urlExcel"));
     connect(link, &QLabel::linkActivated, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(G.programDir + QStringLiteral("/模板文件/") + m_shape.templateFile));
+        openImportTemplate(m_shape.templateFile);
     });
     l1->addWidget(link);
     l1->addWidget(wrapped(QStringLiteral("2、点击“打开文件”按钮，浏览打开整理好的Excel数据文件，点击“下一步”按钮，进入下个操作步骤的面板。"), p1));
@@ -138,8 +140,8 @@ bool LineImportDialog::readWorkbook(const QString& path) {
     btnNext3->setEnabled(false);
     try {
         connectXls(path);
-    } catch (const DbError&) {
-        msgInfo(kNotExcel);
+    } catch (const DbError& e) {
+        msgInfo(workbookRefusal(e.message(), kNotExcel));
         return false;
     }
     // The first sheet, by position.

@@ -105,7 +105,8 @@ void DocLinePicker::build(const DocLineShape& shape) {
     m_shape = shape;
     setObjectName(m_shape.pickerObjectName);
     setWindowTitle(m_shape.pickerTitle);
-    setFixedSize(960, 560);
+    // Wide enough for every column of both grids (库存数, 总金额) without scrolling; within 1366.
+    setFixedSize(1240, 560);
     auto* lay = new QHBoxLayout(this);
 
     auto* left = new QGroupBox(QStringLiteral("查询商品列表"), this);
@@ -166,7 +167,7 @@ void DocLinePicker::build(const DocLineShape& shape) {
     classPage->setSizes({150, 400});
     cxPageControl1->addTab(classPage, QStringLiteral("商品列表"));
     lv->addWidget(cxPageControl1, 1);
-    lay->addWidget(left, 3);
+    lay->addWidget(left, 1);
 
     auto* right = new QGroupBox(QStringLiteral("所选商品"), this);
     auto* rv = new QVBoxLayout(right);
@@ -194,7 +195,7 @@ void DocLinePicker::build(const DocLineShape& shape) {
     btnCancel = namedButton(right, "btnCancel", QStringLiteral("取消(Esc)"));
     for (QPushButton* b : {btnModi, btnDel, btnOK, btnCancel}) bb->addWidget(b);
     rv->addLayout(bb);
-    lay->addWidget(right, 2);
+    lay->addWidget(right, 1);
 
     menuGoods = new QMenu(this);
     menuGoods->addAction(QStringLiteral("选中此商品(&V)"), this, [this] { guarded([this] { btnSeleClick(); }); });

@@ -1,6 +1,7 @@
 #include "inventory/kccx.h"
 #include "core/keytable.h"
 
+#include "core/gridtips.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -99,6 +100,12 @@ TF_Kccx::TF_Kccx(QWidget* parent) : QDialog(parent) {
         GridColumn(QStringLiteral("g_bz"), QStringLiteral("备注"), GridFormat::Text, 90),
     });
     cxGridView->setSumColumns({QStringLiteral("g_kc"), QStringLiteral("g_hyj"), QStringLiteral("hsje")});
+    // Two costs by two rules: the goods' average as the purchase-side audits keep it, and the ledger's
+    // running value (which the statistics show).
+    setColumnTips(cxGridView, {{QStringLiteral("g_pjjj"), QStringLiteral("商品成本均价：采购入库审核时移动加权计算，采购退货审核时按采购记录重算")},
+                               {QStringLiteral("g_hyj"), QStringLiteral("库存台帐的结存金额（与进销存明细表、销售毛利的成本一致）")},
+                               {QStringLiteral("g_jj"), QStringLiteral("商品的预设进价")},
+                               {QStringLiteral("hsje"), QStringLiteral("当前库存 × 成本价，可能与库存金额略有差异")}});
     // The typing filter searches these, the short code among them although it is not shown.
     cxGridView->setFilterFields({QStringLiteral("g_jm"), QStringLiteral("g_name"), QStringLiteral("g_sn"),
                                  QStringLiteral("gg_name"), QStringLiteral("dw_name"), QStringLiteral("color_name"),

@@ -1,6 +1,8 @@
 #include "inventory/kcpd_import.h"
 #include "core/keytable.h"
 
+#include "core/xlsformulas.h"
+#include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -147,6 +149,9 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
         if (sheets.isEmpty()) throw DbError(QStringLiteral("no sheet"));
         sheet = sheets.first();
         connectXls(path);
+    } catch (const DbError& e) {
+        msgInfo(workbookRefusal(e.message(), QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！")));
+        return false;
     } catch (const std::exception&) {
         msgInfo(QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！"));
         return false;
@@ -156,7 +161,8 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
     ex->setSql(QStringLiteral("select * from \"%1$\"").arg(QString(sheet).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
     ex->open();
 
-    m_rows = ex->recordCount();
+    const int sheetRows = ex->recordCount();
+    m_rows = 0;
     m_failures = 0;
     {
         DbTransaction tx;
@@ -169,7 +175,7 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
         have.open();
         for (have.first(); !have.eof(); have.next()) seen.insert(have.asString(QStringLiteral("g_sn")));
         const int cols = ex->fieldNames().size();
-        for (int r = 0; r < m_rows; ++r) {
+        for (int r = 0; r < sheetRows; ++r) {
             const auto cell = [&](int c) {
                 if (c >= cols) return QString();
                 const QVariant v = ex->valueAt(r, c);
@@ -177,6 +183,11 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
                 if (v.typeId() == QMetaType::Double) return numText(v.toDouble());
                 return v.toString().trimmed();
             };
+            // A blank row is no row, as in every other import.
+            bool blank = true;
+            for (int c = 0; c < cols && blank; ++c) blank = cell(c).isEmpty();
+            if (blank) continue;
+            ++m_rows;
             const QString qText = cell(0);
             const QString code = cell(1);
             QString status = QStringLiteral("0"), note = QStringLiteral("可顺利导入");
@@ -259,7 +270,6 @@ void TF_Kcpd_Import::btnImportClick() {
 }
 
 void TF_Kcpd_Import::urlExcelClick() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir(G.programDir).filePath(QStringLiteral("模板文件/库存盘点模板.xls"))));
+    openImportTemplate(QStringLiteral("库存盘点模板.xls"));
 }
 

@@ -235,7 +235,9 @@ void BackupWindowBase::btnPathClick() {
 }
 
 void BackupWindowBase::btnPath1Click() {
-    const QString f = chooseOpenFile(QStringLiteral("选择恢复文件"), QString(), QStringLiteral("备份文件 (*.DAT *.dat *.bak);;所有文件 (*)"));
+    // The backups are where this window writes them.
+    const QString f = chooseOpenFile(QStringLiteral("选择恢复文件"), tPath->text().trimmed(),
+                                     QStringLiteral("备份文件 (*.DAT *.dat *.bak);;所有文件 (*)"));
     if (!f.isEmpty()) tPath1->setText(f);
 }
 

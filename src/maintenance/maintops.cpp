@@ -230,6 +230,43 @@ const char* const kPresentDocuments =
     "union all select gl_djh from jxc_xsthd union all select gl_djh from jxc_scrkd "
     "union all select gl_djh from jxc_bmlyd union all select gl_djh from jxc_kcpd";
 
+// Per goods item, the rows at the head of its ledger that the settlement of :y folds (opening rows and
+// rows whose document is gone, audited up to the year; NULL and '' alike) become one opening row (empty
+// date, so it still leads) carrying the stock, average cost and value after the last of them, so every
+// figure after it stays as it was. A row kept (a document dated in the year but audited after it) ends
+// the head: folded rows after it stay in place until a later settlement, its running figures rest on them.
+void foldGoodsLedger(const QString& year) {
+    const QVariantMap y{{QStringLiteral("y"), year}};
+    const QString folds = QStringLiteral(
+        "(substr(coalesce(gl_chkrq,''),1,4)<=:y and coalesce(gl_djh,'') not in "
+        "(select gl_djh from (%1) p where gl_djh is not null))")
+                              .arg(QString::fromLatin1(kPresentDocuments));
+    execSql(QStringLiteral("drop table if exists yearend_fold"));
+    execSql(QStringLiteral("create temp table yearend_fold (g_sn varchar(32),id integer,rn integer,n integer,moves integer)"));
+    execSql(QStringLiteral(
+                "insert into yearend_fold (g_sn,id,rn,n,moves) select g_sn,id,"
+                "row_number() over (partition by g_sn order by gl_kdrq desc,id desc) as rn,"
+                "count(*) over (partition by g_sn) as n,"
+                "sum(case when gl_flag='qc' then 0 else 1 end) over (partition by g_sn) as moves "
+                "from (select g_sn,id,gl_kdrq,gl_flag,f,sum(1-f) over (partition by g_sn order by gl_kdrq,id "
+                "rows unbounded preceding) as kept from (select g_sn,id,gl_kdrq,gl_flag,"
+                "case when %1 then 1 else 0 end as f from jxc_goodslist) r) h where f=1 and kept=0")
+                .arg(folds),
+            y);
+    // A goods item whose head is its one opening row already has nothing to fold.
+    const QString in = QStringLiteral(
+        "exists (select 1 from yearend_fold f where f.g_sn=jxc_goodslist.g_sn and f.id=jxc_goodslist.id "
+        "and (f.n>1 or f.moves>0) and %1)");
+    execSql(QStringLiteral("delete from jxc_goodslist where ") + in.arg(QStringLiteral("f.rn>1")));
+    execSql(QStringLiteral(
+                "update jxc_goodslist set gl_flag='qc',gl_djh='',gl_kdrq='',gl_dj=gl_pjjj,gl_sl=gl_kc,gl_zje=gl_kczje,"
+                "gl_lr=0,gl_sqsl=0,gl_sqje=0,gl_sysl=gl_kc,gl_checker='',gl_chkrq='',u_name='',a_name=:admin,"
+                "ck_sn='',ck_name='',ghs_sn='',ghs_name='',gl_note='期初数',t_ph=:note,t_zp='' where ") +
+                in.arg(QStringLiteral("f.rn=1")),
+            {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("note"), year + QStringLiteral("年结转")}});
+    execSql(QStringLiteral("drop table yearend_fold"));
+}
+
 }  // namespace
 
 bool yearSettled(const QString& year) {
@@ -301,17 +338,9 @@ QString settleYear(const QString& year) {
         execSql(QStringLiteral("delete from %1 where %2").arg(head, cond), y);
     }
 
-    // 3. Opening stock rows: each goods keeps its latest one; document rows stay, the running figures
-    //    of every goods item rest on them.
-    const QString qcYear = QStringLiteral("substr(coalesce(%1.gl_chkrq,''),1,4)");
-    execSql(QStringLiteral(
-                "delete from jxc_goodslist where gl_flag='qc' and %1<=:y and ("
-                " exists (select 1 from jxc_goodslist b where b.g_sn=jxc_goodslist.g_sn and b.gl_flag='qc' and %2>:y)"
-                " or exists (select 1 from jxc_goodslist b where b.g_sn=jxc_goodslist.g_sn and b.gl_flag='qc' and %2<=:y"
-                "  and (coalesce(b.gl_chkrq,'')>coalesce(jxc_goodslist.gl_chkrq,'')"
-                "   or (coalesce(b.gl_chkrq,'')=coalesce(jxc_goodslist.gl_chkrq,'') and b.id>jxc_goodslist.id))))")
-                .arg(qcYear.arg(QStringLiteral("jxc_goodslist")), qcYear.arg(QStringLiteral("b"))),
-            y);
+    // 3. The stock ledger: each goods item's rows of the settled documents and its opening rows become
+    //    one opening row with the stock and value they leave.
+    foldGoodsLedger(year);
 
     // 4. Partner accounts: the rows up to the year, except those of documents still present, become one
     //    opening row per account with their sum, so every balance stays what it was.

@@ -1,5 +1,7 @@
 #include "mainwindow/startup.h"
 
+#include "core/popupkeys.h"
+#include "core/qtwords.h"
 #include "core/appglobals.h"
 #include "core/buildinfo.h"
 #include "core/desktop.h"
@@ -188,7 +190,22 @@ static void applyLook(QApplication& app) {
     app.setFont(f);
 }
 
+void bringToFront(QWidget* main) {
+    // showNormal() would also take back a maximized state: only the minimized flag goes.
+    if (main->isMinimized() || !main->isVisible()) {
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+        main->show();
+    }
+    main->raise();
+    main->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 int runApplication(int argc, char** argv) {
+    useChineseDates();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("jxc"));
     const QString home = resolveProgramDir(app.arguments(), QCoreApplication::applicationDirPath());
@@ -203,6 +220,8 @@ int runApplication(int argc, char** argv) {
 
     installChineseTranslations(app);
     installHelpKey(app);
+    installPopupKeyGuard(app);
+    installMissingQtWords(app);
     applyLook(app);
     copyShippedResources(shippedResourcesDir(QCoreApplication::applicationDirPath()), home);
     {
@@ -223,15 +242,7 @@ int runApplication(int argc, char** argv) {
         delete main;
         return 1;
     }
-    instance.listen([main] {
-        if (main->isMinimized()) main->showNormal();
-        main->raise();
-        main->activateWindow();
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->raise();
-            modal->activateWindow();
-        }
-    });
+    instance.listen([main] { bringToFront(main); });
     main->startSession();
     const int rc = app.exec();
     destroyForms();

@@ -32,6 +32,10 @@ private:
     class QLocalServer* m_server = nullptr;
 };
 
+// Brings the running copy's main window (and its open modal window) to the front when a second copy
+// starts: a minimized window comes back as it was, maximized when it was maximized.
+void bringToFront(QWidget* main);
+
 // Copies what the program ships (shippedResourceNames: readme.htm, help/, report/, 模板文件/, skinfiles/, picture/, …)
 // from `installedDir` into the program folder where it is missing; a file already there is never replaced.
 void copyShippedResources(const QString& installedDir, const QString& programDir);

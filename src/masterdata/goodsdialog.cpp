@@ -239,7 +239,7 @@ GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
                           GridColumn(QStringLiteral("gg_name"), QStringLiteral("规格型号"), GridFormat::Text, 120),
                           GridColumn(QStringLiteral("pl_sl"), QStringLiteral("数量"), GridFormat::Quantity, 80)});
     cxGridPl->setSumColumns({QStringLiteral("pl_sl")});
-    cxGridPl->setFixedHeight(170);
+    cxGridPl->setFixedHeight(140);  // the dialog with its ingredients stays within a 768-pixel screen
     pl->addWidget(cxGridPl);
     main->addWidget(RzGroupBox_Pl);
 

@@ -1,5 +1,7 @@
 #include "masterdata/mappedimport.h"
 
+#include "core/xlsformulas.h"
+#include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -29,6 +31,7 @@
 namespace {
 const QString kNotExcel = QStringLiteral("您没有安装Excel或导入文件不是Excel，不能进行导入操作！");
 const QString kNoData = QStringLiteral("模板中没有数据，不能进行导入操作！");
+const QString kNoCaptions = QStringLiteral("第一行应为列标题，请使用软件提供的模板");
 const QString kCancelled = QStringLiteral("导入已取消，没有导入任何数据！");
 
 // The list's status symbols: waiting, imported, failed.
@@ -158,7 +161,7 @@ void MappedImportDialog::FormActivate() {
 }
 
 void MappedImportDialog::openTemplate() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(G.programDir + QStringLiteral("/模板文件/") + m_shape.templateFile));
+    openImportTemplate(m_shape.templateFile);
 }
 
 bool MappedImportDialog::readSheet(const QString& path, QStringList& captions, QVector<QStringList>& rows) {
@@ -166,8 +169,8 @@ bool MappedImportDialog::readSheet(const QString& path, QStringList& captions, Q
     const QString sheet = QFileInfo(path).completeBaseName();
     try {
         connectXls(path);
-    } catch (const DbError&) {
-        msgInfo(kNotExcel);
+    } catch (const DbError& e) {
+        msgInfo(workbookRefusal(e.message(), kNotExcel));
         return false;
     }
     bool ok = false;
@@ -203,8 +206,10 @@ bool MappedImportDialog::openWorkbook(const QString& path) {
     // Another workbook replaces the mapping of the one before.
     DbTransaction tx;
     execSql(QStringLiteral("delete from jxc_importchk"));
+    int known = 0;
     for (const QString& caption : captions) {
         const QString target = getImportFieldId(caption, m_shape.table);
+        if (!target.isEmpty()) ++known;
         execSql(QStringLiteral("insert into jxc_importchk (i_fieldid,i_excelfield,i_sele,i_image) values (:f,:c,:s,0)"),
                 {{QStringLiteral("f"), target}, {QStringLiteral("c"), caption}, {QStringLiteral("s"), target.isEmpty() ? 0 : 1}});
     }
@@ -213,6 +218,8 @@ bool MappedImportDialog::openWorkbook(const QString& path) {
     lblMapTitle->setText(QStringLiteral("请选择要导入的字段（共%1个字段）").arg(captions.size()));
     reloadMapGrid();
     btnNextMap->setEnabled(true);
+    // A title row above the captions (or no captions at all): not one caption is known.
+    if (known == 0 && !rows.isEmpty()) msgInfo(kNoCaptions);
     return true;
 }
 
@@ -308,32 +315,34 @@ void MappedImportDialog::buildList() {
 void MappedImportDialog::refreshPreview() {
     // Each selected row shows the refusal it will meet, the rows above it imported as far as they can be.
     SqlRun run;
-    SqlStmt q = run.prepare(QStringLiteral("select id,id_sele,id_image,id_status from jxc_importdata order by id"));
+    SqlStmt q = run.prepare(QStringLiteral("select id,id_sele,id_image,id_status,id_exceldata from jxc_importdata order by id"));
     struct Shown {
         qint64 id;
         bool selected;
         int image;
-        QString status;
+        QString status, text;
     };
     QVector<Shown> shown;
-    while (q.next()) shown.append({q.int64(0), q.int64(1) != 0, int(q.int64(2)), q.text(3)});
+    while (q.next()) shown.append({q.int64(0), q.int64(1) != 0, int(q.int64(2)), q.text(3), q.text(4)});
     q.reset();
     QSet<QString> known = existingKeys();
     known.reserve(known.size() + 2 * m_list.size());
+    beginPlan();
     DbTransaction tx;
-    // Only the rows whose refusal changes are written.
-    SqlStmt update = run.prepare(QStringLiteral("update jxc_importdata set id_status=?1,id_image=?2 where id=?3"));
+    // Only the rows whose refusal or text changes are written.
+    SqlStmt update = run.prepare(QStringLiteral("update jxc_importdata set id_status=?1,id_image=?2,id_exceldata=?3 where id=?4"));
     for (int k = 0; k < shown.size() && k < m_list.size(); ++k) {
         const Shown& row = shown.at(k);
         if (row.image == 2) continue;  // already imported
         QString why;
-        if (row.selected) {
-            why = refusal(m_list.at(k), known);
-            if (why.isEmpty())
-                for (const QString& key : keys(m_list.at(k))) known.insert(key);
-        }
+        MappedRow planned = m_list.at(k);
+        if (row.selected) why = refusal(planned, known);
+        const bool imported = row.selected && why.isEmpty();
+        const QString text = plannedText(planned, imported, known);
+        if (imported)
+            for (const QString& key : keys(planned)) known.insert(key);
         const int image = why.isEmpty() ? 1 : 3;
-        if (why != row.status || image != row.image) update.bind(why, image, row.id).exec();
+        if (why != row.status || image != row.image || text != row.text) update.bind(why, image, text, row.id).exec();
     }
     tx.commit();
     reloadListGrid();
@@ -379,7 +388,8 @@ void MappedImportDialog::setRowSelected(int listRow, bool on) {
 
 void MappedImportDialog::runImport() {
     if (m_list.isEmpty()) {
-        msgInfo(kNoData);
+        // Rows, but none found: the column of the name was not recognised in the first row.
+        msgInfo(!m_rows.isEmpty() && !mapped(m_shape.nameField) ? kNoCaptions : kNoData);
         return;
     }
     beforeImport();

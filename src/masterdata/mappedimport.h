@@ -77,6 +77,15 @@ protected:
     virtual QString importRow(MappedRow& row, const QSet<QString>& known) = 0;
     virtual void beforeImport() {}
     virtual void afterImport() {}  // also after a cancel or a failure
+    // The preview's list text of a row: what the import will store for it (`imported`: the row will be
+    // imported, its keys not yet in `known`). beginPlan starts a preview.
+    virtual void beginPlan() {}
+    virtual QString plannedText(MappedRow& row, bool imported, const QSet<QString>& known) {
+        Q_UNUSED(imported);
+        Q_UNUSED(known);
+        return row.listText;
+    }
+    void openTemplate();
     QWidget* mapPage;
     QWidget* listPage;
     QWidget* listOptions;  // room for the goods window's check boxes
@@ -93,7 +102,6 @@ private:
     void reloadListGrid();
     bool readSheet(const QString& path, QStringList& captions, QVector<QStringList>& rows);
     void readMapping();
-    void openTemplate();
 };
 
 // The trimmed text of a number cell as a value: false when it is not a finite number.

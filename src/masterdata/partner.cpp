@@ -103,17 +103,19 @@ void resolveLevel(const PartnerValues& v, QString& ktSn, QString& ktName) {
 
 QVariantMap commonParams(const PartnerSide& kind, const PartnerValues& v) {
     const QString name = v.name.trimmed();
-    QString note = safeSqlText(v.note.trimmed());
+    const auto full = [&](const QString& t) { return v.asIs ? t : safeSqlText(t); };
+    const auto lite = [&](const QString& t) { return v.asIs ? t : safeSqlTextLite(t); };
+    QString note = full(v.note.trimmed());
     if (note.size() > kind.noteMaxLength) note = note.left(kind.noteMaxLength);
     const auto fit = [&](const char* col, const QString& text) {
         return fitToColumn(kind.table, kind.col(QString::fromLatin1(col)), text);
     };
     return {
-        {"name", fit("name", safeSqlTextLite(name))},
-        {"jm", fit("jm", safeSqlTextLite(getPyjm(name)))},
-        {"lxr", fit("lxr", safeSqlText(v.lxr.trimmed()))},
-        {"tele", fit("tele", safeSqlText(v.tele.trimmed()))},
-        {"address", fit("address", safeSqlText(v.address.trimmed()))},
+        {"name", fit("name", lite(name))},
+        {"jm", fit("jm", lite(getPyjm(name)))},
+        {"lxr", fit("lxr", full(v.lxr.trimmed()))},
+        {"tele", fit("tele", full(v.tele.trimmed()))},
+        {"address", fit("address", full(v.address.trimmed()))},
         {"note", fit("note", note)},
         {"zname", v.zone.trimmed()},
         {"isdefault", v.isDefault ? 1 : 0},

@@ -55,6 +55,8 @@ struct PartnerValues {
     QString zone;
     bool isDefault = false;
     bool forbid = false;
+    // The import stores the trimmed cells as they are; the dialogs store their texts escaped.
+    bool asIs = false;
 };
 
 // Adds a partner with its opening-balance row in jxc_ysyfk, in one transaction. Returns the refusal

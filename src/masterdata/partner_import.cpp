@@ -45,7 +45,7 @@ QVector<MappedRow> PartnerImportDialog::candidates() {
 }
 
 QString PartnerImportDialog::storedName(const MappedRow& row) const {
-    return safeSqlTextLite(cell(row.sheetRow, m_side.nameCol()).left(64));
+    return cell(row.sheetRow, m_side.nameCol()).left(64);
 }
 
 QSet<QString> PartnerImportDialog::existingKeys() const {
@@ -61,15 +61,24 @@ QSet<QString> PartnerImportDialog::existingKeys() const {
 QString PartnerImportDialog::refusal(const MappedRow& row, const QSet<QString>& known) const {
     const QString noun = m_side.hasLevels ? QStringLiteral("客户") : QStringLiteral("供货商");
     if (cell(row.sheetRow, m_side.nameCol()).isEmpty()) return QStringLiteral("导入失败,%1名称不能为空!").arg(noun);
-    return known.contains(storedName(row).toLower()) ? QStringLiteral("导入失败,%1已经存在!").arg(noun) : QString();
+    for (const QString& key : keys(row))
+        if (known.contains(key)) return QStringLiteral("导入失败,%1已经存在!").arg(noun);
+    return {};
 }
 
-QStringList PartnerImportDialog::keys(const MappedRow& row) const { return {storedName(row).toLower()}; }
+// The name as the sheet holds it, and as the add dialog would have stored it (a partner typed by hand
+// is the same partner).
+QStringList PartnerImportDialog::keys(const MappedRow& row) const {
+    const QString name = storedName(row).toLower();
+    const QString typed = safeSqlTextLite(name);
+    return typed == name ? QStringList{name} : QStringList{name, typed};
+}
 
 QString PartnerImportDialog::importRow(MappedRow& row, const QSet<QString>&) {
     const int r = row.sheetRow;
     const QString p = m_side.prefix;
     PartnerValues v;
+    v.asIs = true;
     v.name = cell(r, m_side.nameCol()).left(64);
     v.lxr = cell(r, p + QStringLiteral("_lxr")).left(16);
     v.tele = cell(r, p + QStringLiteral("_tele")).left(32);

@@ -378,7 +378,9 @@ void TF_Spxxgl::btnDelClick() {
 
 void TF_Spxxgl::btnAdd2Click() {
     guarded([&] {
-        openChild(form<TF_Spxxgl_Add>());
+        auto* add = form<TF_Spxxgl_Add>();
+        add->presetClassCid = DBTreeView->currentItem() && DBTreeView->selectedPid() != 0 ? DBTreeView->selectedCid() : -1;
+        openChild(add);
         G.GoodsAddCaller.clear();
         openGoods();
     });

@@ -1,5 +1,7 @@
 #include "masterdata/spxxgl_add.h"
 
+#include <utility>
+
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -45,6 +47,9 @@ void TF_Spxxgl_Add::FormActivate() {
     openPlxx(QStringLiteral("-1"), true);
     setValue();
     applyFormats();
+    // Opened from the catalogue on a class: the goods go into that class.
+    const int preset = std::exchange(presetClassCid, -1);
+    if (preset >= 0 && DBTreeView->selectCid(preset)) setGoodsSN();
     g_name->setFocus();
 }
 

@@ -8,6 +8,10 @@ class TF_Spxxgl_Add : public GoodsDialogBase {
 public:
     explicit TF_Spxxgl_Add(QWidget* parent = nullptr);
 
+    // The class the catalogue has selected, taken as the new goods' class on the next activation
+    // (-1: none; the root is no class).
+    int presetClassCid = -1;
+
 public Q_SLOTS:
     void FormActivate() override;
     bool saveValue() override;

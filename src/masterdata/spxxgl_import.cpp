@@ -53,6 +53,8 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget* parent)
                                            "4、在列表中查看每行数据的导入状态，取消不需要导入的行，然后导入。"),
                             introPage);
     text->setWordWrap(true);
+    text->setObjectName(QStringLiteral("urlExcelIntro"));
+    connect(text, &QLabel::linkActivated, this, [this] { guarded([this] { openTemplate(); }); });
     il->addWidget(text);
     il->addStretch();
     QList<QPushButton*> ib;
@@ -215,6 +217,18 @@ void TF_Spxxgl_Import::beforeImport() {
 }
 
 void TF_Spxxgl_Import::afterImport() { m_writer.reset(); }
+
+void TF_Spxxgl_Import::beginPlan() { m_planCode = getNewGoodsSn(m_gcCid).toLongLong(); }
+
+// Numbered codes as the import gives them: one per imported row, in order, passing over codes in use.
+QString TF_Spxxgl_Import::plannedText(MappedRow& row, bool imported, const QSet<QString>& known) {
+    if (!cbAutoSn->isChecked()) return row.listText;
+    const QString name = cellAt(row.sheetRow, m_cols.name);
+    if (!imported) return QStringLiteral("[]") + name;
+    while (known.contains(QStringLiteral("sn:") + QString::number(m_planCode))) ++m_planCode;
+    row.code = QString::number(m_planCode++);
+    return QLatin1Char('[') + row.code + QLatin1Char(']') + name;
+}
 
 QString TF_Spxxgl_Import::importRow(MappedRow& row, const QSet<QString>& known) {
     const int r = row.sheetRow;

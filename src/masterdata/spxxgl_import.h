@@ -33,6 +33,8 @@ protected:
     QStringList keys(const MappedRow& row) const override;
     QString importRow(MappedRow& row, const QSet<QString>& known) override;
     void beforeImport() override;
+    void beginPlan() override;
+    QString plannedText(MappedRow& row, bool imported, const QSet<QString>& known) override;
     void afterImport() override;
 
 private:
@@ -41,6 +43,7 @@ private:
     DataQuery* m_classQuery;
     QString m_gcCid, m_gcSn;
     qlonglong m_nextCode = 0;
+    qlonglong m_planCode = 0;  // the preview's next numbered code
     std::unique_ptr<GoodsWriter> m_writer;
     QSet<QString> m_dictionaries;  // "table:text" of the unit, model and colour texts held
     struct Columns {  // sheet columns of the target columns (-1 none), taken when the list is built

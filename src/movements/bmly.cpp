@@ -82,7 +82,7 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
 }
 
 void DepartmentWindow::kitRequisition() {
-    if (m_return) return;
+    if (m_return || !kitMayReplaceLines()) return;
     G.FormMode = QStringLiteral("bmly");
     G.PassResult.clear();
     auto* kit = form<TF_Spxs_Clsele>();

@@ -104,7 +104,13 @@ TF_Cgth::TF_Cgth(QWidget* parent) : DocumentWindow(parent) {
     build(s);
     keyTable(this)
         ->replace(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearch3Click(); return true; })
-        .replace(Qt::Key_F5, QStringLiteral("保存单据"), [this] { btnOKClick(); return true; })
+        .replace(Qt::Key_F5, QStringLiteral("保存单据（供货商面板打开时：确定）"),
+                 [this] {
+                     // The panel's button carries F5 while it is shown.
+                     if (!RzPanelGhs->isHidden()) btnGhsOKClick();
+                     else btnOKClick();
+                     return true;
+                 })
         .replace(Qt::Key_F9, QStringLiteral("修改所选供货商"), [this] { btnGhsModiClick(); return true; })
         .replace(Qt::Key_Escape, QStringLiteral("关闭供货商面板，没有面板时关闭窗口"), [this] {
             if (!RzPanelGhs->isHidden()) RzPanelGhs->hide();

@@ -45,6 +45,7 @@ DocLineShape saleLineShape(bool gift) {
     s.pricesAreCosts = false;
     s.priceCaption = QStringLiteral("参考售价：");
     s.lastPrice = false;
+    s.basketPriceCaption = QStringLiteral("单价");  // a selling price, not a purchase price
     s.rateColumn = QStringLiteral("ls_dzl");
     s.rateFormat = gift ? QStringLiteral("0.0") : QStringLiteral("0.0000");
     s.giftMarker = gift ? QStringLiteral("(赠品)") : QString();

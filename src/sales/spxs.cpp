@@ -192,6 +192,7 @@ void TF_Spxs::barcodeEntry() {
 }
 
 void TF_Spxs::kitOutbound() {
+    if (!kitMayReplaceLines()) return;
     G.FormMode = QStringLiteral("spxs");
     G.PassResult.clear();
     auto* picker = form<TF_Spxs_Clsele>();

@@ -1,5 +1,6 @@
 #include "statistics/jxc.h"
 
+#include "core/gridtips.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -241,11 +242,14 @@ void TF_Jxchz::afterQuery() {
 
 void TF_Jxchz::preparePrint(Report& report) const {
     report.setList(landscapeList(QStringLiteral("进销存汇总表"), this,
-                                 {{QStringLiteral("gc_name"), QStringLiteral("商品类别"), 10},
-                                  {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 10},
-                                  {QStringLiteral("g_name"), QStringLiteral("商品名称"), 16},
-                                  {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 10},
-                                  {QStringLiteral("dw_name"), QStringLiteral("单位"), 5},
+                                 {{QStringLiteral("gc_name"), QStringLiteral("商品类别"), 9},
+                                  {QStringLiteral("g_sn"), QStringLiteral("商品编号"), 9},
+                                  {QStringLiteral("g_name"), QStringLiteral("商品名称"), 14},
+                                  {QStringLiteral("gg_name"), QStringLiteral("规格型号"), 8},
+                                  {QStringLiteral("dw_name"), QStringLiteral("单位"), 4},
+                                  // What the window shows: the balance brought forward too.
+                                  {QStringLiteral("gl_kc"), QStringLiteral("上期结存数量"), 8, F::Quantity, true},
+                                  {QStringLiteral("gl_kczje"), QStringLiteral("上期结存金额"), 9, F::Money, true},
                                   {QStringLiteral("rksl"), QStringLiteral("本期入库数量"), 8, F::Quantity, true},
                                   {QStringLiteral("rkzje"), QStringLiteral("本期入库金额"), 9, F::Money, true},
                                   {QStringLiteral("cksl"), QStringLiteral("本期出库数量"), 8, F::Quantity, true},
@@ -290,6 +294,8 @@ TF_Jxcmx::TF_Jxcmx(QWidget* parent)
                        {QStringLiteral("其他信息"),
                         {"gl_checker", "gl_chkrq", "a_name", "ghs_name", "gg_name", "color_name", "dnote", "t_ph"}}});
     cxGrid1->setSumColumns({"rksl", "rkje", "cksl", "ckje"});
+    setColumnTips(cxGrid1, {{QStringLiteral("gl_pjjj"), QStringLiteral("库存台帐的结存单价（移动加权平均成本），不是库存查询的成本价")},
+                            {QStringLiteral("gl_kczje"), QStringLiteral("库存台帐的结存金额：结存数量 × 结存单价")}});
     m_main->addWidget(cxGrid1, 1);
     cxGrid1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = new QMenu(this);

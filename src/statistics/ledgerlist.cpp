@@ -2,6 +2,7 @@
 #include "core/keytable.h"
 
 #include "books/docengine.h"
+#include "core/gridtips.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/docui.h"
@@ -114,6 +115,9 @@ LedgerListWindow::LedgerListWindow(const LedgerListShape& shape, QWidget* parent
     cxGrid1View->setQuery(Q("Q_Rktj"));
     cxGrid1View->setColumns(shape.columns);
     cxGrid1View->setSumColumns(shape.sumColumns);
+    if (shape.profit)
+        setColumnTips(cxGrid1View, {{QStringLiteral("gl_pjjj"), QStringLiteral("库存台帐记录的该笔销售时的结存单价（移动加权平均成本）")},
+                                    {QStringLiteral("glcbj"), QStringLiteral("数量 × 成本价")}});
     cxGrid1View->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     gridMenu = new QMenu(this);
     connect(gridMenu->addAction(QStringLiteral("复制单据号(&Z)")), &QAction::triggered, this, &LedgerListWindow::copyDjh);

@@ -183,3 +183,21 @@ TEST(SingleInstanceLock, SecondStartRaisesTheRunningCopy) {
     for (int i = 0; i < 50 && raised == 0; ++i) QTest::qWait(20);
     EXPECT_EQ(raised, 1);
 }
+
+// The window brought to the front keeps its size: a maximized window minimized to the task bar comes
+// back maximized, a normal one normal.
+TEST(SingleInstanceLock, BroughtToFrontAsItWas) {
+    ensureApp();
+    for (bool maximized : {true, false}) {
+        QWidget w;
+        maximized ? w.showMaximized() : w.show();
+        QCoreApplication::processEvents();
+        w.setWindowState(w.windowState() | Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        bringToFront(&w);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.isMinimized());
+        EXPECT_EQ(w.isMaximized(), maximized);
+        EXPECT_TRUE(w.isVisible());
+    }
+}

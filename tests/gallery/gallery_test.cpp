@@ -17,6 +17,14 @@
 #include <QMessageBox>
 #include "core/desktop.h"
 #include "core/helpwindow.h"
+#include "core/dialogfit.h"
+#include "core/datagrid.h"
+#include "documents/linedialogs.h"
+#include <QScrollBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include "masterdata/goodsdialog.h"
 #include "masterdata/spxxgl_add.h"
 #include "purchasing/cgjh.h"
@@ -54,6 +62,39 @@ QStringList clippedControls(QWidget* window) {
     return out;
 }
 
+// Drop-down boxes whose shown text is cut, or whose open list cuts an entry.
+QStringList clippedComboTexts(QWidget* window) {
+    QStringList out;
+    for (QComboBox* c : window->findChildren<QComboBox*>()) {
+        if (!c->isVisibleTo(window) || c->count() == 0) continue;
+        bool inGrid = false;
+        for (QWidget* p = c->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(p)) inGrid = true;
+        if (inGrid) continue;
+        const QString name = c->objectName().isEmpty() ? QString::fromLatin1(c->metaObject()->className()) : c->objectName();
+        if (!c->isEditable()) {
+            QStyleOptionComboBox opt;
+            opt.initFrom(c);
+            opt.frame = c->hasFrame();
+            const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+            if (c->fontMetrics().horizontalAdvance(c->currentText()) > field.width())
+                out << QStringLiteral("%1 shows “%2” cut").arg(name, c->currentText());
+        }
+        c->showPopup();
+        QCoreApplication::processEvents();
+        QAbstractItemView* v = c->view();
+        for (int i = 0; i < c->count(); ++i) {
+            const int need = v->fontMetrics().horizontalAdvance(c->itemText(i)) + 6;
+            if (need > v->viewport()->width()) {
+                out << QStringLiteral("%1 lists “%2” cut").arg(name, c->itemText(i));
+                break;
+            }
+        }
+        c->hidePopup();
+    }
+    return out;
+}
+
 // Named in lower case so that `ctest -R gallery` (case-sensitive) selects it.
 class gallery : public AppFixture {};
 
@@ -72,7 +113,12 @@ TEST_F(gallery, RendersEveryWindow) {
         EXPECT_LE(size.width(), 1366);
         EXPECT_LE(size.height(), 768);
         EXPECT_GE(size.width(), 120);
-        const QStringList clipped = clippedControls(w);
+        QStringList clipped = clippedControls(w) + clippedComboTexts(w);
+        // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways.
+        if (qobject_cast<DocLinePicker*>(w))
+            for (DataGrid* g : w->findChildren<DataGrid*>())
+                if (g->isVisibleTo(w) && g->view()->horizontalScrollBar()->maximum() > 0)
+                    clipped << g->objectName() + QStringLiteral(" scrolls sideways");
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
         const QPixmap shot = w->grab();
         const QString path = dir + QLatin1Char('/') + g.className + QStringLiteral(".png");
@@ -118,6 +164,8 @@ TEST_F(gallery, ClassPickerFitsShortGoodsDialogs) {
 // Qt's own texts and the program's questions are Chinese.
 TEST_F(gallery, StandardTextsAreChinese) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    // Words Qt's own translation leaves in English: the file dialog's type of a folder.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
     std::unique_ptr<QMessageBox> box(makeQuestionBox(nullptr, QStringLiteral("信息提醒"), QStringLiteral("是否保存？"), true));
     QStringList texts;
     for (QAbstractButton* b : box->buttons()) texts << b->text();
@@ -156,4 +204,51 @@ TEST_F(gallery, F1OpensHelpFromADocumentWindow) {
     w->hide();
 }
 
+// Message boxes are wide enough for their title bar ("系统提示", not "系…"), whatever their text.
+TEST_F(gallery, MessageBoxesShowTheirTitleWhole) {
+    std::unique_ptr<QMessageBox> info(makeInfoBox(nullptr, QMessageBox::Information, QStringLiteral("系统提示"), QStringLiteral("完成！")));
+    std::unique_ptr<QMessageBox> ask(makeQuestionBox(nullptr, QStringLiteral("信息提醒"), QStringLiteral("是否？"), false));
+    fitBoxTitle(ask.get());
+    for (QMessageBox* b : {info.get(), ask.get()}) {
+        b->show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->windowTitle()) + 150) << b->windowTitle().toStdString();
+        b->hide();
+    }
+}
+
+// Qt's print dialog shows its printer names whole ("打印到文件(PDF)").
+TEST_F(gallery, PrintDialogShowsItsTextsWhole) {
+    QPrinter printer;
+    QPrintDialog dlg(&printer);
+    fitComboTexts(&dlg);
+    dlg.show();
+    QCoreApplication::processEvents();
+    const QStringList clipped = clippedComboTexts(&dlg);
+    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
+    dlg.hide();
+}
+
+// The goods dialogs at their largest, the ingredient group shown, fit a 768-pixel screen with a title
+// bar, and show every control.
+TEST_F(gallery, GoodsDialogsWithIngredientsFitTheScreen) {
+    for (GoodsDialogBase* d : {static_cast<GoodsDialogBase*>(form<TF_Spxxgl_Add>()),
+                               static_cast<GoodsDialogBase*>(form<TF_Cgjh_Goods_Add>())}) {
+        SCOPED_TRACE(d->metaObject()->className());
+        d->show();
+        activateForm(d);
+        d->chkTssp->setChecked(true);
+        d->chkTsspClick();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(d->RzGroupBox_Pl->isVisible());
+        EXPECT_LE(d->frameGeometry().height() + 32, 768);
+        const QStringList clipped = clippedControls(d);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
+        d->chkTssp->setChecked(false);
+        d->chkTsspClick();
+        d->hide();
+    }
+}
+
 }  // namespace
+

@@ -11,6 +11,7 @@
 #include "support/workbooks.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QFile>
 #include <QPushButton>
 #include <QTableWidget>
@@ -122,18 +123,21 @@ TEST_F(MappedImport, GoodsFromAnXlsWorkbook) {
     EXPECT_EQ(count("jxc_dw", "dw_name='箱'"), 1);
 }
 
+// The list shows the codes the goods will get: consecutive, one per row to be imported; a row taken out
+// of the import shows none, and the rows below it move up.
 TEST_F(MappedImport, AutomaticCodesListOneCodePerSheetRowAndGoodsGetConsecutiveCodes) {
     auto* w = goodsWindow(true);
     ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("工具.xlsx"), "工具",
                                               {{"商品名称", "备注"}, {"扳手", E}, {E, "无名"}, {"钳子", E}, {"锤子", E}})));
     w->btnNextMap->click();
-    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[20000003]钳子", "[20000004]锤子"}));
+    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[20000002]钳子", "[20000003]锤子"}));
     w->setRowSelected(1, false);
+    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[]钳子", "[20000002]锤子"}));
     w->btnImport->click();
     EXPECT_EQ(msgs.lastText(), done(3, 2, 0, 1));
     EXPECT_EQ(value("select group_concat(g_sn||g_name,',') from (select * from jxc_goods where gc_cid=2 and g_sn<>'00000000' order by g_sn)"),
               "20000001扳手,20000002锤子");
-    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[20000003]钳子", "[20000002]锤子"}));
+    EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[]钳子", "[20000002]锤子"}));
     // Without a default supplier the opening row is written all the same.
     EXPECT_EQ(count("jxc_goodslist", "gl_flag='qc' and g_sn in ('20000001','20000002')"), 2);
 }
@@ -218,6 +222,54 @@ TEST_F(MappedImport, CustomerLevelByNameOrTheRetailLevel) {
     EXPECT_EQ(value("select kt_sn||'|'||kt_name from jxc_khxx where kh_name='丙公司'"), "1002|二级");
     EXPECT_EQ(value("select kt_sn from jxc_khxx where kh_name='丁公司'"), "1000");
     EXPECT_EQ(count("jxc_ysyfk", "k_djlx='YS' and k_ghskh=(select kh_sn from jxc_khxx where kh_name='丙公司')"), 1);
+}
+
+// Both partner imports store the trimmed cells as the sheet holds them: a telephone with a hyphen, a
+// date-like remark, an address with a slash and brackets, a name with a hyphen. A name the add dialog
+// stored in its escaped form is the same partner.
+TEST_F(MappedImport, PartnerImportsStoreTheCellsAsTheSheetHoldsThem) {
+    const struct {
+        const char* side;
+        std::function<MappedImportDialog*()> open;
+        const char* table;
+        const char* p;
+    } cases[] = {{"供货商", [&] { return partnerWindow<TF_Ghsgl_Import>(); }, "jxc_ghsxx", "ghs"},
+                 {"客户", [&] { return partnerWindow<TF_Khgl_Import>(); }, "jxc_khxx", "kh"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        const QString side = QString::fromUtf8(c.side), p = QString::fromLatin1(c.p), t = QString::fromLatin1(c.table);
+        // Typed by hand earlier: the dialog keeps "C.D" escaped.
+        execSql(QStringLiteral("insert into %1 (%2_sn,%2_name) values ('199999',:n)").arg(t, p),
+                {{"n", safeSqlTextLite("C.D")}});
+        MappedImportDialog* w = c.open();
+        ASSERT_TRUE(w->openWorkbook(writeWorkbook(file(side + ".xlsx"), side,
+                                                  {{side + "名称", "联系电话", "联系地址", "备注"},
+                                                   {" A.B-1 ", "0571-88886666 ", "杭州/西湖(北)", "2026-03-15"},
+                                                   {"C.D", E, E, E}})));
+        w->btnNextMap->click();
+        w->btnImport->click();
+        EXPECT_EQ(msgs.lastText(), done(2, 1, 1, 0));
+        EXPECT_EQ(value(QStringLiteral("select %1_name||'|'||%1_tele||'|'||%1_address||'|'||%1_note from %2 where %1_name='A.B-1'")
+                            .arg(p, t)),
+                  "A.B-1|0571-88886666|杭州/西湖(北)|2026-03-15");
+        EXPECT_EQ(count(t, p + "_name like 'C%'"), 1);
+    }
+}
+
+// A title row above the captions: the first row must hold the captions, and the operator is told so
+// when the workbook is opened and again at 导入, not that the sheet has no data.
+TEST_F(MappedImport, ATitleRowAboveTheCaptionsIsNamed) {
+    auto* w = partnerWindow<TF_Ghsgl_Import>();
+    ASSERT_TRUE(w->openWorkbook(writeWorkbook(file("标题.xlsx"), "标题",
+                                              {{"供货商资料表", E, E},
+                                               {"供货商名称", "联系人", "所属地区"},
+                                               {"甲公司", "张三", "华东"}})));
+    EXPECT_EQ(msgs.lastText(), "第一行应为列标题，请使用软件提供的模板");
+    msgs.clear();
+    w->btnNextMap->click();
+    w->btnImport->click();
+    EXPECT_EQ(msgs.lastText(), "第一行应为列标题，请使用软件提供的模板");
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='甲公司'"), 0);
 }
 
 TEST_F(MappedImport, UncheckingAMappingClearsItsTargetAndAnotherWorkbookReplacesTheMapping) {

@@ -2,6 +2,7 @@
 // purchase-line, sales-line and stock-take imports, each over a small committed .xls (made by
 // data/make_xls_fixtures.py, codes such as 2001 stored as numbers), and what each wrote.
 #include "core/datamodule.h"
+#include "core/dberror.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "inventory/kcpd_import.h"
@@ -13,6 +14,7 @@
 #include "support/fixtures.h"
 #include "support/goods_samples.h"
 #include "support/workbooks.h"
+#include "core/xlsxread.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -116,6 +118,36 @@ TEST_F(XlsImports, EachImportReadsAnXlsWorkbook) {
         EXPECT_EQ(msgs.lastText(), c.message);
         EXPECT_EQ(value(c.written), c.expected);
     }
+}
+
+// Formula cells read as the sheet shows them (the results a spreadsheet stored beside each formula):
+// a code ="00"&"123", a price =ROUND(10/3,2), a quantity =2*3; a quantity =1/0 shows #DIV/0! and is
+// refused as no number. A formula whose result the file does not hold refuses the workbook naming the
+// cell, never reading it as empty.
+TEST_F(XlsImports, FormulaCellsReadTheirResults) {
+    addTestGoods(QStringLiteral("00123"), QStringLiteral("螺栓"), 0, 0);
+    const QString path = fixture("formulas.xls", "公式.xls");
+    const WorkbookData wb = readWorkbookFile(path);
+    ASSERT_EQ(wb.sheets.size(), 1);
+    ASSERT_EQ(wb.sheets[0].rows.size(), 3);
+    EXPECT_EQ(wb.sheets[0].rows[1], (QStringList{"00123", "螺栓", "", "", "", "3.33", "6"}));
+    EXPECT_EQ(wb.sheets[0].rows[2].value(6), "#DIV/0!");
+
+    auto* receipt = form<TF_Cgjh>();
+    activateForm(receipt);
+    lines<TF_Cgjh_Import>(path);
+    EXPECT_EQ(msgs.lastText(), done(2, 1, 1));
+    EXPECT_EQ(value("select group_concat(g_sn||'@'||printf('%g',jh_dj)||'x'||printf('%g',jh_sl)||'='||printf('%g',jh_zje)) "
+                    "from jxc_jhsp where gl_djh='" + receipt->number() + "'"),
+              "00123@3.33x6=19.98");
+
+    // The import says which cell it cannot read, and takes nothing.
+    msgs.clear();
+    TF_Cgjh_Import lost;
+    activateForm(&lost);
+    EXPECT_FALSE(lost.readWorkbook(fixture("formula_lost.xls", "丢失.xls")));
+    EXPECT_EQ(msgs.lastText(), "第3行“数量”是公式，无法读取其结果");
+    EXPECT_EQ(count("jxc_tempspxf"), 0);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ protected:
         worksheet_write_string(ws, 0, 1, "商品编号", nullptr);
         int r = 1;
         for (const auto& [qty, code] : rows) {
+            if (qty.isEmpty() && code.isEmpty()) {  // a blank row
+                ++r;
+                continue;
+            }
             bool isNumber = false;
             const double q = qty.toDouble(&isNumber);
             if (isNumber) worksheet_write_number(ws, r, 0, q, nullptr);
@@ -34,8 +38,8 @@ protected:
     }
 };
 
-// (7,V1) (8,V1) (3,V2 already counted) (x,V3): one imported, three refused with their reasons; another
-// operator's basket row is neither shown nor imported.
+// (7,V1) (8,V1) (3,V2 already counted) (x,V3), a blank row among them: one imported, three refused with
+// their reasons, the blank row skipped; another operator's basket row is neither shown nor imported.
 TEST_F(StockTakeImport, RowsCheckedThenImported) {
     makeGoods("V1", "扳手", 6, 2);
     makeGoods("V2", "钳子", 4, 3);
@@ -48,7 +52,7 @@ TEST_F(StockTakeImport, RowsCheckedThenImported) {
     w->targetNumber = djh;
     activateForm(w);
     EXPECT_FALSE(w->btnNext3->isEnabled());
-    smsgs.fileAnswers.enqueue(workbook({{"7", "V1"}, {"8", "V1"}, {"3", "V2"}, {"x", "V3"}}));
+    smsgs.fileAnswers.enqueue(workbook({{"7", "V1"}, {"", ""}, {"8", "V1"}, {"3", "V2"}, {"x", "V3"}}));
     w->btnOpenClick();
     ASSERT_TRUE(w->btnNext3->isEnabled());
     w->btnNext3Click();

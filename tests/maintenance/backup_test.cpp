@@ -94,10 +94,16 @@ TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
     t.write("not a database");
     t.close();
     TF_Backup* w = open();
+    // The file chooser opens in the backup folder.
+    w->tPath->setText(p);
     w->PageControl1->setCurrentIndex(1);
-    w->tPath1->setText(text);
+    msgs.fileAnswers.enqueue(text);
+    w->btnPath1Click();
+    EXPECT_EQ(msgs.lastDir, p);
+    EXPECT_EQ(w->tPath1->text(), text);
     w->btnOKClick();
-    EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
+    // Said in the operator's words, not the engine's.
+    EXPECT_EQ(msgs.lastText(), QString("恢复失败：所选文件不是数据库文件。"));
     EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
 
     w->tPath1->setText(copy);

@@ -60,9 +60,10 @@ TEST_F(YearEnd, SettlesAuditedDocumentsAndCarriesBalances) {
     EXPECT_EQ(count("jxc_lsxsd", "gl_djh='" + saved + "'"), 1);
     EXPECT_EQ(count("jxc_lsxssp", "gl_djh='" + saved + "'"), 1);
 
-    // Stock keeps its ledger: opening 10, sold 3.
+    // The stock keeps its figures: opening 10 and the sale of 3 become one opening row of 7.
     EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='G1'").toDouble(), 7.0);
-    EXPECT_EQ(count("jxc_goodslist", "g_sn='G1'"), 2);
+    EXPECT_EQ(value("select group_concat(gl_flag||'/'||gl_sl||'/'||gl_kc) from jxc_goodslist where g_sn='G1'"),
+              QString("qc/7.0/7.0"));
 
     // 乙: one carry row for 2024 and the receipt; the balance is unchanged.
     const QString where = "k_ghskh='" + yi + "' and k_type='kh'";

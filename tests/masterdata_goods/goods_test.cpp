@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QTest>
 
 namespace {
 
@@ -227,6 +228,44 @@ TEST_F(GoodsTest, ClassCodesUnderTheRootAndUnderAClass) {
     w->DBTreeView->selectCid(4);
     ASSERT_TRUE(w->DBTreeView->renameSelected(QStringLiteral("五金")));
     EXPECT_EQ(value("select gc_name||'|'||gc_jm||'|'||gc_sn from jxc_goodsclass where gc_cid=4"), "五金|WJ|1000100");
+}
+
+// 创建类别 opens the new class's name for typing: what is typed and confirmed is its name.
+TEST_F(GoodsTest, ANewClassIsNamedAtOnce) {
+    auto* w = openCatalogue();
+    w->show();
+    w->DBTreeView->selectCid(2);
+    w->btnAddClick();
+    QCoreApplication::processEvents();
+    auto* editor = w->DBTreeView->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("新类别"));
+    editor->setText(QStringLiteral("五金"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(value("select gc_name||'|'||gc_jm from jxc_goodsclass where gc_cid=3"), "五金|WJ");
+    w->hide();
+}
+
+// 增加 in the catalogue takes the class selected in its tree (none for the root).
+TEST_F(GoodsTest, AddTakesTheCatalogueClass) {
+    execSql("update jxc_xtcs set cs_spbh='1'");
+    loadSystemParams();
+    auto* w = openCatalogue();
+    QStringList seen;
+    setShowFormHook([&](QDialog* d) {
+        auto* add = qobject_cast<TF_Spxxgl_Add*>(d);
+        if (add) seen << add->gc_name->text() + "|" + add->g_sn->text();  // as activated by showForm
+        return int(QDialog::Rejected);
+    });
+    const std::pair<int, const char*> cases[] = {{2, "默认类别|20000001"}, {1, "|"}};
+    for (const auto& [cid, want] : cases) {
+        seen.clear();
+        ASSERT_TRUE(w->DBTreeView->selectCid(cid));
+        w->btnAdd2Click();
+        EXPECT_EQ(seen, QStringList{QString::fromUtf8(want)}) << cid;
+    }
+    setShowFormHook({});
 }
 
 TEST_F(GoodsTest, ClassWithGoodsCannotBeDeleted) {

@@ -5,7 +5,9 @@
 #include "core/report.h"
 #include "purchasing/cgjh_goods_add.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -373,4 +375,29 @@ TEST_F(Entry, KeysAndPeriods) {
     EXPECT_EQ(w->PopupMenu_Date->actions().at(6)->text(), "上月(&Z)");
 }
 
+// Esc on an open drop-down list closes the list only: the window with its unsaved line stays, and
+// nothing is asked. Esc again closes the window as always (asking first).
+TEST_F(Entry, EscOnAnOpenListClosesTheListOnly) {
+    TF_Cgjh* w = openWindow();
+    chooseSupplier(w, QStringLiteral("华联电器"));
+    addLine(w, "G1", 1, 8);
+    w->show();
+    QApplication::setActiveWindow(w);
+    w->comJsfs->setFocus();
+    w->comJsfs->showPopup();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    tmsgs.clear();
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);  // delivered as the desktop does: to the open list
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(tmsgs.shown.isEmpty()) << tmsgs.lastText().toStdString();
+    tmsgs.answers.enqueue(MessageSeam::Answer::Cancel);
+    QTest::keyClick(w->comJsfs, Qt::Key_Escape);
+    EXPECT_EQ(tmsgs.lastText(), QStringLiteral("当前单据还未保存，是否保存？"));
+    EXPECT_TRUE(w->isVisible());
+    w->hide();
+}
+
 }  // namespace
+

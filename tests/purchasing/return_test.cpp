@@ -290,4 +290,23 @@ TEST_F(Return, PendingReturnLines) {
     EXPECT_EQ(num("select th_sfje from jxc_thd where gl_djh=:d", {{"d", part}}), "-4");
 }
 
+// F5 while the supplier panel is shown presses its "确定(F5)": the supplier is taken, nothing is saved.
+// With the panel hidden F5 saves.
+TEST_F(Return, F5OnTheSupplierPanelTakesTheSupplier) {
+    TF_Cgth* w = openReturn();
+    w->btnSeleGhsClick();
+    ASSERT_TRUE(w->RzPanelGhs->isVisibleTo(w));
+    DataQuery* q = F_DataModule->query("Q_Ghsxx");
+    ASSERT_TRUE(q->locate("ghs_name", QStringLiteral("华联电器")));
+    w->cxGridGhsView->selectRow(q->recNo());
+    tmsgs.clear();
+    EXPECT_TRUE(w->handleKey(Qt::Key_F5));
+    EXPECT_FALSE(w->RzPanelGhs->isVisibleTo(w));
+    EXPECT_EQ(w->tghs->text(), QStringLiteral("华联电器"));
+    EXPECT_TRUE(tmsgs.shown.isEmpty()) << tmsgs.lastText().toStdString();
+    EXPECT_TRUE(w->handleKey(Qt::Key_F5));
+    EXPECT_EQ(tmsgs.lastText(), QStringLiteral("没有可保存的商品！"));
+}
+
 }  // namespace
+

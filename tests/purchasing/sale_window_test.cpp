@@ -167,19 +167,34 @@ TEST_F(SaleWindow, PartPaymentKeptThroughAPendingLineChange) {
     EXPECT_EQ(owes(), "36");
 }
 
-// A kit of 2 冰箱 and 1 插头, 3 sets: the lines become 6 at 10 and 3 at 3, receivable 69.
+// A kit of 2 冰箱 and 1 插头, 3 sets: the lines become 6 at 10 and 3 at 3, receivable 69. The line
+// already entered goes only after the operator agreed; "No" changes nothing.
 TEST_F(SaleWindow, KitOutbound) {
     makeGoods("KIT", "冰箱套装", 5, 0);
     execSql("update jxc_goods set g_tssp=1 where g_sn='KIT'");
     execSql("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,pl_note,a_name) values ('KIT','G1',2,'','admin'),('KIT','G2',1,'','admin')");
     auto* w = open<TF_Spxs>();
     chooseCustomer(w);
-    childDriver = [](QDialog* d) {
+    w->tSptm->setText("G2");
+    w->barcodeEntry();
+    int opened = 0;
+    childDriver = [&](QDialog* d) {
         auto* c = qobject_cast<TF_Spxs_Clsele*>(d);
         ASSERT_TRUE(c);
+        ++opened;
         c->tsl->setText("3");
         c->btnOKClick();
     };
+    const QString lines = "select group_concat(g_sn||':'||printf('%g@%g',ls_sl,ls_dj),' ') from (select * from jxc_lsxssp order by id)";
+    const QString kept = value(lines);
+    ASSERT_TRUE(kept.startsWith("G2:1@")) << kept.toStdString();
+    tmsgs.clear();
+    tmsgs.confirmAnswers.enqueue(false);
+    w->kitOutbound();
+    EXPECT_EQ(tmsgs.lastText(), "当前单据中已有商品，套料出库将清除这些商品，是否继续？");
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(value(lines), kept);
+    EXPECT_EQ(w->tnote->text(), "");
     w->kitOutbound();
     childDriver = nullptr;
     EXPECT_EQ(w->tyfje->text().toDouble(), 69);
@@ -251,4 +266,16 @@ TEST_F(SaleWindow, CustomerReturn) {
     EXPECT_EQ(goodsField("G1", "g_xspl"), "1");  // the un-audit leaves the sales count raised
 }
 
+// The basket's price column says what the price is: a purchase price in the purchase pickers, the
+// selling price in the sale and gift pickers, the return price in the customer return's.
+TEST_F(SaleWindow, BasketPriceCaptionsByKind) {
+    const std::pair<DocLinePicker*, const char*> cases[] = {{form<TF_Cgjh_Add>(), "进价"},
+                                                            {form<TF_Spxs_Add>(), "单价"},
+                                                            {form<TF_Spxs_Add2>(), "单价"},
+                                                            {form<TF_Xsth_Add>(), "价格"}};
+    for (const auto& [picker, caption] : cases)
+        EXPECT_EQ(picker->cxGrid1View->captionOf("ts_dj"), QString::fromUtf8(caption)) << picker->metaObject()->className();
+}
+
 }  // namespace
+

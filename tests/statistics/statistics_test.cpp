@@ -6,6 +6,8 @@
 #include "support/operators.h"
 
 #include "core/datagrid.h"
+#include "core/gridtips.h"
+#include "inventory/kccx.h"
 #include "core/helpers.h"
 #include "core/report.h"
 #include "core/xlsxread.h"
@@ -20,6 +22,10 @@
 #include <QTest>
 #include <QChart>
 #include <QValueAxis>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 namespace {
 
@@ -223,6 +229,14 @@ TEST_F(Lists, KindFilterFootersPrintAndF2) {
     f->btn_PrinClick();
     EXPECT_EQ(reports.last().vars.value("title"), "发货成本统计");
     EXPECT_TRUE(reports.last().html.contains("<h1>发货成本统计</h1>"));
+    // Laid out narrow, a document number still stands on one line.
+    QTextDocument doc;
+    doc.setHtml(reports.last().html);
+    doc.setTextWidth(480);
+    doc.size();  // laid out
+    const QTextCursor at = doc.find(xs);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_EQ(at.block().layout()->lineCount(), 1);
 }
 
 // Previews use the template of the document's own window: per prefix; nothing without a row.
@@ -362,6 +376,8 @@ TEST_F(Jxc, SummaryWorkedExample) {
     ASSERT_EQ(reports.size(), 1);
     EXPECT_TRUE(reports[0].html.contains("进销存汇总表"));
     EXPECT_TRUE(reports[0].html.contains("landscape"));
+    // The print shows what the window shows: the balance brought forward as well.
+    EXPECT_TRUE(reports[0].html.contains("上期结存数量") && reports[0].html.contains("上期结存金额"));
     const QString path = home() + "/hz.xlsx";
     msgs.fileAnswers.enqueue(path);
     w->btn_ExportClick();
@@ -387,6 +403,35 @@ TEST_F(Jxc, DetailWorkedExample) {
     EXPECT_EQ(rowsOf(w->cxGrid1, {"g_sn", "gl_djh", "gl_kc", "gl_kczje", "rksl"}).first(), "G2//10/20/0");
     EXPECT_EQ(w->cxGrid1->shownRowCount(), 4);
     EXPECT_EQ(sum(w->cxGrid1, "rksl"), "4");
+}
+
+// One goods item through the windows that show its cost. Opening 10 at 25, then on one day a purchase
+// of 10 at 24, a return of 2 at 24, a sale of 2 at 30 (each audit walks the day's rows again):
+//   goods (the audits' rules): average after the purchase (250+240)/20 = 24.5; after the return the
+//     purchase history (250+240−48)/18 = 24.555… → 24.56; stock 16.
+//   ledger (the running walk): the average moves only on receipts: 24.5; value 16 × 24.5 = 392.
+// 库存查询 shows the goods' 成本价 24.56 and 核算金额 16 × 24.56 = 392.96 beside the ledger's 库存金额 392;
+// 进销存明细表 and 销售毛利 show the ledger's 24.5 (成本额 49, 毛利 60 − 49 = 11). The headers say which.
+TEST_F(Statistics, EachWindowShowsTheCostItsRuleGives) {
+    makeSampleGoods("G1", "冰箱", 10, 25);
+    const QString sup = makeSampleSupplier("甲"), cus = makeSampleCustomer("乙");
+    const QString cj = bookDocument(DocKindId::Cgjh, sup, "2026-03-02", {{"G1", 10, 24}});
+    const QString ct = bookDocument(DocKindId::Cgth, sup, "2026-03-02", {{"G1", 2, 24}});
+    const QString xs = bookDocument(DocKindId::Spxs, cus, "2026-03-02", {{"G1", 2, 30}});
+
+    auto* kc = open<TF_Kccx>();
+    EXPECT_EQ(rowsOf(kc->cxGridView, {"g_sn", "g_kc", "g_pjjj", "g_hyj", "hsje"}), QStringList{"G1/16/24.56/392/392.96"});
+    auto* mx = open<TF_Jxcmx>();
+    EXPECT_EQ(rowsOf(mx->cxGrid1, {"gl_djh", "rksl", "cksl", "gl_kc", "gl_pjjj", "gl_kczje"}),
+              (QStringList{cj + "/10/0/20/24.5/490", ct + "/0/2/18/24.5/441", xs + "/0/2/16/24.5/392"}));
+    auto* ml = open<TF_Xsmltj>();
+    EXPECT_EQ(rowsOf(ml->cxGrid1View, {"gl_djh", "gl_sl", "gl_pjjj", "glcbj", "gl_zje", "xslr"}),
+              QStringList{xs + "/2/24.5/49/60/11"});
+    for (const auto& [grid, field] : {std::pair{kc->cxGridView, "g_pjjj"}, std::pair{kc->cxGridView, "g_hyj"},
+                                      std::pair{kc->cxGridView, "hsje"}, std::pair{mx->cxGrid1, "gl_pjjj"},
+                                      std::pair{ml->cxGrid1View, "gl_pjjj"}})
+        EXPECT_FALSE(columnTip(grid, field).isEmpty()) << field;
+    EXPECT_NE(columnTip(kc->cxGridView, "g_pjjj"), columnTip(mx->cxGrid1, "gl_pjjj"));
 }
 
 // ---- Gross profit --------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "support/fixtures.h"
 
+#include "core/popupkeys.h"
+#include "core/qtwords.h"
 #include "core/desktop.h"
 #include "mainwindow/startup.h"
 
@@ -15,6 +17,8 @@ QApplication* ensureApp() {
     app->setFont(f);
     installChineseTranslations(*app);
     installHelpKey(*app);
+    installPopupKeyGuard(*app);
+    installMissingQtWords(*app);
     return app;
 }
 

@@ -32,7 +32,11 @@ public:
         shown.append({"confirm", title, text});
         return confirmAnswers.isEmpty() ? true : confirmAnswers.dequeue();
     }
-    QString openFile(const QString&, const QString&, const QString&) override { return nextFile(); }
+    QString lastDir;  // the folder the last file chooser opened in
+    QString openFile(const QString&, const QString& dir, const QString&) override {
+        lastDir = dir;
+        return nextFile();
+    }
     QString saveFile(const QString&, const QString&, const QString&) override { return nextFile(); }
     QString chooseDir(const QString&, const QString&) override { return nextFile(); }
 
