@@ -295,7 +295,7 @@ void BackupWindowBase::restoreNow() {
     }
     ProgressBar2->setValue(0);
     try {
-        restoreCurrentAccountSet(file, showOn(ProgressBar2));
+        restoreCurrentAccountSet(file, showOn(ProgressBar2), confirmRestoreWithFaults);
     } catch (const DbError& e) {
         ProgressBar2->setValue(0);
         msgInfo(QStringLiteral("恢复失败：") + e.message());
