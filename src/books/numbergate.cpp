@@ -24,12 +24,8 @@ QString shown(const QVariant& v) {
 bool asNumber(const QVariant& v, double* out) {
     if (!v.isValid() || v.isNull()) return false;
     bool ok = false;
-    if (v.typeId() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        t.remove(QLatin1Char(','));
-        *out = t.toDouble(&ok);
-        return ok;
-    }
+    // Text as a numeric field reads it: a comma only as thousands grouping ("1,2" is no number).
+    if (v.typeId() == QMetaType::QString) return readNumber(v.toString(), out);
     *out = v.toDouble(&ok);
     return ok;
 }
