@@ -96,6 +96,7 @@ TF_Cgth::TF_Cgth(QWidget* parent) : DocumentWindow(parent) {
         {"btn_Prin3", "btn_Prin"},
     };
     s.rightCheck = checkRight;
+    s.rightRefusal = rightRefusalText;
     build(s);
 }
 
