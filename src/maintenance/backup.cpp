@@ -1,4 +1,5 @@
 #include "maintenance/backup.h"
+#include "security/rights.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -246,6 +247,7 @@ void BackupWindowBase::keyPressEvent(QKeyEvent* e) {
 }
 
 void BackupWindowBase::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 10)) return;
     guarded([this] {
         switch (PageControl1->currentIndex()) {
         case 0:

@@ -1,4 +1,5 @@
 #include "maintenance/sjql.h"
+#include "security/rights.h"
 
 #include "core/dberror.h"
 #include "core/forms.h"
@@ -102,6 +103,7 @@ void TF_Sjql::keyPressEvent(QKeyEvent* e) {
 }
 
 void TF_Sjql::btnOK1Click() {
+    if (!requireRight(QStringLiteral("qtcz"), 11)) return;
     if (rSele11->isChecked()) {
         pnlSele1->hide();
         pnlSele2->show();
@@ -113,6 +115,7 @@ void TF_Sjql::btnOK1Click() {
 }
 
 void TF_Sjql::btnOK2Click() {
+    if (!requireRight(QStringLiteral("qtcz"), 11)) return;
     guarded([this] {
         if (msgConfirm(QStringLiteral("系统初始化之前建议先备份数据库，现在是否备份数据库？"))) {
             QString path;

@@ -1,4 +1,5 @@
 #include "maintenance/xtcs.h"
+#include "security/rights.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -153,6 +154,7 @@ void TF_Xtcs::FormActivate() {
 }
 
 void TF_Xtcs::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 5)) return;
     guarded([this] {
         if (company.tname->text().trimmed().isEmpty() || company.tjc->text().trimmed().isEmpty()) {
             msgInfo(QStringLiteral("公司信息必须填写！"));
