@@ -1,6 +1,7 @@
 #include "masterdata/partner_forms.h"
 
 #include "core/appglobals.h"
+#include "security/rights.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -255,6 +256,7 @@ void PartnerListForm::btn_ModiClick() {
 
 void PartnerListForm::btn_DeleClick() {
     guarded([&] {
+        if (!mayChange()) return;
         const QString sn = currentSn();
         if (sn.isEmpty()) return;
         const QString refusal = partnerDeleteRefusal(m_kind, sn);
@@ -310,6 +312,7 @@ void PartnerListForm::btn_ExportClick() {
 
 void PartnerListForm::btn_ImportClick() {
     guarded([&] {
+        if (!mayChange()) return;
         openImport();
         reload();
     });
@@ -317,8 +320,14 @@ void PartnerListForm::btn_ImportClick() {
 
 void PartnerListForm::btn_ExitClick() { reject(); }
 
+// The right of the list window: 供货商设置 (qtcz 2) or 客户设置 (qtcz 3).
+bool PartnerListForm::mayChange() const {
+    return requireRight(QStringLiteral("qtcz"), m_kind.kType == QLatin1String("kh") ? 3 : 2);
+}
+
 void PartnerListForm::menuForbidClick() {
     guarded([&] {
+        if (!mayChange()) return;
         const QString sn = currentSn();
         if (sn.isEmpty()) return;
         const bool forbid = rows()->asInt(m_kind.col("forbid")) == 0;

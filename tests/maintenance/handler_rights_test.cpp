@@ -8,6 +8,9 @@
 #include "maintenance/nzjs.h"
 #include "maintenance/sjql.h"
 #include "maintenance/xtcs.h"
+#include "masterdata/ghsgl.h"
+#include "masterdata/khgl.h"
+#include "masterdata/spxxgl.h"
 #include "security/admin_add.h"
 #include "security/role_add.h"
 #include "support/operators.h"
@@ -22,6 +25,7 @@ protected:
         return value("select count(*) from jxc_role") + "|" + value("select count(*) from jxc_admin") + "|" +
                value("select count(*) from jxc_nj") + "|" + value("select count(*) from jxc_ghsxx") + "|" +
                value("select count(*) from jxc_ysyfk") + "|" + value("select count(*) from jxc_backup") + "|" +
+               value("select count(*) from jxc_goods") + "|" + value("select count(*) from jxc_khxx") + "|" +
                value("select group_concat(coalesce(cs_xsws,''),',') from jxc_xtcs");
     }
 };
@@ -53,6 +57,10 @@ TEST_F(HandlerRights, WindowsRefuseWithoutTheirRight) {
         {"new operator", [] { form<TF_Admin_Add>()->btnOKClick(); }, "您没有权限进行操作员设置！"},
         {"receivable entry", [] { form<TF_Yskdj_Sele>()->btnOKClick(); }, "您没有权限进行应收登记！"},
         {"payment entry", [] { form<TF_Yfkfk_Sele>()->btnOKClick(); }, "您没有权限进行付款登记！"},
+        {"goods deletion", [] { form<TF_Spxxgl>()->btnDele2Click(); }, "您没有权限进行商品信息管理！"},
+        {"goods import", [] { form<TF_Spxxgl>()->btnImport2Click(); }, "您没有权限进行商品信息管理！"},
+        {"supplier deletion", [] { form<TF_Ghsgl>()->btn_DeleClick(); }, "您没有权限进行供货商管理！"},
+        {"customer import", [] { form<TF_Khgl>()->btn_ImportClick(); }, "您没有权限进行客户管理！"},
     };
     makeOperator("无权员工", makeRole("无权角色"));
     actAs("无权员工");
