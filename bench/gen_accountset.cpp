@@ -221,20 +221,14 @@ void generate(const BenchSetShape& shape, const QString& path, BenchSetInfo& inf
                 xsd.bind(djh, partnerSn, date, total, paid, date);
                 xsd.exec();
             }
-            // The partner's account: the document raises the balance, a payment at once lowers it again.
+            // The partner's account: one row per audited document, as the audit writes it: the payable
+            // raises the balance and the amount paid with the document lowers it in the same row.
             Partner& p = purchase ? sups[partner] : cuss[partner];
-            p.balance = roundStored(p.balance + total);
+            p.balance = roundStored(p.balance + total - paid);
             const QString type = purchase ? QStringLiteral("ghs") : QStringLiteral("kh");
-            ysyfk.bind(djh, date, total, 0.0, p.balance, 1, type, purchase ? QStringLiteral("CJ") : QStringLiteral("XS"),
+            ysyfk.bind(djh, date, total, paid, p.balance, 1, type, purchase ? QStringLiteral("CJ") : QStringLiteral("XS"),
                        purchase ? QStringLiteral("采购进货单") : QStringLiteral("商品销售单"), partnerSn);
             ysyfk.exec();
-            if (paid > 0) {
-                p.balance = roundStored(p.balance - paid);
-                ysyfk.bind((purchase ? QStringLiteral("FK") : QStringLiteral("SK")) + djh.mid(2), date, 0.0, paid,
-                           p.balance, -1, type, purchase ? QStringLiteral("FK") : QStringLiteral("SK"),
-                           purchase ? QStringLiteral("付款") : QStringLiteral("收款"), partnerSn);
-                ysyfk.exec();
-            }
         }
         lastDay = day;
         if (day % 365 == 364) {
@@ -297,7 +291,7 @@ BenchSetShape BenchSetShape::scaled(double factor) const {
 }
 
 QString BenchSetShape::key() const {
-    return QStringLiteral("set-v4-g%1-r%2-y%3-s%4-c%5-h%6-%7-k%8-%9-seed%10")
+    return QStringLiteral("set-v5-g%1-r%2-y%3-s%4-c%5-h%6-%7-k%8-%9-seed%10")
         .arg(goods)
         .arg(ledgerRows)
         .arg(years)

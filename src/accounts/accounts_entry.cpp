@@ -143,6 +143,7 @@ void AccountEntryForm::FormActivate() {
 
 void AccountEntryForm::btnOKClick() {
     guarded([this] {
+        if (!mayEnter(m_side, m_kind)) return;
         EntryValues v;
         v.partner = m_partner;
         v.date = dateText(dateCg->date());

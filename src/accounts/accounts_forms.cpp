@@ -11,6 +11,7 @@
 #include "core/report.h"
 #include "core/uikit.h"
 #include "core/docui.h"
+#include "security/rights.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -565,8 +566,15 @@ void AccountEntryListForm::btn_ModiClick() {
     });
 }
 
+// The right of hand entries of one kind: 应收登记 1, 收款登记 2, 应付登记 4, 付款登记 5 of wlzk.
+bool mayEnter(const AccountSide& side, const EntryKind& kind) {
+    const int base = side.kType == QLatin1String("kh") ? 1 : 4;
+    return requireRight(QStringLiteral("wlzk"), &kind == &side.registration ? base : base + 1);
+}
+
 void AccountEntryListForm::btn_DeleClick() {
     guarded([this] {
+        if (!mayEnter(m_side, m_kind)) return;
         DataQuery* q = Q("Q_Yskdj");
         if (!q->isOpen() || q->isEmpty() || q->recNo() < 0) return;
         const qint64 id = q->asString(QStringLiteral("id")).toLongLong();

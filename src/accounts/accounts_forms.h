@@ -183,3 +183,7 @@ protected:
     QString m_partner;
     qint64 m_savedId = 0;
 };
+
+// Checks, and says when refused, the right of hand entries of one kind (registration or
+// collection/payment of the side): every handler that writes such an entry asks it first.
+bool mayEnter(const AccountSide& side, const EntryKind& kind);

@@ -39,7 +39,7 @@ QString plainReason(int code) {
 
 QString notADatabase(const QString& reason) {
     if (reason == plainReason(SQLITE_NOTADB)) return QStringLiteral("所选文件不是数据库文件。");
-    return QStringLiteral("所选文件不是数据库文件（%1）。").arg(reason);
+    return QStringLiteral("所选文件不是数据库文件，或已损坏（%1）。").arg(reason);
 }
 
 QString errText(sqlite3* h, int rc) {
@@ -248,24 +248,34 @@ bool validateAccountSetFile(const QString& path, QString* reason) {
     return true;
 }
 
-QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath, const CopyProgress& progress) {
+QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath, const CopyProgress& progress,
+                            const AcceptBooksFaults& acceptFaults) {
     if (!QFileInfo(backupPath).isFile())
         throw DbError(QStringLiteral("恢复文件不存在：%1").arg(QDir::toNativeSeparators(backupPath)));
-    // The chosen file is staged beside the target and checked there: what is checked is what goes in.
+    // The chosen file is staged beside the target and proven there: what is proven is what goes in.
     TempFile staged(tempBeside(targetPath));
     {
         NativeDb src(backupPath, SQLITE_OPEN_READONLY);
         if (!src.handle()) throw DbError(QStringLiteral("无法打开所选文件：%1").arg(src.error()));
         try {
             copyInto(src.handle(), staged.path(), [&](int p) {
-                if (progress) progress(p * 8 / 10);
+                if (progress) progress(p * 6 / 10);
             });
         } catch (const DbError& e) {
             throw DbError(notADatabase(e.message()));
         }
     }
-    QString reason;
-    if (!validateAccountSetFile(staged.path(), &reason)) throw DbError(reason);
+    const QStringList faults = proveAccountSetCopy(staged.path());
+    if (!faults.isEmpty() && !(acceptFaults && acceptFaults(faults)))
+        throw DbError(QStringLiteral("所选文件的帐目检查发现 %1 处不一致，未做恢复。").arg(faults.size()));
+    // The proof ran on a connection in WAL mode: the copy goes in self-contained.
+    {
+        NativeDb db(staged.path(), SQLITE_OPEN_READWRITE);
+        QString mode, err;
+        if (!db.handle() || !db.scalar("pragma journal_mode=DELETE", &mode, &err))
+            throw DbError(QStringLiteral("无法完成恢复文件的准备：%1").arg(db.handle() ? err : db.error()));
+    }
+    if (progress) progress(80);
 
     QString safety;
     if (QFileInfo::exists(targetPath)) {
@@ -311,23 +321,41 @@ QString accountSetPath(const QString& dbFileName) {
     return F_DataModule->dbPath(dbFileName);
 }
 
-QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress) {
+QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress,
+                              const AcceptBooksFaults& acceptFaults, const std::function<void()>& afterSwap) {
     const QString target = accountSetPath(dbFileName);
-    const bool inUse = accountSetConnected() && F_DataModule->currentDbFile() == dbFileName;
-    if (inUse) disconnectAccountSet();
+    // The proof works through ADOConn: whatever it had open is connected again afterwards.
+    const QString wasOpen = accountSetConnected() ? F_DataModule->currentDbFile() : QString();
+    if (!wasOpen.isEmpty()) disconnectAccountSet();
+    auto reconnect = [&] {
+        if (!wasOpen.isEmpty()) connectDb(wasOpen);
+    };
     QString safety;
     try {
-        safety = restoreDatabaseFile(backupPath, target, progress);
+        safety = restoreDatabaseFile(backupPath, target, progress, acceptFaults);
     } catch (...) {
-        if (inUse) {
-            try {
-                connectDb(dbFileName);
-            } catch (...) {
-            }
+        try {
+            reconnect();
+        } catch (...) {
         }
         throw;
     }
-    if (inUse) connectDb(dbFileName);
+    try {
+        reconnect();
+        if (afterSwap && wasOpen == dbFileName) afterSwap();
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        if (safety.isEmpty()) throw DbError(QStringLiteral("恢复后无法打开帐套：%1").arg(reason));
+        try {
+            if (!wasOpen.isEmpty()) disconnectAccountSet();
+            backupDatabaseFile(safety, target);
+            reconnect();
+        } catch (const std::exception& e2) {
+            throw DbError(QStringLiteral("恢复后无法打开帐套（%1），放回恢复前的数据也失败了（%2）。恢复前的数据保存在 %3")
+                              .arg(reason, QString::fromUtf8(e2.what()), QDir::toNativeSeparators(safety)));
+        }
+        throw DbError(QStringLiteral("恢复后无法打开帐套（%1），已自动放回恢复前的数据。").arg(reason));
+    }
     return safety;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Copies of whole account-set database files: backups, restores and new account sets.
@@ -22,20 +23,39 @@ void backupConnection(const QString& connectionName, const QString& destPath, co
 // Otherwise `reason` (when given) gets the operator's text. The file is opened read-only.
 bool validateAccountSetFile(const QString& path, QString* reason = nullptr);
 
-// Replaces targetPath by a copy of backupPath. The chosen file is copied beside the target and checked
-// first; the file it replaces is kept as a safety copy in the same folder. Nothing may have targetPath
-// open. Returns the safety copy's path ("" when there was no file to replace). On failure the target is
-// left as it was.
-QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath, const CopyProgress& progress = {});
+// Asked when the chosen file's books show faults (one line each): true restores it anyway.
+// Unset: such a file is refused.
+using AcceptBooksFaults = std::function<bool(const QStringList& faults)>;
+
+// Proves that the file at `path`, a copy a restore may change, is a whole account set: it opens as
+// SQLite, passes integrity_check, holds every table (an older release's set is upgraded in place, and
+// must then have every table and column of today's layout). Returns the faults the books checker finds
+// in it. Throws DbError with the operator's text when it is refused. Uses ADOConn, which must be closed,
+// and closes it again.
+QStringList proveAccountSetCopy(const QString& path);
+
+// Asks the operator, with a clear warning listing the faults, whether to restore a file whose books
+// show faults.
+bool confirmRestoreWithFaults(const QStringList& faults);
+
+// Replaces targetPath by a copy of backupPath. The chosen file is copied beside the target and proven
+// there first (proveAccountSetCopy; books faults go to acceptFaults); the file it replaces is kept as a
+// safety copy in the same folder. Nothing may have targetPath open, and ADOConn must be closed. Returns
+// the safety copy's path ("" when there was no file to replace). On failure the target is left as it was.
+QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath, const CopyProgress& progress = {},
+                            const AcceptBooksFaults& acceptFaults = {});
 
 // The path of an account set's file in the data folder, from a directory row's zt_dbname.
 // Throws when the name is not a plain file name (no folders, no "..").
 QString accountSetPath(const QString& dbFileName);
 bool isPlainFileName(const QString& name);
 
-// Restores onto the account-set file dbFileName. When it is the file ADOConn has open, ADOConn is
-// closed first and connected again afterwards (also after a failure). Returns the safety copy's path.
-QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress = {});
+// Restores onto the account-set file dbFileName. ADOConn, when open, is closed first and connected
+// again afterwards to the file it had (also after a failure); `afterSwap` then runs (the upgrade and the
+// settings of the set in use). When the reconnection or afterSwap fails, the safety copy is put back and
+// the error says so. Returns the safety copy's path.
+QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress = {},
+                              const AcceptBooksFaults& acceptFaults = {}, const std::function<void()>& afterSwap = {});
 
 // Backs up the account-set file dbFileName into folder as name + "yy_MM_dd_hh_mm_ss" + ".DAT".
 // The folder must exist. Returns the path written.

@@ -37,7 +37,8 @@ void TF_Ztgl_Restore::btnOKClick() {
                                              [this](int p) {
                                                  ProgressBar1->setValue(p);
                                                  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                             });
+                                             },
+                                             confirmRestoreWithFaults);
         } catch (const DbError& e) {
             ProgressBar1->setValue(0);
             msgInfo(QStringLiteral("恢复失败：") + operatorText(e));

@@ -3,6 +3,7 @@
 #include "books/docengine.h"
 #include "core/dataquery.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -172,6 +173,36 @@ void checkDocuments(QList<BooksFault>& out) {
     }
 }
 
+// Ledger rows dated other than a real yyyy-MM-dd sort among the real dates wrongly and fall out of
+// every period; opening stock rows are dated ''. One fault per date value, with its row count.
+void checkDates(QList<BooksFault>& out) {
+    struct DateCol {
+        const char* table;
+        const char* col;
+        const char* allowEmpty;  // rows that may carry ''
+        const char* noun;
+    };
+    const DateCol cols[] = {{"jxc_goodslist", "gl_kdrq", "gl_flag='qc'", "台帐"},
+                            {"jxc_ysyfk", "k_rq", "1=1", "往来帐"}};
+    for (const DateCol& c : cols) {
+        DataQuery q(kConn);
+        q.setSql(QStringLiteral("select %1 as d,count(*) as n from %2 where not (coalesce(%1,'')='' and %3) group by %1")
+                     .arg(QLatin1String(c.col), QLatin1String(c.table), QLatin1String(c.allowEmpty)));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString d = q.isNull(QStringLiteral("d")) ? QString() : q.asString(QStringLiteral("d"));
+            const QDate date = QDate::fromString(d, QStringLiteral("yyyy-MM-dd"));
+            if (date.isValid() && date.toString(QStringLiteral("yyyy-MM-dd")) == d) continue;
+            BooksFault f;
+            f.item = QStringLiteral("%1日期‘%2’").arg(QString::fromUtf8(c.noun), q.isNull(QStringLiteral("d")) ? QStringLiteral("NULL") : d);
+            f.what = QStringLiteral("%1行的日期不是有效的日期（年-月-日）").arg(QString::fromUtf8(c.noun));
+            f.expected = 0;
+            f.actual = q.asFloat(QStringLiteral("n"));
+            out << f;
+        }
+    }
+}
+
 }  // namespace
 
 QString BooksFault::text() const {
@@ -184,5 +215,6 @@ QList<BooksFault> checkBooks() {
     checkGoods(out);
     checkPartners(out);
     checkDocuments(out);
+    checkDates(out);
     return out;
 }

@@ -21,5 +21,6 @@ struct BooksFault {
 //   k_ljje does not continue the previous row's;
 // - an audited document lacks one ledger row per line or (purchases, sales and their returns) its one
 //   partner row with the header's amounts; an unaudited document has ledger or partner rows;
-// - a NULL or non-finite figure in the ledgers, the goods or the partner balances.
+// - a NULL or non-finite figure in the ledgers, the goods or the partner balances;
+// - a ledger row (stock or partner) whose date is not a real yyyy-MM-dd (opening stock rows are '').
 QList<BooksFault> checkBooks();

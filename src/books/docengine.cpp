@@ -320,6 +320,45 @@ QString requisitionShortage(const DocKind& k, const QString& djh) {
     return stockShortage(k, djh, QStringLiteral("领用数量大于库存数量，不能领用！"));
 }
 
+// Document notes are varchar(200) in the headers and in both ledgers they are copied into.
+constexpr int kNoteWidth = 200;
+QString cutNote(const QString& note) { return note.left(kNoteWidth); }
+
+QString partnerNoun(DocPartner p) {
+    switch (p) {
+    case DocPartner::Supplier: return QStringLiteral("供货商");
+    case DocPartner::Customer: return QStringLiteral("客户");
+    case DocPartner::Department: return QStringLiteral("部门");
+    case DocPartner::None: break;
+    }
+    return {};
+}
+
+bool isDocumentDate(const QString& d) {
+    const QDate date = QDate::fromString(d, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() && date.toString(QStringLiteral("yyyy-MM-dd")) == d;
+}
+
+// What a save or an audit (`act`: "保存", "审核") refuses in the header: a partner that does not
+// exist, a date that is not a real yyyy-MM-dd, a paid amount of the wrong sign for the kind.
+QString headerRefusal(const DocKind& k, const QString& djh, const QString& partner, const QString& date,
+                      const std::optional<double>& paid, const QString& act) {
+    if (k.partner != DocPartner::None) {
+        const QString noun = partnerNoun(k.partner);
+        if (partner.trimmed().isEmpty()) return QStringLiteral("单据‘%1’没有选择%2，不能%3！").arg(djh, noun, act);
+        const QString found = getSqlValue(QStringLiteral("select count(*) from %1 where %2=:c").arg(partnerTable(k.partner), k.partnerCol),
+                                          {{QStringLiteral("c"), partner}});
+        if (found.toInt() == 0) return QStringLiteral("单据‘%1’的%2‘%3’不存在，不能%4！").arg(djh, noun, partner, act);
+    }
+    if (!isDocumentDate(date))
+        return QStringLiteral("单据‘%1’的日期‘%2’不是有效的日期（年-月-日，如2026-02-28），不能%3！").arg(djh, date, act);
+    // The returns store their money negative; every other kind's paid amount is not below 0.
+    if (paid && !k.accountType.isEmpty() && *paid * k.amountSign < 0)
+        return QStringLiteral("单据‘%1’的%2不能为负数，不能%3！")
+            .arg(djh, k.partner == DocPartner::Customer ? QStringLiteral("实收金额") : QStringLiteral("实付金额"), act);
+    return {};
+}
+
 }  // namespace
 
 DocHeader readHeader(DocKindId kind, const QString& djh) {
@@ -367,6 +406,9 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
                                           *options.paid}});
         if (!r.isEmpty()) return DocResult::refused(r);
     }
+    if (const QString r = headerRefusal(k, djh, h.partner, h.date, options.paid.value_or(h.paid), QStringLiteral("审核"));
+        !r.isEmpty())
+        return DocResult::refused(r);
     if (k.stockTakeDates) {
         const QString m = getPdMsg(djh, h.date);
         if (!m.isEmpty()) return DocResult::refused(m);
@@ -384,7 +426,7 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     const double payable = h.payable;
     const double paid = options.paid.value_or(h.paid);
     const int settle = options.settle.value_or(h.settle);
-    const QString note = options.note.value_or(h.note);
+    const QString note = cutNote(options.note.value_or(h.note));
     const QString today = todayText();
 
     // The status moves from 0 to 1 only once, whoever else looks at the same document.
@@ -523,6 +565,13 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
     if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
     if (QString r = headerFigureRefusal(kind, djh, fields); !r.isEmpty()) return DocResult::refused(r);
     if (QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
+    {
+        std::optional<double> paid;
+        if (!k.colPaid.isEmpty() && fields.contains(k.colPaid)) paid = fields.value(k.colPaid).toDouble();
+        const QString r = headerRefusal(k, djh, k.partnerCol.isEmpty() ? QString() : fields.value(k.partnerCol).toString(),
+                                        fields.value(k.colDate).toString(), paid, QStringLiteral("保存"));
+        if (!r.isEmpty()) return DocResult::refused(r);
+    }
     if (k.stockTakeDates) {
         const QString m = checkKcpdBeforeSave(fields.value(k.colDate).toString());
         if (!m.isEmpty()) return DocResult::refused(m);
@@ -546,6 +595,7 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
         vals << QLatin1Char(':') + it.key();
         QVariant v = it.value();
         if (v.typeId() == QMetaType::Double) v = roundStored(v.toDouble());
+        if (it.key() == k.colNote) v = cutNote(v.toString());
         p.insert(it.key(), v);
     }
     execSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(k.headTable, cols.join(','), vals.join(',')), p);

@@ -24,12 +24,8 @@ QString shown(const QVariant& v) {
 bool asNumber(const QVariant& v, double* out) {
     if (!v.isValid() || v.isNull()) return false;
     bool ok = false;
-    if (v.typeId() == QMetaType::QString) {
-        QString t = v.toString().trimmed();
-        t.remove(QLatin1Char(','));
-        *out = t.toDouble(&ok);
-        return ok;
-    }
+    // Text as a numeric field reads it: a comma only as thousands grouping ("1,2" is no number).
+    if (v.typeId() == QMetaType::QString) return readNumber(v.toString(), out);
     *out = v.toDouble(&ok);
     return ok;
 }
@@ -122,7 +118,9 @@ QString documentFigureRefusal(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
     const bool stockTake = k.goodsRule == GoodsRule::StockTake;
     QList<LineCol> cols;
-    if (!k.colPrice.isEmpty()) cols << LineCol{k.colPrice, QStringLiteral("单价"), FigureRule::Any};
+    // No kind prices a line below 0 (a return's sign is in its quantity and totals, the balancing
+    // line keeps its own rule).
+    if (!k.colPrice.isEmpty()) cols << LineCol{k.colPrice, QStringLiteral("单价"), stockTake ? FigureRule::Any : FigureRule::NotNegative};
     if (!k.colQty.isEmpty())
         cols << LineCol{k.colQty, stockTake ? QStringLiteral("盘点数量") : QStringLiteral("数量"),
                         stockTake ? FigureRule::NotNegative : FigureRule::Positive};
@@ -158,7 +156,8 @@ QString basketFigureRefusal(DocKindId kind, const QString& djh) {
     QList<LineCol> cols{
         {QStringLiteral("ts_sl"), stockTake ? QStringLiteral("盘点数量") : QStringLiteral("数量"),
          stockTake ? FigureRule::NotNegative : FigureRule::Positive},
-        {QStringLiteral("ts_dj"), stockTake ? QStringLiteral("库存数量") : QStringLiteral("单价"), FigureRule::Any}};
+        {QStringLiteral("ts_dj"), stockTake ? QStringLiteral("库存数量") : QStringLiteral("单价"),
+         stockTake ? FigureRule::Any : FigureRule::NotNegative}};
     if (!stockTake) cols << LineCol{QStringLiteral("ts_zje"), QStringLiteral("金额"), FigureRule::Any};
     return firstBadRow(lineSql(QStringLiteral("jxc_tempspxf"), QStringLiteral("a_name=:a"), cols, QString()),
                        {{QStringLiteral("a"), G.CurrentAdmin}}, where(k, djh));

@@ -6,12 +6,31 @@
 
 namespace {
 
-QString plain(QString t) {
+// Commas only as thousands grouping of the whole part: "1,234.5" yes, "1,2" or "12,34" no.
+const QRegularExpression& groupedText() {
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]*)?$"));
+    return re;
+}
+
+QString withoutCurrency(QString t) {
     t = t.trimmed();
-    t.remove(QLatin1Char(','));
     if (t.startsWith(QStringLiteral("￥"))) t.remove(0, 1);
     else if (t.startsWith(QStringLiteral("-￥"))) t.remove(1, 1);
     return t;
+}
+
+// The text without currency sign and grouping; a comma that is no proper grouping stays, so the
+// text reads as no number rather than as another one.
+QString plain(const QString& text) {
+    QString t = withoutCurrency(text);
+    if (t.contains(QLatin1Char(',')) && groupedText().match(t).hasMatch()) t.remove(QLatin1Char(','));
+    return t;
+}
+
+// While typing, "1," and "1,23" are on their way to a grouping.
+bool groupingUnderway(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]{1,3}(,[0-9]{3})*(,[0-9]{0,2})?$"));
+    return re.match(withoutCurrency(text)).hasMatch();
 }
 
 // Digits with at most one point; no exponent, no words.
@@ -31,7 +50,7 @@ QValidator::State FiniteNumberValidator::validate(QString& input, int&) const {
     if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+") || t == QLatin1String(".") ||
         t == QLatin1String("-.") || t == QLatin1String("+."))
         return Intermediate;
-    if (!decimalText().match(t).hasMatch()) return Invalid;
+    if (!decimalText().match(t).hasMatch()) return t.contains(QLatin1Char(',')) && groupingUnderway(input) ? Intermediate : Invalid;
     const qsizetype dot = t.indexOf(QLatin1Char('.'));
     if (m_decimals >= 0 && dot >= 0 && t.size() - dot - 1 > m_decimals) return Invalid;
     double v = 0;
@@ -55,6 +74,8 @@ bool readNumber(const QString& text, double* value) {
 double fieldNumber(const QString& text) {
     double v = 0;
     if (readNumber(text, &v)) return v;
+    // A comma that is no thousands grouping ("1,2") is never reread as another number.
+    if (text.contains(QLatin1Char(','))) return std::nan("");
     // Read as the fields always were (junk such as "-" is 0), except what would be no finite number.
     bool ok = false;
     v = plain(text).toDouble(&ok);

@@ -66,6 +66,15 @@ void DocumentWindow::fillPartnerCombo() {
 // ---------------------------------------------------------------------------------------------
 // Activation
 
+bool DocumentWindow::mayChange(bool audit) const {
+    const auto has = [&](int pos) { return m_shape.rightCheck && m_shape.rightCheck(m_shape.auditRight, pos); };
+    const int auditPos = m_shape.auditRightPos;
+    if (has(auditPos) || (!audit && has(auditPos - 1))) return true;
+    const QString text = audit || !m_shape.rightRefusal ? QString() : m_shape.rightRefusal(m_shape.auditRight, auditPos - 1);
+    msgInfo(text.isEmpty() ? QStringLiteral("您没有此项操作权限！") : QStringLiteral("您没有权限进行") + text);
+    return false;
+}
+
 bool DocumentWindow::costRight() const {
     // A kind without a cost right shows its prices to everyone.
     if (m_shape.costRight.isEmpty()) return true;
@@ -108,7 +117,9 @@ void DocumentWindow::resetForNew() {
     cxPageControl1->setCurrentIndex(0);
 
     const bool auditRight = m_shape.rightCheck && m_shape.rightCheck(m_shape.auditRight, m_shape.auditRightPos);
+    // Hidden and disabled: neither Ctrl+Tab nor the tab bar's arrows reach it.
     cxPageControl1->setTabVisible(1, auditRight);
+    cxPageControl1->setTabEnabled(1, auditRight);
     btn_UnChk->setEnabled(auditRight);
     menuUnCheck->setEnabled(auditRight);
 
@@ -435,6 +446,7 @@ void DocumentWindow::btnDelClick() {
 // Save
 
 bool DocumentWindow::save() {
+    if (!mayChange(false)) return false;
     if (!newDocumentHasLines()) {
         msgInfo(m_shape.noLinesMessage);
         return false;

@@ -93,6 +93,8 @@ struct DocWindowShape {
     // The operator's rights (checkRight of the security layer, which sits above this folder): set by
     // every kind's window.
     std::function<bool(const QString& column, int position)> rightCheck;
+    // The refusal text of a right ("采购入库！"; rightRefusalText of the security layer), set with rightCheck.
+    std::function<QString(const QString& column, int position)> rightRefusal;
     QString costRight = QStringLiteral("qtcz");
     int costRightPos = 13;
 
@@ -384,6 +386,11 @@ public:
     void queryPending();
     void queryAudited();
     bool costRight() const;
+    // Whether the operator may change documents of this kind: with `audit` the audit right (audit,
+    // un-audit, the unaudited documents and their lines), else either right that opens the window
+    // (saving a new document). A missing right is refused with its message; every handler that
+    // changes the books asks, whatever control led to it.
+    bool mayChange(bool audit) const;
     bool newDocumentHasLines() const;
     // Before a kit replaces the lines of the new document: asks when it has lines; false: keep them.
     bool kitMayReplaceLines();

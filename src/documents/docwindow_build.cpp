@@ -102,7 +102,12 @@ void DocumentWindow::build(const DocWindowShape& shape) {
     buildPartnerListPanel();
     applyObjectNames();
 
-    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int) {
+    connect(cxPageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        // A tab the operator's rights hide is never shown, whatever way led to it.
+        if (i >= 0 && (!cxPageControl1->isTabVisible(i) || !cxPageControl1->isTabEnabled(i))) {
+            cxPageControl1->setCurrentIndex(0);
+            return;
+        }
         if (m_dateFilling) return;
         QWidget* w = cxPageControl1->currentWidget();
         if (w == cxTabSheet2) guarded([this] { enterPendingTab(); });

@@ -179,6 +179,7 @@ void DocumentWindow::updateCheckShdjYfje() {
 }
 
 void DocumentWindow::btnAddClick() {
+    if (!mayChange(true)) return;
     if (selectedPendingNumber().isEmpty()) return;
     G.PassCaller = m_shape.base + QStringLiteral("_wsh");
     show_Add_Form();
@@ -188,6 +189,7 @@ void DocumentWindow::btnAddClick() {
 }
 
 void DocumentWindow::btnTab2ModiClick() {
+    if (!mayChange(true)) return;
     DataQuery* s = Q(m_shape.pendingLinesQuery);
     if (!hasRows(s)) return;
     G.PassCaller = m_shape.base + QStringLiteral("_wsh");
@@ -202,6 +204,7 @@ void DocumentWindow::btnTab2ModiClick() {
 }
 
 void DocumentWindow::btnDeleClick() {
+    if (!mayChange(true)) return;
     DataQuery* s = Q(m_shape.pendingLinesQuery);
     const QString djh = selectedPendingNumber();
     if (djh.isEmpty() || !hasRows(s)) return;
@@ -218,6 +221,7 @@ void DocumentWindow::btnDeleClick() {
 }
 
 void DocumentWindow::btn_DeleClick() {
+    if (!mayChange(true)) return;
     const QString djh = selectedPendingNumber();
     if (!djh.isEmpty() && msgConfirm(QStringLiteral("您确定要删除“待审核”单据吗！"))) {
         const DocResult r = deleteDocument(m_shape.kind, djh);
@@ -227,12 +231,14 @@ void DocumentWindow::btn_DeleClick() {
 }
 
 bool DocumentWindow::checkDj(const QString& djh) {
+    if (!mayChange(true)) return false;
     const DocResult r = auditDocument(m_shape.kind, djh);
     if (!r.ok) msgInfo(r.message);
     return r.ok;
 }
 
 void DocumentWindow::btn_CheckClick() {
+    if (!mayChange(true)) return;
     DataQuery* d = Q(m_shape.pendingQuery);
     if (!hasRows(d)) return;
     if (!msgConfirm(QStringLiteral("您的操作将审核当前所有未审核的单据，确认吗？\r\n\r\n（如需审核某个单据，请按右键！）"))) return;
@@ -250,6 +256,7 @@ void DocumentWindow::btn_CheckClick() {
 }
 
 void DocumentWindow::menuCheckOneClick() {
+    if (!mayChange(true)) return;
     const QString djh = selectedPendingNumber();
     if (djh.isEmpty()) return;
     if (QDialog* w = makeAuditDialog()) {
@@ -536,12 +543,14 @@ void DocumentWindow::btn_Chakan3Click() {
 }
 
 bool DocumentWindow::unCheck(const QString& djh) {
+    if (!mayChange(true)) return false;
     const DocResult r = unauditDocument(m_shape.kind, djh);
     if (!r.ok) msgInfo(r.message);
     return r.ok;
 }
 
 void DocumentWindow::btn_UnChkClick() {
+    if (!mayChange(true)) return;
     if (currentView() != View::Djb) {
         msgInfo(QStringLiteral("批量取消只能在单据表进行！\r\n\r\n（如需取消审核某个单据，请按右键！）"));
         return;
@@ -563,6 +572,7 @@ void DocumentWindow::btn_UnChkClick() {
 }
 
 void DocumentWindow::menuUnCheckOneClick() {
+    if (!mayChange(true)) return;
     if (!menuUnCheck->isEnabled()) return;
     if (!hasRows(viewGrid()->query())) return;
     if (!msgConfirm(QStringLiteral("您确定要取消审核当前选中的单据吗！"))) return;

@@ -284,9 +284,34 @@ void DocLineDialog::FormActivate() {
 }
 
 void DocLineDialog::btnOKClick() {
+    // An empty or unreadable field is not a zero: the operator is asked for it.
+    double typed = 0;
+    if (m_shape.stockProposed && !readNumber(tsl->text(), &typed)) {
+        msgInfo(QStringLiteral("请输入盘点数量！"));
+        tsl->setFocus();
+        return;
+    }
+    if (m_shape.priced && m_shape.giftMarker.isEmpty()) {
+        if (!readNumber(tgpjjj->text(), &typed)) {
+            msgInfo(QStringLiteral("请输入单价！"));
+            if (tgpjjj->isVisible()) tgpjjj->setFocus();
+            return;
+        }
+        if (m_shape.amountField && !readNumber(tzje->text(), &typed)) {
+            msgInfo(QStringLiteral("请输入金额！"));
+            if (tzje->isVisible()) tzje->setFocus();
+            return;
+        }
+    }
     // What is no finite number never becomes a line, however it got into a field.
-    QList<Figure> figures{{QStringLiteral("数量"), quantity()}, {QStringLiteral("单价"), price()}};
-    if (m_shape.amountField) figures << Figure{QStringLiteral("金额"), amount()};
+    // A field that does not read as a number goes to the gate as typed, so the refusal shows it.
+    const auto figure = [](const QLineEdit* e) -> QVariant {
+        double v = 0;
+        if (e->text().trimmed().isEmpty()) return 0.0;  // an empty quantity is a quantity of 0, refused as such
+        return readNumber(e->text(), &v) ? QVariant(v) : QVariant(e->text());
+    };
+    QList<Figure> figures{{QStringLiteral("数量"), figure(tsl)}, {QStringLiteral("单价"), figure(tgpjjj)}};
+    if (m_shape.amountField) figures << Figure{QStringLiteral("金额"), figure(tzje)};
     const QString bad = figureRefusal(docKind(m_shape.kind).name, figures);
     if (!bad.isEmpty()) {
         msgInfo(bad);

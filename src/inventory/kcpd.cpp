@@ -33,6 +33,7 @@ TF_Kcpd::TF_Kcpd(QWidget* parent) : DocumentWindow(parent) {
     s.auditRight = QStringLiteral("kcgl");
     s.auditRightPos = 2;
     s.rightCheck = checkRight;
+    s.rightRefusal = rightRefusalText;
     s.costRight.clear();  // counts are shown to everyone
     s.lineQuery = QStringLiteral("Q_Kcpdsp");
     s.pendingQuery = QStringLiteral("Q_Kcpd");

@@ -1,5 +1,6 @@
 #include "maintenance/backup.h"
 #include "core/keytable.h"
+#include "security/rights.h"
 
 #include "core/appglobals.h"
 #include "core/dbmessages.h"
@@ -249,6 +250,7 @@ void BackupWindowBase::Image1Click() {
 void BackupWindowBase::btnNoteCloseClick() { pnlNote->hide(); }
 
 void BackupWindowBase::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 10)) return;
     guarded([this] {
         switch (PageControl1->currentIndex()) {
         case 0:
@@ -298,7 +300,7 @@ void BackupWindowBase::restoreNow() {
     }
     ProgressBar2->setValue(0);
     try {
-        restoreCurrentAccountSet(file, showOn(ProgressBar2));
+        restoreCurrentAccountSet(file, showOn(ProgressBar2), confirmRestoreWithFaults);
     } catch (const DbError& e) {
         ProgressBar2->setValue(0);
         msgInfo(QStringLiteral("恢复失败：") + operatorText(e));

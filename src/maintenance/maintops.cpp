@@ -100,11 +100,11 @@ void runAutomaticBackup() {
     }
 }
 
-QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progress) {
-    const QString safety = restoreAccountSetFile(file, currentDbFile(), progress);
-    upgradeDb();
-    loadSystemParams();
-    return safety;
+QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progress, const AcceptBooksFaults& acceptFaults) {
+    return restoreAccountSetFile(file, currentDbFile(), progress, acceptFaults, [] {
+        upgradeDb();
+        loadSystemParams();
+    });
 }
 
 QString safetyCopy(const QString& tag) {

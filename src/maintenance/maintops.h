@@ -33,9 +33,11 @@ QString backupDatabase();
 // backupDatabase for the timer: a failure is logged as "自动备份失败：" + reason, never shown.
 void runAutomaticBackup();
 
-// Restores the account set in use from `file` (checked first; the replaced file is kept as a safety
-// copy), then upgrades it and reloads the settings. Returns the safety copy's path.
-QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progress = {});
+// Restores the account set in use from `file` (proven first; the replaced file is kept as a safety
+// copy and put back when the restored set cannot be opened), then upgrades it and reloads the
+// settings. Returns the safety copy's path.
+QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progress = {},
+                                 const AcceptBooksFaults& acceptFaults = {});
 
 // Copies the account set in use to data/<base>_<tag>_yyMMdd_hhmmss.bak before an operation that
 // deletes data. Returns the path.

@@ -1,4 +1,5 @@
 #include "maintenance/nzjs.h"
+#include "security/rights.h"
 
 #include "core/appglobals.h"
 #include "core/dbmessages.h"
@@ -97,6 +98,7 @@ void TF_Nzjs::tyearChange() {
 void TF_Nzjs::reloadGrid() { openQuery(nzjsQuery(), QStringLiteral("select * from jxc_nj order by nj_year desc,id")); }
 
 void TF_Nzjs::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 12)) return;
     guarded([this] {
         const QString y = QString::number(tyear->value());
         if (!msgConfirm(QStringLiteral("您确定要进行年终结算吗！"))) return;

@@ -1,5 +1,6 @@
 #include "maintenance/sjql.h"
 #include "core/keytable.h"
+#include "security/rights.h"
 
 #include "core/dberror.h"
 #include "core/dbmessages.h"
@@ -101,6 +102,7 @@ void TF_Sjql::f5Pressed() {
 }
 
 void TF_Sjql::btnOK1Click() {
+    if (!requireRight(QStringLiteral("qtcz"), 11)) return;
     if (rSele11->isChecked()) {
         pnlSele1->hide();
         pnlSele2->show();
@@ -112,6 +114,7 @@ void TF_Sjql::btnOK1Click() {
 }
 
 void TF_Sjql::btnOK2Click() {
+    if (!requireRight(QStringLiteral("qtcz"), 11)) return;
     guarded([this] {
         if (msgConfirm(QStringLiteral("系统初始化之前建议先备份数据库，现在是否备份数据库？"))) {
             QString path;

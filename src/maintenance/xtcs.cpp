@@ -1,5 +1,6 @@
 #include "maintenance/xtcs.h"
 #include "core/keytable.h"
+#include "security/rights.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -155,6 +156,7 @@ void TF_Xtcs::FormActivate() {
 }
 
 void TF_Xtcs::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 5)) return;
     guarded([this] {
         if (company.tname->text().trimmed().isEmpty() || company.tjc->text().trimmed().isEmpty()) {
             msgInfo(QStringLiteral("公司信息必须填写！"));

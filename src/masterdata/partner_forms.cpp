@@ -2,6 +2,7 @@
 #include "core/keytable.h"
 
 #include "core/appglobals.h"
+#include "security/rights.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -258,6 +259,7 @@ void PartnerListForm::btn_ModiClick() {
 
 void PartnerListForm::btn_DeleClick() {
     guarded([&] {
+        if (!mayChange()) return;
         const QString sn = currentSn();
         if (sn.isEmpty()) return;
         const QString refusal = partnerDeleteRefusal(m_kind, sn);
@@ -313,6 +315,7 @@ void PartnerListForm::btn_ExportClick() {
 
 void PartnerListForm::btn_ImportClick() {
     guarded([&] {
+        if (!mayChange()) return;
         openImport();
         reload();
     });
@@ -320,8 +323,14 @@ void PartnerListForm::btn_ImportClick() {
 
 void PartnerListForm::btn_ExitClick() { reject(); }
 
+// The right of the list window: 供货商设置 (qtcz 2) or 客户设置 (qtcz 3).
+bool PartnerListForm::mayChange() const {
+    return requireRight(QStringLiteral("qtcz"), m_kind.kType == QLatin1String("kh") ? 3 : 2);
+}
+
 void PartnerListForm::menuForbidClick() {
     guarded([&] {
+        if (!mayChange()) return;
         const QString sn = currentSn();
         if (sn.isEmpty()) return;
         const bool forbid = rows()->asInt(m_kind.col("forbid")) == 0;

@@ -51,6 +51,9 @@ public Q_SLOTS:
     void searchKeys();       // applies tkey
 
 protected:
+    // Deleting, disabling and importing partners need the list's own right (the add and modify dialogs
+    // also serve the document windows, whose operators may add a partner).
+    bool mayChange() const;
     virtual QDialog* addDialog() = 0;
     virtual QDialog* modiDialog() = 0;
     virtual QDialog* searchDialog() = 0;

@@ -2,6 +2,7 @@
 #include "core/keytable.h"
 
 #include "core/appglobals.h"
+#include "security/rights.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -403,6 +404,7 @@ void TF_Spxxgl::btnModi2Click() {
 
 void TF_Spxxgl::btnDele2Click() {
     guarded([&] {
+        if (!requireRight(QStringLiteral("qtcz"), 1)) return;
         if (!hasGoods()) return;
         const QString code = currentGoods(QStringLiteral("g_sn"));
         if (goodsInBusiness(code)) {
@@ -425,6 +427,7 @@ void TF_Spxxgl::btnExport2Click() {
 
 void TF_Spxxgl::btnImport2Click() {
     guarded([&] {
+        if (!requireRight(QStringLiteral("qtcz"), 1)) return;
         showForm(form<TF_Spxxgl_Import>());
         openGoods();
     });
@@ -458,6 +461,7 @@ void TF_Spxxgl::btnRDelClick() { btnDele2Click(); }
 
 void TF_Spxxgl::btnRForbidClick() {
     guarded([&] {
+        if (!requireRight(QStringLiteral("qtcz"), 1)) return;
         if (!hasGoods()) return;
         const QString id = currentGoods(QStringLiteral("id"));
         execSql(btnRForbid->isChecked() ? QStringLiteral("update jxc_goods set g_jy=1 where id=:id")

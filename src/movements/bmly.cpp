@@ -40,6 +40,7 @@ DepartmentWindow::DepartmentWindow(bool departmentReturn, QWidget* parent)
     s.auditRight = QStringLiteral("xsgl");
     s.auditRightPos = r ? 8 : 6;
     s.rightCheck = checkRight;
+    s.rightRefusal = rightRefusalText;
     s.lineQuery = QStringLiteral("Q_Bmlysp");
     s.queryTypeText = r ? QStringLiteral("退回单") : QStringLiteral("领用单");
     s.entryColumns = {{"g_sn", "商品编号", F::Text, 90},        {"g_name", "商品名称", F::Text, 180},

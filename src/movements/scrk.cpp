@@ -35,6 +35,7 @@ ProductionWindow::ProductionWindow(bool defectiveReturn, QWidget* parent)
     s.auditRight = QStringLiteral("cggl");
     s.auditRightPos = r ? 8 : 6;
     s.rightCheck = checkRight;
+    s.rightRefusal = rightRefusalText;
     s.lineQuery = QStringLiteral("Q_Scrksp");
     s.queryTypeText = r ? QStringLiteral("退库单") : QStringLiteral("入库单");
     s.entryColumns = {{"g_name", "商品名称", F::Text, 200}, {"dw_name", "单位", F::Text, 60},

@@ -33,6 +33,7 @@ TF_Cgjh::TF_Cgjh(QWidget* parent) : DocumentWindow(parent) {
     s.summaryListTitle = QStringLiteral("商品采购进货汇总表");
     s.detailListTitle = QStringLiteral("商品采购进货明细表");
     s.rightCheck = checkRight;
+    s.rightRefusal = rightRefusalText;
     build(s);
 }
 

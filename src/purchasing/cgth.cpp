@@ -101,6 +101,7 @@ TF_Cgth::TF_Cgth(QWidget* parent) : DocumentWindow(parent) {
         {"btn_Prin3", "btn_Prin"},
     };
     s.rightCheck = checkRight;
+    s.rightRefusal = rightRefusalText;
     build(s);
     keyTable(this)
         ->replace(Qt::Key_F2, QStringLiteral("查询"), [this] { btnSearch3Click(); return true; })

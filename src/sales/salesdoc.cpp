@@ -11,6 +11,7 @@ DocWindowShape salesWindowShape(DocKindId kind) {
     DocWindowShape s = DocWindowShape::standard(kind, DocPartnerShape::customer());
     s.auditRight = QStringLiteral("xsgl");
     s.rightCheck = checkRight;
+    s.rightRefusal = rightRefusalText;
     // Sale prices are no cost: every operator sees them.
     s.costRight.clear();
     s.payableCaption = QStringLiteral("应收金额：");

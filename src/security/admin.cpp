@@ -1,5 +1,6 @@
 #include "security/admin.h"
 #include "core/keytable.h"
+#include "security/rights.h"
 
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -180,6 +181,7 @@ void TF_Admin::btnModiClick() {
 }
 
 void TF_Admin::btnDelClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 6)) return;
     guarded([this] {
         const int row = currentRow();
         if (row < 0) return;
@@ -222,6 +224,7 @@ void TF_Admin::actCopyClick() {
 }
 
 void TF_Admin::actPasteClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 6)) return;
     if (!m_copied) return;
     guarded([this] {
         const QString sn = getNewSn(QStringLiteral("jxc_admin"), QStringLiteral("a_sn"));

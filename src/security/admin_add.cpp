@@ -1,4 +1,5 @@
 #include "security/admin_add.h"
+#include "security/rights.h"
 
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -25,6 +26,7 @@ void TF_Admin_Add::FormActivate() {
 }
 
 void TF_Admin_Add::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 6)) return;
     guarded([this] {
         const QString name = checkedName(QString());
         if (name.isEmpty()) return;

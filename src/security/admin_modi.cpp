@@ -1,4 +1,5 @@
 #include "security/admin_modi.h"
+#include "security/rights.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -33,6 +34,7 @@ void TF_Admin_Modi::FormActivate() {
 }
 
 void TF_Admin_Modi::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 6)) return;
     guarded([this] {
         if (m_id.isEmpty()) return;
         const QString name = checkedName(m_id);

@@ -125,3 +125,16 @@ bool requireRights(const QList<RightCheck>& checks) {
     }
     return true;
 }
+
+bool requireRight(const QString& column, int position) {
+    bool granted = false;
+    try {
+        granted = checkRight(column, position);
+    } catch (const std::exception&) {
+        granted = false;  // a right that cannot be read is not granted
+    }
+    if (granted) return true;
+    const QString text = rightRefusalText(column, position);
+    msgInfo(text.isEmpty() ? QStringLiteral("您没有此项操作权限！") : refusalMessage(text));
+    return false;
+}

@@ -43,3 +43,7 @@ struct RightCheck {
 
 // Runs the checks in order; the first that fails shows its refusal and answers false.
 bool requireRights(const QList<RightCheck>& checks);
+
+// The first thing a handler that changes the books does: without the right the operator sees
+// "您没有权限进行" + its refusal text (or "您没有此项操作权限！" where it has none) and it answers false.
+bool requireRight(const QString& column, int position);

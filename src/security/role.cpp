@@ -1,4 +1,5 @@
 #include "security/role.h"
+#include "security/rights.h"
 
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -83,6 +84,7 @@ void TF_Role::btnModiClick() {
 }
 
 void TF_Role::btnDelClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 7)) return;
     guarded([this] {
         const int row = currentRow();
         if (row < 0) return;

@@ -19,6 +19,7 @@ void TF_Role_Add::FormActivate() {
 }
 
 void TF_Role_Add::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 7)) return;
     guarded([this] {
         const QString name = checkedName();
         if (name.isEmpty()) return;

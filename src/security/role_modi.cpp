@@ -24,6 +24,7 @@ void TF_Role_Modi::FormActivate() {
 }
 
 void TF_Role_Modi::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 7)) return;
     guarded([this] {
         if (m_id.isEmpty()) return;
         const QString name = checkedName();

@@ -8,6 +8,7 @@
 #include "accountsets/ztgl_restore.h"
 #include "core/datagrid.h"
 #include "schema/schema.h"
+#include "support/restore_samples.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -325,11 +326,17 @@ TEST_F(AccountSets, RestoreOfAFileThatIsNoAccountSetChangesNothing) {
         QString path;
         QString reason;  // part of the message
     };
-    const Case cases[] = {
+    QList<Case> cases = {
         {textFile, "所选文件不是数据库文件"},
         {otherDb, "缺少系统参数表 jxc_xtcs"},
         {home() + "/missing.DAT", "恢复文件不存在"},
     };
+    const QString good = home() + "/good.DAT";
+    backupDatabaseFile(file, good);
+    for (const RestoreSample& r : refusedRestoreFiles(home(), good)) cases << Case{r.path, r.reason};
+    // Books with faults, when the operator declines the warning.
+    msgs.confirmAnswers.enqueue(false);
+    cases << Case{faultyBooksBackup(home(), good), "处不一致，未做恢复"};
     const QByteArray before = fileHash(file);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -344,7 +351,7 @@ TEST_F(AccountSets, RestoreOfAFileThatIsNoAccountSetChangesNothing) {
             selectZt(z, "100002");
             z->actRestoreClick();
         });
-        ASSERT_EQ(msgs.shown.size(), 1);
+        ASSERT_GE(msgs.shown.size(), 1);
         EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
         EXPECT_TRUE(msgs.lastText().contains(c.reason)) << msgs.lastText().toStdString();
         EXPECT_EQ(fileHash(file), before);
@@ -421,6 +428,17 @@ TEST_F(AccountSets, RestoringTheSetInUseReconnectsIt) {
     EXPECT_THROW(restoreAccountSetFile(home() + "/missing.DAT", "jxc.mdb"), DbError);
     EXPECT_TRUE(accountSetConnected());
     EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='100012'"), QString("卷"));
+
+    // When the restored set cannot be opened after the swap, the replaced file is put back.
+    execSql("delete from jxc_dw where dw_sn='100012'");
+    try {
+        restoreAccountSetFile(bak, "jxc.mdb", {}, {}, [] { throw DbError(QStringLiteral("设置无法读取")); });
+        ADD_FAILURE() << "the failure after the swap is reported";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), QString("恢复后无法打开帐套（设置无法读取），已自动放回恢复前的数据。"));
+    }
+    EXPECT_TRUE(accountSetConnected());
+    EXPECT_EQ(count("jxc_dw", "dw_sn='100012'"), 0);
 }
 
 TEST(AccountSetFiles, NamesAreMadeSafeForTheFileSystem) {

@@ -1,4 +1,5 @@
 #include "core/helpers.h"
+#include "core/numberedit.h"
 #include "books/balances.h"
 #include "schema/ledgerrows.h"
 #include "support/fixtures.h"
@@ -514,4 +515,37 @@ TEST_F(ZeroLine, DiscountLineOrNothing) {
     G.settings["cs_xsjgts"] = "0";
     addZeroLine("cg", "no-such-document", 100, 90);  // no lines: nothing happens
     EXPECT_EQ(count("jxc_jhsp"), 1);
+}
+
+// A comma is a thousands grouping or nothing: "1,2" is never read as 12. Empty text is no number.
+TEST(NumberFields, CommasGroupThousandsOrTheTextIsRefused) {
+    struct Case {
+        const char* text;
+        bool reads;
+        double value;
+    } cases[] = {
+        {"1,234.5", true, 1234.5}, {"1,234,567", true, 1234567}, {"-12,345", true, -12345}, {"￥1,000", true, 1000},
+        {"1234", true, 1234},      {"1,2", false, 0},            {"12,34", false, 0},     {"1,2345", false, 0},
+        {",123", false, 0},        {"1,234,56", false, 0},       {"", false, 0},          {"abc", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = -1;
+        EXPECT_EQ(readNumber(QString::fromUtf8(c.text), &v), c.reads);
+        if (c.reads) EXPECT_EQ(v, c.value);
+    }
+    // What the books would read from such a field: never another number.
+    EXPECT_TRUE(std::isnan(fieldNumber("1,2")));
+    EXPECT_EQ(fieldNumber("1,234.5"), 1234.5);
+    // While typing, a grouping on its way is not refused, a wrong one is.
+    ensureApp();
+    QLineEdit e;
+    setNumberValidator(&e);
+    const auto* val = e.validator();
+    for (const auto& [text, state] : {std::pair{"1,", QValidator::Intermediate}, std::pair{"1,23", QValidator::Intermediate},
+                                      std::pair{"1,234", QValidator::Acceptable}, std::pair{"1,2345", QValidator::Invalid}}) {
+        QString t = QString::fromLatin1(text);
+        int pos = t.size();
+        EXPECT_EQ(val->validate(t, pos), state) << text;
+    }
 }

@@ -260,6 +260,15 @@ TEST_F(StockTakeWindow, LinesCountsAndKeys) {
     d->btnOKClick();
     EXPECT_EQ(smsgs.lastText(), "数量不能为负数！");
     EXPECT_EQ(num("select pd_sl from jxc_kcpdsp where g_sn='K2'"), "4");
+    // An empty or unreadable count is asked for, never stored as a count of 0.
+    for (const char* typed : {"", " ", "1,2", "abc"}) {
+        SCOPED_TRACE(typed);
+        d->tsl->setText(QString::fromLatin1(typed));
+        smsgs.clear();
+        d->btnOKClick();
+        EXPECT_EQ(smsgs.lastText(), "请输入盘点数量！");
+        EXPECT_EQ(num("select pd_sl from jxc_kcpdsp where g_sn='K2'"), "4");
+    }
     d->tsl->setText("3");
     d->btnOKClick();
     EXPECT_EQ(num("select pd_sl from jxc_kcpdsp where g_sn='K2'"), "3");

@@ -4,6 +4,7 @@
 #include "mainwindow/mainform.h"
 #include "maintenance/backup.h"
 #include "maintenance/maintops.h"
+#include "support/restore_samples.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -113,6 +114,50 @@ TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
     const QStringList safety = filesIn(home() + "/data", "jxc_恢复前_");
     ASSERT_EQ(safety.size(), 1);
     EXPECT_EQ(valueIn(home() + "/data/" + safety.first(), "select count(*) from jxc_ghsxx where ghs_name='丙'"), QString("1"));
+}
+
+TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
+    const QString dir = folder("files");
+    const QString good = backupCurrentToFolder(dir);
+    makeSupplier("丙");
+    TF_Backup* w = open();
+    w->PageControl1->setCurrentIndex(1);
+    auto restore = [&](const QString& path) {
+        msgs.clear();
+        w->tPath1->setText(path);
+        w->btnOKClick();
+    };
+    for (const RestoreSample& c : refusedRestoreFiles(dir, good)) {
+        SCOPED_TRACE(c.label.toStdString());
+        restore(c.path);
+        ASSERT_EQ(msgs.shown.size(), 1);
+        EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
+        EXPECT_TRUE(msgs.lastText().contains(c.reason)) << msgs.lastText().toStdString();
+        EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
+        EXPECT_TRUE(filesIn(home() + "/data", "jxc_恢复前_").isEmpty());
+    }
+    // Books with faults: the operator is warned and may decline or go on.
+    const QString faulty = faultyBooksBackup(dir, good);
+    msgs.confirmAnswers.enqueue(false);
+    restore(faulty);
+    ASSERT_EQ(msgs.shown.size(), 2);
+    EXPECT_EQ(msgs.shown[0].kind, QString("confirm"));
+    EXPECT_TRUE(msgs.shown[0].text.startsWith("警告：所选文件的帐目检查发现 ")) << msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown[0].text.contains("ERR1")) << msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
+    msgs.confirmAnswers.enqueue(true);
+    restore(faulty);
+    EXPECT_EQ(msgs.lastText(), QString("恢复完成！"));
+    EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='900002'"), QString("错"));
+    // An older release's backup is upgraded and usable at once.
+    restore(olderReleaseBackup(dir, good));
+    EXPECT_EQ(msgs.texts(), QStringList{"恢复完成！"});
+    EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='900001'"), QString("旧"));
+    EXPECT_EQ(value("select cs_employdate from jxc_xtcs"), QString("2013-12-15"));
+    EXPECT_EQ(value("select count(*) from pragma_table_info('jxc_goods') where name='g_sj5'"), QString("1"));
+    EXPECT_EQ(value("select count(*) from sqlite_master where name='jxc_khtype'"), QString("1"));
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 0);
 }
 
 TEST_F(Backup, GuideWindowKeepsTheAutomaticSettings) {

@@ -3,6 +3,9 @@
 
 #include "accounts/accounts.h"
 #include "maintenance/maintops.h"
+#include "support/restore_samples.h"
+
+#include <QCryptographicHash>
 
 #include <QFile>
 #include <QProcess>
@@ -94,6 +97,51 @@ TEST_F(CommandLine, CheckPassesOnConsistentBooksAndNamesTheFaultyGoods) {
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.contains("G1") || r.out.contains("冰箱")) << r.out.toStdString();
     EXPECT_TRUE(r.out.trimmed().split('\n').last().startsWith("发现 ")) << r.out.toStdString();
+}
+
+TEST_F(CommandLine, RestoreTakesOnlyAWholeAccountSetAndKeepsTheBooksOtherwise) {
+    const QString dir = home() + "/files";
+    QDir().mkpath(dir);
+    const QString good = dir + "/good.DAT";
+    ASSERT_EQ(run({"backup", good}).code, 0);
+    makeSupplier("丙");
+    const QString live = dataPath("jxc.mdb");
+    // The program folder is not in use by this process while the command runs.
+    disconnectAccountSet();
+    auto hash = [&] {
+        QFile f(live);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    };
+    const QByteArray before = hash();
+    for (const RestoreSample& c : refusedRestoreFiles(dir, good)) {
+        SCOPED_TRACE(c.label.toStdString());
+        const Run r = run({"restore", c.path});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_EQ(hash(), before);
+        EXPECT_TRUE(filesIn(home() + "/data", "jxc_恢复前_").isEmpty());
+    }
+    // Books with faults: refused unless forced, the faults named either way.
+    const QString faulty = faultyBooksBackup(dir, good);
+    Run r = run({"restore", faulty});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("ERR1") || r.err.contains("错帐商品")) << r.err.toStdString();
+    EXPECT_EQ(hash(), before);
+    r = run({"--set", "默认帐套", "--force", "restore", faulty});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(peekFile(live, "select dw_name from jxc_dw where dw_sn='900002'"), QString("错"));
+    EXPECT_EQ(filesIn(home() + "/data", "jxc_恢复前_").size(), 1);
+
+    // An older release's backup comes in upgraded.
+    r = run({"restore", olderReleaseBackup(dir, good)});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(peekFile(live, "select dw_name from jxc_dw where dw_sn='900001'"), QString("旧"));
+    EXPECT_EQ(peekFile(live, "select cs_employdate from jxc_xtcs"), QString("2013-12-15"));
+    EXPECT_EQ(peekFile(live, "select count(*) from pragma_table_info('jxc_goods') where name='g_sj5'"), QString("1"));
+    EXPECT_EQ(peekFile(live, "select count(*) from jxc_ghsxx where ghs_name='丙'"), QString("0"));
+    // An unknown account set is refused.
+    EXPECT_EQ(run({"--set", "没有这个帐套", "restore", good}).code, 1);
+    connectDb("jxc.mdb");
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ const QList<GateCase>& gateCases() {
         {"1e13 amount", 2, 1e13, "金额不是有效的数字"},
         {"nan as text, price", 0, QStringLiteral("nan"), "单价不是有效的数字"},
         {"-5 quantity", 1, -5.0, "数量必须大于0"},
+        {"-5 price", 0, -5.0, "单价不能小于0"},
         {"0 quantity", 1, 0.0, "数量必须大于0"},
         {"sane", 1, 3.0, ""},
         {"-5 amount (a price cut)", 2, -5.0, ""},
@@ -126,6 +127,63 @@ TEST_F(BooksGate, EngineRefusesFiguresThatAreNoSaneNumber) {
         EXPECT_TRUE(audited.message.contains(QString::fromUtf8(c.refusal))) << audited.message.toStdString();
         EXPECT_EQ(books(), saved2);
     }
+}
+
+// The header through the engine: the partner must exist, the date must be a real yyyy-MM-dd and the
+// paid amount of a receipt not below 0, at save and again at audit; notes are cut to their columns.
+TEST_F(BooksGate, EngineRefusesUnknownPartnersBadDatesAndNegativePaid) {
+    struct Case {
+        const char* column;
+        QVariant v;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"ghs_sn", QStringLiteral("999999"), "供货商‘999999’不存在"},
+        {"ghs_sn", QStringLiteral(""), "没有选择供货商"},
+        {"j_jhrq", QStringLiteral("2026-02-30"), "日期‘2026-02-30’不是有效的日期"},
+        {"j_jhrq", QStringLiteral("yesterday"), "日期‘yesterday’不是有效的日期"},
+        {"j_jhrq", QStringLiteral(""), "不是有效的日期"},
+        {"j_jhrq", QStringLiteral("2026-3-1"), "不是有效的日期"},
+        {"j_sfje", -1.0, "实付金额不能为负数"},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.v.toString().toStdString());
+        const QString djh = QStringLiteral("CJ2603110%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        addRawLine(djh, "G1", 2.0, 3.0, 6.0);
+        QVariantMap f{{"ghs_sn", supplier}, {"ck_sn", ""}, {"j_jhrq", "2026-03-10"}, {"j_yfje", 6.0},
+                      {"j_sfje", 0.0}, {"u_sn", ""}, {"j_note", ""}, {"j_yhje", 0.0}, {"j_jsfs", 1}};
+        f[c.column] = c.v;
+        const QString before = books();
+        const DocResult saved = saveHeader(DocKindId::Cgjh, djh, f, 1);
+        EXPECT_FALSE(saved.ok);
+        EXPECT_TRUE(saved.message.contains(QString::fromUtf8(c.refusal))) << saved.message.toStdString();
+        EXPECT_EQ(books(), before);
+        // Saved sound, then changed behind the window's back: the audit refuses it and books nothing.
+        ASSERT_TRUE(save(djh, 6.0, 0.0).ok);
+        execSql(QStringLiteral("update jxc_jhd set %1=:v where gl_djh=:n").arg(c.column), {{"v", c.v}, {"n", djh}});
+        const QString saved2 = books();
+        const DocResult audited = auditDocument(DocKindId::Cgjh, djh);
+        EXPECT_FALSE(audited.ok);
+        EXPECT_TRUE(audited.message.contains(QString::fromUtf8(c.refusal))) << audited.message.toStdString();
+        EXPECT_EQ(books(), saved2);
+    }
+    // A note of 10,000 characters is cut to the 200 of its columns, in the header and both ledgers.
+    const QString djh = "CJ26031200001";
+    addRawLine(djh, "G1", 2.0, 3.0, 6.0);
+    ASSERT_TRUE(saveHeader(DocKindId::Cgjh, djh,
+                           {{"ghs_sn", supplier}, {"ck_sn", ""}, {"j_jhrq", "2026-03-12"}, {"j_yfje", 6.0},
+                            {"j_sfje", 0.0}, {"u_sn", ""}, {"j_note", QString(10000, QChar(u'注'))}, {"j_yhje", 0.0},
+                            {"j_jsfs", 1}},
+                           1)
+                    .ok);
+    EXPECT_EQ(value("select length(j_note) from jxc_jhd where gl_djh='" + djh + "'"), QString("200"));
+    AuditOptions o;
+    o.note = QString(10000, QChar(u'审'));
+    ASSERT_TRUE(auditDocument(DocKindId::Cgjh, djh, o).ok);
+    EXPECT_EQ(value("select length(j_note) from jxc_jhd where gl_djh='" + djh + "'"), QString("200"));
+    EXPECT_EQ(value("select max(length(gl_note)) from jxc_goodslist where gl_djh='" + djh + "'"), QString("200"));
+    EXPECT_EQ(value("select length(k_note) from jxc_ysyfk where gl_djh='" + djh + "'"), QString("200"));
 }
 
 // Header amounts and the audit dialog's paid amount pass the same gate.

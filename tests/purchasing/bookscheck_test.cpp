@@ -56,6 +56,10 @@ TEST_F(BooksCheck, FindsEachPlantedFault) {
          "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_dj,gl_sqsl,"
          "gl_sqje) select max(id)+1,'cj','" + r2 + "','2026-03-09','G2',0,0,7,2,14,0,7,14 from jxc_goodslist",
          "采购入库单 " + r2 + "：未审核单据有台帐行（应为 0，实为 1）"},
+        {"ledger dated yesterday", "update jxc_goodslist set gl_kdrq='yesterday' where gl_djh='" + r1 + "'",
+         "台帐日期‘yesterday’：台帐行的日期不是有效的日期（年-月-日）（应为 0，实为 2）"},
+        {"partner row dated 2026-02-30", "update jxc_ysyfk set k_rq='2026-02-30' where gl_djh='" + r1 + "'",
+         "往来帐日期‘2026-02-30’：往来帐行的日期不是有效的日期（年-月-日）（应为 0，实为 1）"},
     };
     for (const Plant& p : plants) {
         SCOPED_TRACE(p.name);

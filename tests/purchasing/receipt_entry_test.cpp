@@ -85,6 +85,28 @@ TEST_F(Entry, LineDialogCouplesFieldsAndRefusesBadQuantities) {
         EXPECT_TRUE(tmsgs.lastText() == "数量不能为0！" || tmsgs.lastText() == "数量不能为负数！");
         EXPECT_EQ(lines(w->number()), 0);
     }
+    // An empty or unreadable price or amount is asked for, never stored as 0 or reread.
+    struct Field {
+        QLineEdit* edit;
+        const char* text;
+        const char* message;
+    };
+    for (const Field& f : {Field{s->tgpjjj, "", "请输入单价！"}, Field{s->tgpjjj, "1,2", "请输入单价！"},
+                           Field{s->tzje, "", "请输入金额！"}, Field{s->tzje, "x", "请输入金额！"}}) {
+        SCOPED_TRACE(f.text);
+        s->tsl->setText("2");
+        s->tgpjjj->setText("3");
+        f.edit->setText(QString::fromLatin1(f.text));
+        tmsgs.clear();
+        s->btnOKClick();
+        EXPECT_EQ(tmsgs.lastText(), QString::fromUtf8(f.message));
+        EXPECT_EQ(lines(w->number()), 0);
+    }
+    s->tsl->setText("1,2");
+    tmsgs.clear();
+    s->btnOKClick();
+    EXPECT_TRUE(tmsgs.lastText().contains("数量不是有效的数字（1,2）")) << tmsgs.lastText().toStdString();
+    EXPECT_EQ(lines(w->number()), 0);
     // The minus key does not get into the field.
     s->tsl->clear();
     s->tsl->insert("-");
