@@ -8,6 +8,7 @@ PKGS=(
   libfreexl-dev libzip-dev libxlsxwriter-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk poppler-utils xdg-utils qt6-translations-l10n python3-xlwt
+  postgresql-15 postgresql-client-15 libqt6sql6-psql libpq-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -29,10 +29,7 @@ struct LocalQuery {
 
 double num(const QString& text) { return text.trimmed().isEmpty() ? 0.0 : text.toDouble(); }
 
-int changedRows() {
-    SqlCachedStmt s = SqlRun().cached(QStringLiteral("select changes()"));
-    return s->next() ? int(s->int64(0)) : 0;
-}
+int changedRows() { return int(SqlRun().changes()); }
 
 // "where gl_djh=:n" plus what tells apart the kinds that share a table.
 QString headWhere(const DocKind& k, const QString& alias = {}) {

@@ -1,6 +1,9 @@
 #include "core/datamodule.h"
 
+#include "core/serverdb.h"
 #include "core/sqlrun.h"
+
+#include <postgresql/libpq-fe.h>
 
 #include <sqlite3.h>
 
@@ -160,6 +163,14 @@ void TF_DataModule::connectDbFile(const QString& fileName) {
     for (DataQuery* q : std::as_const(m_queries))
         if (q->connectionName() == QLatin1String("ADOConn")) q->close();
     closeConnection(QStringLiteral("ADOConn"));
+    m_currentDb.clear();
+    if (isServerKey(fileName)) {  // an account set on a server
+        ServerTarget t = ServerTarget::fromUrl(fileName);
+        t.password = rememberedServerPassword(fileName);
+        openServer(QStringLiteral("ADOConn"), t);
+        m_currentDb = fileName;
+        return;
+    }
     QDir().mkpath(dataDir());
     openSqlite(QStringLiteral("ADOConn"), dbPath(fileName));
     m_currentDb = fileName;
@@ -235,6 +246,12 @@ void dropTable(const QString& tableName) {
 }
 
 void connectDb(const QString& fileName) { dm()->connectDbFile(fileName); }
+
+void connectServerDb(const ServerTarget& target) {
+    const QString key = serverKey(target);
+    if (!target.password.isEmpty()) rememberServerPassword(key, target.password);
+    dm()->connectDbFile(key);
+}
 void connectZtDb() { dm()->connectZt(); }
 void closeZtDb() { dm()->closeZt(); }
 
@@ -243,7 +260,10 @@ void closeZtDb() { dm()->closeZt(); }
 DbTransaction::DbTransaction(const QString& connectionName) : m_connection(connectionName) {
     int& depth = txDepth()[connectionName];
     if (depth == 0) {
-        run(QStringLiteral("begin immediate"));
+        // One writer at a time, as a file's "begin immediate" gives: on a server every workstation's
+        // transaction first takes the account set's one lock, held to its end.
+        run(isServerConnection(connectionName) ? QStringLiteral("begin; select pg_advisory_xact_lock(4519)")
+                                               : QStringLiteral("begin immediate"));
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(depth);
         run(QStringLiteral("savepoint ") + m_savepoint);
@@ -273,6 +293,16 @@ void DbTransaction::commit() {
 }
 
 void DbTransaction::run(const QString& sql) {
+    if (pg_conn* pg = serverHandle(m_connection)) {
+        PGresult* r = PQexec(pg, sql.toUtf8().constData());
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(pg, r, sql);
+        // A server answers "commit" of a transaction that failed part way with a rollback.
+        const bool rolledBack = sql == QLatin1String("commit") && qstrcmp(PQcmdStatus(r), "ROLLBACK") == 0;
+        PQclear(r);
+        if (rolledBack) throw DbError(QStringLiteral("事务中有语句失败，已全部撤销，本次操作没有保存。"), sql);
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isValid() || !db.isOpen()) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(m_connection));
     QSqlQuery q(db);
