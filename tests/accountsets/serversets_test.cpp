@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlDatabase>
@@ -290,4 +291,64 @@ TEST_F(ServerSets, LoginAsksTheDatabasePasswordOnlyForAServerSet) {
     EXPECT_FALSE(w->tdbpwd->isVisibleTo(w));
     EXPECT_FALSE(onServer());
     qunsetenv("PGPASSFILE");
+}
+
+// Two workstations on one server set: while one runs a business transaction, another's cannot start
+// writing (the set's one lock, as a file's "begin immediate"); it can once the first is over.
+TEST_F(ServerSets, WritingTransactionsOfTwoWorkstationsTakeTurns) {
+    const QString db = connectFreshServerSet();
+    const auto otherCanWrite = [&] {
+        return asAdmin(db, "begin; select pg_try_advisory_xact_lock(4519)::int") == "1";
+    };
+    EXPECT_TRUE(otherCanWrite());
+    {
+        DbTransaction tx;
+        execSql("insert into jxc_dw (dw_sn,dw_name) values ('100009','箱')");
+        EXPECT_FALSE(otherCanWrite());
+        tx.commit();
+    }
+    EXPECT_TRUE(otherCanWrite());
+    EXPECT_EQ(asAdmin(db, "select count(*) from jxc_dw where dw_sn='100009'"), "1");
+}
+
+// The command line: migrate lists the copy in the directory as "NAME(服务器)", and check --set checks a
+// set by its name, a server set too.
+TEST_F(ServerSets, MigrateAndCheckFromTheCommandLine) {
+    const QString app = qEnvironmentVariable("JXC_TEST_APP");
+    if (app.isEmpty()) GTEST_SKIP() << "JXC_TEST_APP names the built program";
+    const auto run = [&](const QStringList& args, QString* out) {
+        QProcess p;
+        p.setProgram(app);
+        p.setArguments(QStringList{"--home", home()} + args);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "minimal");
+        env.insert("PGPASSFILE", home() + "/no-such-pgpass");
+        p.setProcessEnvironment(env);
+        p.start();
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000)) return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    m_dm.reset();  // the program runs on the folder by itself
+    const ServerTarget t = testServerTarget(newDatabase());
+    QString out;
+    EXPECT_EQ(run({"migrate", "默认帐套", QStringLiteral("%1:%2/%3").arg(t.host).arg(t.port).arg(t.database), "--user", t.user},
+                  &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("jxc_admin: 1 = 1")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n0 faults\n")) << out.toStdString();
+    EXPECT_EQ(directory(home(), "select zt_kind||'|'||zt_dbname from jxc_xtzt where zt_name='默认帐套(服务器)'"),
+              "server|" + serverKey(t));
+    EXPECT_EQ(run({"check", "--set", "默认帐套(服务器)"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), "检查通过");
+    EXPECT_EQ(run({"check", "--set", "没有这个"}, &out), 1);
+    EXPECT_TRUE(out.contains("帐套目录中没有名为 没有这个 的帐套")) << out.toStdString();
+    // Into a database that now holds tables: refused, the directory unchanged.
+    EXPECT_EQ(run({"migrate", "默认帐套", QStringLiteral("%1:%2/%3").arg(t.host).arg(t.port).arg(t.database), "--user", t.user},
+                  &out),
+              1);
+    EXPECT_TRUE(out.contains("数据库中已有其他数据，不能作为新帐套！")) << out.toStdString();
+    EXPECT_EQ(directory(home(), "select count(*) from jxc_xtzt"), "2");
 }
