@@ -98,7 +98,7 @@ QString lineSql(const QString& table, const QString& filter, const QList<LineCol
                      .arg(int(rule))
                      .arg(table, filter, cond);
     }
-    return QStringLiteral("select * from (%1) order by id,o limit 1").arg(parts.join(QStringLiteral(" union all ")));
+    return QStringLiteral("select * from (%1) as f order by id,o limit 1").arg(parts.join(QStringLiteral(" union all ")));
 }
 
 }  // namespace
