@@ -7,4 +7,5 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j2 "$@"
+# The server variants of the data tests run against a throw-away PostgreSQL cluster (scripts/pgcluster.sh).
+bash scripts/pgcluster.sh ctest --test-dir build --output-on-failure -j2 "$@"

@@ -3,10 +3,14 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QSpinBox;
 
-// New account set: a directory row and its database file, a copy of the default account set's file.
+// New account set: a directory row and its database, either a file (a copy of the default account
+// set's file) or an empty database on a PostgreSQL server, given every table and seed row.
 class TF_Ztgl_Add : public KeyedDialog {
     Q_OBJECT
 public:
@@ -14,6 +18,14 @@ public:
 
     QLineEdit* tname;
     QLineEdit* tnote;
+    QRadioButton* rbFile;    // "本机文件"
+    QRadioButton* rbServer;  // "数据库服务器"
+    QGroupBox* gbServer;
+    QLineEdit* tHost;
+    QSpinBox* tPort;
+    QLineEdit* tDb;
+    QLineEdit* tUser;
+    QLineEdit* tPwd;  // used to make the set, never stored
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
@@ -21,6 +33,9 @@ public Q_SLOTS:
     void FormActivate();
     void btnOKClick();
     void btnCancelClick();
+    void kindChange();
 
-protected:
+private:
+    bool addFileSet(const QString& sn, const QString& name);
+    bool addServerSet(const QString& sn, const QString& name);
 };

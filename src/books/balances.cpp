@@ -3,11 +3,13 @@
 #include "core/datamodule.h"
 #include "core/helpers.h"
 #include "books/balances.h"
+#include "core/serverdb.h"
 #include "core/sqlrun.h"
 
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date) {
     const QString rowId = id.trimmed().isEmpty() ? QStringLiteral("0") : id.trimmed();
@@ -68,11 +70,38 @@ void installPartnerWalk(sqlite3* db) {
 
 [[maybe_unused]] const bool kPartnerWalkAdded = (addSqlFunctions(installPartnerWalk), true);
 
+// The same walk on a server: read once in ledger order, walked here, the changed balances written back
+// in one statement.
+void walkPartnerOnServer(const SqlRun& run, const QString& partner, const QString& kind, const QString& date, double seed) {
+    SqlCachedStmt rows = run.cached(QStringLiteral(
+        "select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_ghskh=?1 and k_type=?2 and k_rq>=?3"
+        " order by k_rq,id"));
+    rows->bind(partner, kind, date);
+    double balance = seed;
+    QByteArray ids, balances;
+    while (rows->next()) {
+        balance = roundStored(balance + rows->real(1) + rows->real(2) - rows->real(3));
+        const double old = rows->real(4);
+        if (!rows->isNull(4) && std::memcmp(&old, &balance, sizeof old) == 0) continue;
+        const char* sep = ids.isEmpty() ? "" : ",";
+        unsigned type = 0;
+        bool isNull = false;
+        ids += sep + QByteArray::number(rows->int64(0));
+        balances += sep + serverParamText(balance, &type, &isNull);
+    }
+    if (ids.isEmpty()) return;
+    SqlCachedStmt upd = run.cached(QStringLiteral(
+        "update jxc_ysyfk as t set k_ljje=v.b from unnest(?1::bigint[],?2::float8[]) as v(i,b)"
+        " where t.k_ghskh=?3 and t.k_type=?4 and t.id=v.i"));
+    upd->bind(QVariant(QByteArray('{' + ids + '}')), QVariant(QByteArray('{' + balances + '}')), partner, kind);
+    upd->exec();
+}
+
 }  // namespace
 
 void updateLjje(const QString& partner, const QString& kind, const QString& date) {
     SqlRun run;
-    SqlSavepoint savepoint(run.handle());
+    SqlSavepoint savepoint(run);
     double seed = 0.0;
     {
         SqlCachedStmt s = run.cached(QStringLiteral("select k_ljje from jxc_ysyfk where k_type=? and k_ghskh=? and k_rq<? "
@@ -82,7 +111,9 @@ void updateLjje(const QString& partner, const QString& kind, const QString& date
     }
     // One statement rewrites the balances of the rows from the date on, a key range of the clustered
     // ledger, with the walk's (materialised once, looked up by id).
-    {
+    if (run.isServer()) {
+        walkPartnerOnServer(run, partner, kind, date, seed);
+    } else {
         SqlCachedStmt upd = run.cached(QStringLiteral(
             "with w as materialized (select id as i,partner_walk(?4,k_qcje,k_yfje,k_sfje)"
             " over (order by k_rq,id rows unbounded preceding) as b from jxc_ysyfk"

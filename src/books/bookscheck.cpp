@@ -1,5 +1,7 @@
 #include "books/bookscheck.h"
 
+#include "core/dialect.h"
+
 #include "books/docengine.h"
 #include "core/dataquery.h"
 
@@ -42,7 +44,7 @@ QString differs(const QString& a, const QString& b) {
 
 // A figure no column may hold: NULL, text, or beyond every finite double.
 QString badFigure(const QString& col) {
-    return QStringLiteral("(%1 is null or typeof(%1) not in ('real','integer') or abs(%1)>1.7e308)").arg(col);
+    return QStringLiteral("(%1 is null or %2 or abs(%1)>1.7e308)").arg(col, notStoredAsNumber(col));
 }
 
 // The signed movement of a ledger row as the running quantity takes it (an opening row sets it).
@@ -69,9 +71,9 @@ void checkFigures(QList<BooksFault>& out) {
         QStringList parts;
         for (const QString& col : c.cols)
             parts << QStringLiteral("select '%1 '||coalesce(%2,'') as item,'%3不是有效的数字' as what,0 as expected,"
-                                    "case when typeof(%3) in ('real','integer') then %3 end as actual from %4 where %5")
+                                    "case when not (%6) then %3 end as actual from %4 where %5")
                          .arg(QString::fromUtf8(c.noun), QString::fromUtf8(c.key), col, QString::fromUtf8(c.table),
-                              badFigure(col));
+                              badFigure(col), notStoredAsNumber(col));
         collect(out, parts.join(QStringLiteral(" union all ")));
     }
 }

@@ -32,10 +32,7 @@ double num(const QString& text) { return text.trimmed().isEmpty() ? 0.0 : text.t
 // A text column gets '' for no text, never NULL: a null QString binds as NULL.
 QString textValue(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
 
-int changedRows() {
-    SqlCachedStmt s = SqlRun().cached(QStringLiteral("select changes()"));
-    return s->next() ? int(s->int64(0)) : 0;
-}
+int changedRows() { return int(SqlRun().changes()); }
 
 // "where gl_djh=:n" plus what tells apart the kinds that share a table.
 QString headWhere(const DocKind& k, const QString& alias = {}) {

@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "core/serverdb.h"
 #include "core/sqlrun.h"
 
 #include <sqlite3.h>
@@ -35,15 +36,40 @@ bool changesAverage(std::string_view flag) { return flag == "cj" || flag == "sc"
 // The running columns of one ledger row, in the order goods_walk returns them.
 enum Part { Sqsl, Sqje, Pjjj, Kc, Kczje, PartCount };
 
-// goods_walk(gl_flag, gl_sl, gl_zje, seed stock, seed value, seed average, decimals), a window function
-// over one goods item's rows in ledger order (rows unbounded preceding): the running columns of each row
-// as a blob of PartCount doubles (read with ledger_part). Each row's balance follows from the previous
-// row's, and the average cost is not a sum of the rows, so no built-in window function computes it.
+// One goods item's walk over its rows in ledger order: the running columns of each row follow from the
+// previous row's, and the average cost is not a sum of the rows, so no built-in window function computes
+// it. The file engine runs it as the window function goods_walk(gl_flag, gl_sl, gl_zje, seed stock, seed
+// value, seed average, decimals) (rows unbounded preceding), returning the running columns as a blob of
+// PartCount doubles (read with ledger_part); a server's rows are walked here in the program.
 struct GoodsWalk {
     bool started;
     int decimals;
     double q, v, c;
     double parts[PartCount];
+
+    void start(double stock, double value, double average, int moneyDecimals) {
+        started = true;
+        q = stock;
+        v = value;
+        c = average;
+        decimals = moneyDecimals;
+    }
+    void step(std::string_view flag, double qty, double amount) {
+        // The balance before this row is the previous row's balance after it.
+        parts[Sqsl] = q;
+        parts[Sqje] = v;
+        switch (moveOf(flag)) {
+        case Move::In: q = roundStored(q + qty); break;
+        case Move::Out: q = roundStored(q - qty); break;
+        case Move::Opening: q = roundStored(qty); break;
+        case Move::None: break;
+        }
+        if (changesAverage(flag) && q > 0) c = roundHalfAway((amount + v) / q, decimals);
+        v = roundStored(c * q);
+        parts[Pjjj] = c;
+        parts[Kc] = q;
+        parts[Kczje] = v;
+    }
 };
 
 void goodsWalkStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -52,31 +78,12 @@ void goodsWalkStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    if (!w->started) {
-        w->started = true;
-        w->q = sqlite3_value_double(argv[3]);
-        w->v = sqlite3_value_double(argv[4]);
-        w->c = sqlite3_value_double(argv[5]);
-        w->decimals = sqlite3_value_int(argv[6]);
-    }
+    if (!w->started)
+        w->start(sqlite3_value_double(argv[3]), sqlite3_value_double(argv[4]), sqlite3_value_double(argv[5]),
+                 sqlite3_value_int(argv[6]));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const std::string_view flag = text ? std::string_view(text, size_t(sqlite3_value_bytes(argv[0]))) : std::string_view();
-    const double qty = sqlite3_value_double(argv[1]);
-    const double amount = sqlite3_value_double(argv[2]);
-    // The balance before this row is the previous row's balance after it.
-    w->parts[Sqsl] = w->q;
-    w->parts[Sqje] = w->v;
-    switch (moveOf(flag)) {
-    case Move::In: w->q = roundStored(w->q + qty); break;
-    case Move::Out: w->q = roundStored(w->q - qty); break;
-    case Move::Opening: w->q = roundStored(qty); break;
-    case Move::None: break;
-    }
-    if (changesAverage(flag) && w->q > 0) w->c = roundHalfAway((amount + w->v) / w->q, w->decimals);
-    w->v = roundStored(w->c * w->q);
-    w->parts[Pjjj] = w->c;
-    w->parts[Kc] = w->q;
-    w->parts[Kczje] = w->v;
+    w->step(flag, sqlite3_value_double(argv[1]), sqlite3_value_double(argv[2]));
 }
 
 void goodsWalkValue(sqlite3_context* ctx) {
@@ -115,12 +122,51 @@ void installGoodsWalk(sqlite3* db) {
 
 [[maybe_unused]] const bool kGoodsWalkAdded = (addSqlFunctions(installGoodsWalk), true);
 
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The same walk on a server: the rows from R on are read once in ledger order, walked with the same
+// code, and the rows whose running columns changed are written back in one statement.
+void walkGoodsOnServer(const SqlRun& run, const QString& gSn, const QString& startDate, bool unaudit,
+                       const QString& djh, double q, double v, double c, int decimals) {
+    SqlCachedStmt rows = run.cached(QStringLiteral(
+        "select id,gl_flag,gl_sl,gl_zje,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist"
+        " where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is distinct from ?4) order by gl_kdrq,id"));
+    rows->bind(gSn, startDate, unaudit ? 1 : 0, djh);
+    GoodsWalk w{};
+    w.start(q, v, c, decimals);
+    QByteArray cols[PartCount + 1];
+    int changed = 0;
+    while (rows->next()) {
+        const QByteArray flag = rows->text(1).toUtf8();
+        w.step(std::string_view(flag.constData(), size_t(flag.size())), rows->real(2), rows->real(3));
+        bool same = true;
+        for (int k = 0; k < PartCount && same; ++k) same = !rows->isNull(4 + k) && sameBits(rows->real(4 + k), w.parts[k]);
+        if (same) continue;
+        const char* sep = changed++ ? "," : "";
+        cols[0] += sep + QByteArray::number(rows->int64(0));
+        for (int k = 0; k < PartCount; ++k) {
+            unsigned type = 0;
+            bool isNull = false;
+            cols[k + 1] += sep + serverParamText(w.parts[k], &type, &isNull);
+        }
+    }
+    if (!changed) return;
+    SqlCachedStmt upd = run.cached(QStringLiteral(
+        "update jxc_goodslist as t set gl_sqsl=v.a,gl_sqje=v.b,gl_pjjj=v.c,gl_kc=v.d,gl_kczje=v.e"
+        " from unnest(?1::bigint[],?2::float8[],?3::float8[],?4::float8[],?5::float8[],?6::float8[]) as v(i,a,b,c,d,e)"
+        " where t.g_sn=?7 and t.id=v.i"));
+    upd->bind(QVariant(QByteArray('{' + cols[0] + '}')), QVariant(QByteArray('{' + cols[1] + '}')),
+              QVariant(QByteArray('{' + cols[2] + '}')), QVariant(QByteArray('{' + cols[3] + '}')),
+              QVariant(QByteArray('{' + cols[4] + '}')), QVariant(QByteArray('{' + cols[5] + '}')), gSn);
+    upd->exec();
+}
+
 }  // namespace
 
 void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode, const QString& fromDate) {
     const bool unaudit = mode == QLatin1String("1");
     SqlRun run;
-    SqlSavepoint savepoint(run.handle());
+    SqlSavepoint savepoint(run);
 
     // One read for the start of the walk:
     // - the document's first row for this goods: where the walk starts (R); without one, R is the
@@ -155,7 +201,9 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     // un-audit before the deletion leaves out every row of the document, not only the first: a goods item
     // may occur on several of its lines (a gift line, an imported count), and all of those rows are
     // about to go.
-    {
+    if (run.isServer()) {
+        walkGoodsOnServer(run, gSn, startDate, unaudit, djh, q, v, c, decimals);
+    } else {
         SqlCachedStmt upd = run.cached(QStringLiteral(
             "with w as materialized (select id as i,ledger_part(r,0) as sqsl,ledger_part(r,1) as sqje,"
             "ledger_part(r,2) as pjjj,ledger_part(r,3) as kc,ledger_part(r,4) as kczje from"
@@ -173,9 +221,9 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     {
         SqlCachedStmt goods = run.cached(QStringLiteral(
             "update jxc_goods set (g_kc,g_hyj)=(select gl_kc,gl_kczje from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2"
-            " and (?3=0 or gl_djh is not ?4) order by gl_kdrq desc,id desc limit 1)"
+            " and (?3=0 or gl_djh is distinct from ?4) order by gl_kdrq desc,id desc limit 1)"
             " where g_sn=?1 and exists (select 1 from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2"
-            " and (?3=0 or gl_djh is not ?4))"));
+            " and (?3=0 or gl_djh is distinct from ?4))"));
         goods->bind(gSn, startDate, unaudit ? 1 : 0, djh);
         goods->exec();
     }

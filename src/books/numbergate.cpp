@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dataquery.h"
+#include "core/dialect.h"
 #include "core/sqlrun.h"
 
 #include <cmath>
@@ -64,8 +65,8 @@ QString firstBadRow(const QString& sql, const QVariantMap& params, const QString
 
 // SQL condition: the column breaks the rule (NULL, text, non-finite, too large, or the sign).
 QString breaks(const QString& col, FigureRule rule) {
-    QString c = QStringLiteral("%1 is null or typeof(%1) not in ('real','integer') or abs(%1)>=%2")
-                    .arg(col, QString::number(kFigureLimit, 'f', 0));
+    QString c = QStringLiteral("%1 is null or %3 or abs(%1)>=%2")
+                    .arg(col, QString::number(kFigureLimit, 'f', 0), notStoredAsNumber(col));
     if (rule == FigureRule::Positive) c += QStringLiteral(" or %1<=0").arg(col);
     if (rule == FigureRule::NotNegative) c += QStringLiteral(" or %1<0").arg(col);
     return QLatin1Char('(') + c + QLatin1Char(')');
@@ -93,7 +94,7 @@ QString lineSql(const QString& table, const QString& filter, const QList<LineCol
                      .arg(int(rule))
                      .arg(table, filter, cond);
     }
-    return QStringLiteral("select * from (%1) order by id,o limit 1").arg(parts.join(QStringLiteral(" union all ")));
+    return QStringLiteral("select * from (%1) as f order by id,o limit 1").arg(parts.join(QStringLiteral(" union all ")));
 }
 
 }  // namespace

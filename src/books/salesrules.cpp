@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "core/sqlrun.h"
 
 #include <QHash>
 
@@ -71,7 +72,7 @@ int replaceLinesWithKit(const QString& djh, const QString& kitCode, double sets)
                            "from jxc_goods b,jxc_plxx c where b.g_sn=c.pl_gsn and c.g_sn=:k order by c.id"),
             {{QStringLiteral("n"), djh}, {QStringLiteral("s"), sets}, {QStringLiteral("a"), G.CurrentAdmin},
              {QStringLiteral("k"), kitCode}});
-    const int added = getSqlValue(QStringLiteral("select changes()")).toInt();
+    const int added = int(SqlRun().changes());
     tx.commit();
     return added;
 }

@@ -1,7 +1,10 @@
 #include "core/datamodule.h"
 
 #include "core/dbmessages.h"
+#include "core/serverdb.h"
 #include "core/sqlrun.h"
+
+#include <postgresql/libpq-fe.h>
 
 #include <sqlite3.h>
 
@@ -192,6 +195,13 @@ void TF_DataModule::connectDbFile(const QString& fileName) {
         if (q->connectionName() == QLatin1String("ADOConn")) q->close();
     closeConnection(QStringLiteral("ADOConn"));
     m_currentDb.clear();
+    if (isServerKey(fileName)) {  // an account set on a server
+        ServerTarget t = ServerTarget::fromUrl(fileName);
+        t.password = rememberedServerPassword(fileName);
+        openServer(QStringLiteral("ADOConn"), t);
+        m_currentDb = fileName;
+        return;
+    }
     // An account set is made by its own creation; a missing one is never opened as a new empty file.
     const QString path = dbPath(fileName);
     if (!QFileInfo::exists(path))
@@ -272,6 +282,12 @@ void dropTable(const QString& tableName) {
 }
 
 void connectDb(const QString& fileName) { dm()->connectDbFile(fileName); }
+
+void connectServerDb(const ServerTarget& target) {
+    const QString key = serverKey(target);
+    if (!target.password.isEmpty()) rememberServerPassword(key, target.password);
+    dm()->connectDbFile(key);
+}
 void connectZtDb() { dm()->connectZt(); }
 void closeZtDb() { dm()->closeZt(); }
 
@@ -281,7 +297,10 @@ DbTransaction::DbTransaction(const QString& connectionName) : m_connection(conne
     int& depth = txDepth()[connectionName];
     if (depth == 0) {
         checkSameFile(connectionName);
-        run(QStringLiteral("begin immediate"));
+        // One writer at a time, as a file's "begin immediate" gives: on a server every workstation's
+        // transaction first takes the account set's one lock, held to its end.
+        run(isServerConnection(connectionName) ? QStringLiteral("begin; select pg_advisory_xact_lock(4519)")
+                                               : QStringLiteral("begin immediate"));
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(depth);
         run(QStringLiteral("savepoint ") + m_savepoint);
@@ -311,6 +330,16 @@ void DbTransaction::commit() {
 }
 
 void DbTransaction::run(const QString& sql) {
+    if (pg_conn* pg = serverHandle(m_connection)) {
+        PGresult* r = PQexec(pg, sql.toUtf8().constData());
+        const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(pg, r, sql);
+        // A server answers "commit" of a transaction that failed part way with a rollback.
+        const bool rolledBack = sql == QLatin1String("commit") && qstrcmp(PQcmdStatus(r), "ROLLBACK") == 0;
+        PQclear(r);
+        if (rolledBack) throw DbError(QStringLiteral("事务中有语句失败，已全部撤销，本次操作没有保存。"), sql);
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isValid() || !db.isOpen()) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(m_connection));
     QSqlQuery q(db);

@@ -1,6 +1,7 @@
 #include "core/dataquery.h"
 
 #include "core/dberror.h"
+#include "core/serverdb.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -52,6 +53,25 @@ void DataQuery::bindAll(QSqlQuery& q) const {
 
 void DataQuery::open() {
     close();
+    if (isServerConnection(m_connection)) {
+        const ServerResult r = serverExec(m_connection, m_sql, m_params);
+        const int n = r.columns();
+        for (int i = 0; i < n; ++i) {
+            m_fields << r.fieldName(i);
+            const QString key = m_fields.last().toLower();
+            if (!m_index.contains(key)) m_index.insert(key, i);
+        }
+        m_rows.reserve(r.rows());
+        for (int row = 0; row < r.rows(); ++row) {
+            QVector<QVariant> values(n);
+            for (int i = 0; i < n; ++i) values[i] = r.value(row, i);
+            m_rows.push_back(std::move(values));
+        }
+        m_open = true;
+        first();
+        Q_EMIT reset();
+        return;
+    }
     QSqlQuery q(connectionFor(m_connection));
     q.setForwardOnly(true);
     if (!q.prepare(m_sql)) throw DbError(q.lastError().text(), m_sql);
@@ -78,6 +98,10 @@ void DataQuery::open() {
 
 void DataQuery::exec() {
     close();
+    if (isServerConnection(m_connection)) {
+        serverExec(m_connection, m_sql, m_params);
+        return;
+    }
     QSqlQuery q(connectionFor(m_connection));
     if (!q.prepare(m_sql)) throw DbError(q.lastError().text(), m_sql);
     bindAll(q);
@@ -226,12 +250,20 @@ void DataQuery::post() {
         sql = QStringLiteral("update %1 set %2 where id=?").arg(table, sets.join(','));
         vals << m_rows[m_cur][idc];
     }
-    if (!q.prepare(sql)) throw DbError(q.lastError().text(), sql);
-    for (const QVariant& v : vals) q.addBindValue(v);
-    if (!q.exec()) throw DbError(q.lastError().text(), sql);
+    QVariant newId;
+    if (isServerConnection(m_connection)) {
+        const bool wantId = m_state == State::Insert && fieldIndex(QStringLiteral("id")) >= 0;
+        const ServerResult r = serverExecList(m_connection, wantId ? sql + QStringLiteral(" returning id") : sql, vals);
+        if (wantId && r.rows() > 0) newId = r.value(0, 0);
+    } else {
+        if (!q.prepare(sql)) throw DbError(q.lastError().text(), sql);
+        for (const QVariant& v : vals) q.addBindValue(v);
+        if (!q.exec()) throw DbError(q.lastError().text(), sql);
+        newId = q.lastInsertId();
+    }
     if (m_state == State::Insert) {
         const int idc = fieldIndex(QStringLiteral("id"));
-        if (idc >= 0) m_buffer[idc] = q.lastInsertId();
+        if (idc >= 0) m_buffer[idc] = newId;
         m_rows.push_back(m_buffer);
         m_cur = int(m_rows.size()) - 1;
         m_eof = m_bof = false;
@@ -251,11 +283,15 @@ void DataQuery::deleteRecord() {
     const QString table = tableName();
     const int idc = fieldIndex(QStringLiteral("id"));
     if (table.isEmpty() || idc < 0) throw DbError(QStringLiteral("只能删除单表查询的记录"), m_sql);
-    QSqlQuery q(connectionFor(m_connection));
     const QString sql = QStringLiteral("delete from %1 where id=?").arg(table);
-    q.prepare(sql);
-    q.addBindValue(m_rows[m_cur][idc]);
-    if (!q.exec()) throw DbError(q.lastError().text(), sql);
+    if (isServerConnection(m_connection)) {
+        serverExecList(m_connection, sql, {m_rows[m_cur][idc]});
+    } else {
+        QSqlQuery q(connectionFor(m_connection));
+        q.prepare(sql);
+        q.addBindValue(m_rows[m_cur][idc]);
+        if (!q.exec()) throw DbError(q.lastError().text(), sql);
+    }
     m_rows.removeAt(m_cur);
     if (m_cur >= m_rows.size()) m_cur = int(m_rows.size()) - 1;
     m_eof = m_bof = m_rows.isEmpty();

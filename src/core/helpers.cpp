@@ -1,5 +1,7 @@
 #include "core/helpers.h"
 
+#include "core/dialect.h"
+
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/numberedit.h"
@@ -87,9 +89,9 @@ namespace {
 // Largest all-digit code of a column, compared as integers; "" when there is none. Codes that are
 // not numbers (typed or imported by hand) cannot collide with a serial and are left out.
 QString maxNumericCode(const QString& table, const QString& column, bool directory) {
-    const QString sql = QStringLiteral("select max(cast(trim(%1) as integer)) from %2 where trim(%1)<>'' and "
-                                       "trim(%1) not glob '*[^0-9]*'")
-                            .arg(column, table);
+    const QString sql = QStringLiteral("select max(cast(trim(%1) as bigint)) from %2 where trim(%1)<>'' and %3")
+                            .arg(column, table, allDigits(QStringLiteral("trim(%1)").arg(column),
+                                                          directory ? QStringLiteral("ADOConnZT") : QStringLiteral("ADOConn")));
     return directory ? getZtSqlValue(sql) : getSqlValue(sql);
 }
 
@@ -119,12 +121,13 @@ QString getNewDjhForDate(const QString& table, const QString& column, const QStr
     // all (":" follows "9"), so the column's index serves the read. The serial is everything between the
     // stem and the three millisecond digits, compared as an integer so a sixth digit still counts.
     const QString sql = QStringLiteral(
-                            "select max(cast(substr(%1,%3,length(%1)-%4) as integer)) from %2 "
-                            "where %1>=:lo and %1<:hi and length(%1)>=%5 and substr(%1,%3) not glob '*[^0-9]*'")
+                            "select max(cast(substr(%1,%3,length(%1)-%4) as bigint)) from %2 "
+                            "where %1>=:lo and %1<:hi and length(%1)>=%5 and %6")
                             .arg(column, table)
                             .arg(stem.size() + 1)
                             .arg(stem.size() + 3)
-                            .arg(stem.size() + 8);
+                            .arg(stem.size() + 8)
+                            .arg(allDigits(QStringLiteral("substr(%1,%2)").arg(column).arg(stem.size() + 1)));
     const QString maxSerial =
         getSqlValue(sql, {{QStringLiteral("lo"), stem}, {QStringLiteral("hi"), stem + QLatin1Char(':')}});
     qlonglong serial = 10001;
@@ -345,21 +348,21 @@ QString getNewGoodsSn(const QString& gcCid) {
     const QString first = QString::number(cidOk ? cid * 1000000 : 0).left(7) + QLatin1Char('1');
     try {
         const QString last = getSqlValue(
-            QStringLiteral("select g_sn from jxc_goods where isnumeric(g_sn) and gc_cid=:cid order by id desc limit 1"),
+            QStringLiteral("select g_sn from jxc_goods where isnumeric(g_sn)=1 and gc_cid=:cid order by id desc limit 1"),
             {{QStringLiteral("cid"), gcCid.trimmed()}});
         qlonglong n = 0;
         if (last.isEmpty()) {
             // Eight-digit codes that start with the class number, the largest as an integer.
             const QString v = getSqlValue(
-                QStringLiteral("select max(cast(g_sn as integer)) from jxc_goods where length(g_sn)=8 and "
-                               "g_sn not glob '*[^0-9]*' and substr(g_sn,1,length(:cid))=:cid"),
+                QStringLiteral("select max(cast(g_sn as bigint)) from jxc_goods where length(g_sn)=8 and "
+                               "%1 and substr(g_sn,1,length(:cid))=:cid").arg(allDigits(QStringLiteral("g_sn"))),
                 {{QStringLiteral("cid"), gcCid.trimmed()}});
             if (v.isEmpty() || !codeNumber(v, n)) return first;
             return QString::number(n + 1);
         }
         const QString v = getSqlValue(
-            QStringLiteral("select max(cast(g_sn as integer)) from jxc_goods where length(g_sn)=:len and "
-                           "g_sn not glob '*[^0-9]*'"),
+            QStringLiteral("select max(cast(g_sn as bigint)) from jxc_goods where length(g_sn)=:len and %1")
+                .arg(allDigits(QStringLiteral("g_sn"))),
             {{QStringLiteral("len"), last.size()}});
         if (v.isEmpty() || !codeNumber(v, n) || n == 0) return first;
         return QString::number(n + 1);
@@ -374,7 +377,7 @@ QString getNewGcSn(const QString& gcCid) {
     qlonglong n = 0;
     if (pid == QLatin1String("1")) {
         const QString v = getSqlValue(QStringLiteral(
-            "select max(cast(gc_sn as integer)) from jxc_goodsclass where length(gc_sn)=4 and gc_sn not glob '*[^0-9]*'"));
+            "select max(cast(gc_sn as bigint)) from jxc_goodsclass where length(gc_sn)=4 and %1").arg(allDigits(QStringLiteral("gc_sn"))));
         if (v.isEmpty() || !codeNumber(v, n)) return QStringLiteral("1000");
         return QString::number(n + 1);
     }
@@ -382,9 +385,9 @@ QString getNewGcSn(const QString& gcCid) {
                                   {{QStringLiteral("pid"), pid}});
     // Children's codes: the parent's code and three digits; the largest three digits as an integer.
     const QString v = getSqlValue(
-        QStringLiteral("select max(cast(substr(gc_sn,length(:p)+1) as integer)) from jxc_goodsclass where "
-                       "substr(gc_sn,1,length(:p))=:p and length(gc_sn)=length(:p)+3 and "
-                       "substr(gc_sn,length(:p)+1) not glob '*[^0-9]*'"),
+        QStringLiteral("select max(cast(substr(gc_sn,length(:p)+1) as bigint)) from jxc_goodsclass where "
+                       "substr(gc_sn,1,length(:p))=:p and length(gc_sn)=length(:p)+3 and %1")
+            .arg(allDigits(QStringLiteral("substr(gc_sn,length(:p)+1)"))),
         {{QStringLiteral("p"), p}});
     if (v.isEmpty() || !codeNumber(v, n)) return p + QStringLiteral("100");
     return p + QString::number(n + 1);
@@ -740,8 +743,14 @@ int columnSize(const QString& table, const QString& column) {
     static QHash<QString, int> sizes;  // the schema of an account set does not change while it runs
     const QString key = table.toLower() + QLatin1Char('.') + column.toLower();
     if (const auto it = sizes.constFind(key); it != sizes.cend()) return *it;
-    const QString type = getSqlValue(QStringLiteral("select type from pragma_table_info(:t) where lower(name)=lower(:c)"),
-                                     {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}});
+    const QString type =
+        onServer() ? getSqlValue(QStringLiteral("select case when character_maximum_length is null then data_type else "
+                                                "'varchar('||character_maximum_length||')' end from "
+                                                "information_schema.columns where table_schema=current_schema() and "
+                                                "table_name=lower(:t) and column_name=lower(:c)"),
+                                 {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}})
+                   : getSqlValue(QStringLiteral("select type from pragma_table_info(:t) where lower(name)=lower(:c)"),
+                                 {{QStringLiteral("t"), table}, {QStringLiteral("c"), column}});
     static const QRegularExpression sized(QStringLiteral("^\\s*n?(var)?char\\s*\\(\\s*(\\d+)\\s*\\)"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = sized.match(type);

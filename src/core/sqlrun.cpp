@@ -1,7 +1,9 @@
 #include "core/sqlrun.h"
 
 #include "core/dberror.h"
+#include "core/serverdb.h"
 
+#include <postgresql/libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QHash>
@@ -14,7 +16,8 @@
 
 namespace {
 
-using StmtCache = std::unordered_map<sqlite3*, QHash<QString, std::shared_ptr<SqlStmt>>>;
+// Keyed by the native handle (a sqlite3* or a PGconn*).
+using StmtCache = std::unordered_map<const void*, QHash<QString, std::shared_ptr<SqlStmt>>>;
 
 StmtCache& stmtCache() {
     static StmtCache cache;
@@ -41,17 +44,29 @@ SqlStmt::SqlStmt(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql) {
     }
 }
 
+SqlStmt::SqlStmt(pg_conn* db, const QString& sql) : m_sql(sql), m_server(std::make_unique<ServerStmt>(db, sql)) {}
+
 SqlStmt::~SqlStmt() {
     if (m_stmt) sqlite3_finalize(m_stmt);
 }
 
-SqlStmt::SqlStmt(SqlStmt&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)) {
+SqlStmt::SqlStmt(SqlStmt&& other) noexcept
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)), m_server(std::move(other.m_server)),
+      m_row(other.m_row), m_ran(other.m_ran) {
     other.m_stmt = nullptr;
 }
 
 void SqlStmt::fail() const { throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)), m_sql); }
 
 bool SqlStmt::next() {
+    if (m_server) {
+        if (!m_ran) {
+            m_server->run();
+            m_ran = true;
+            m_row = -1;
+        }
+        return ++m_row < m_server->result().rows();
+    }
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -61,6 +76,11 @@ bool SqlStmt::next() {
 }
 
 void SqlStmt::exec() {
+    if (m_server) {
+        m_server->run();
+        reset();
+        return;
+    }
     while (next()) {
     }
     sqlite3_reset(m_stmt);
@@ -68,6 +88,10 @@ void SqlStmt::exec() {
 
 SqlStmt& SqlStmt::bindNamed(const QVariantMap& params) {
     reset();
+    if (m_server) {
+        m_server->bindNamed(params);
+        return *this;
+    }
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
         const QByteArray name = (it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key()).toUtf8();
         const int i = sqlite3_bind_parameter_index(m_stmt, name.constData());
@@ -86,29 +110,49 @@ SqlStmt& SqlStmt::bindNamed(const QVariantMap& params) {
 }
 
 void SqlStmt::reset() {
+    if (m_server) {
+        m_server->clear();
+        m_ran = false;
+        m_row = -1;
+        return;
+    }
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }
 
-bool SqlStmt::isNull(int col) const { return sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
-double SqlStmt::real(int col) const { return sqlite3_column_double(m_stmt, col); }
-qint64 SqlStmt::int64(int col) const { return sqlite3_column_int64(m_stmt, col); }
+bool SqlStmt::isNull(int col) const {
+    if (m_server) return m_server->result().isNull(m_row, col);
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
+}
+double SqlStmt::real(int col) const {
+    if (m_server) return m_server->result().real(m_row, col);
+    return sqlite3_column_double(m_stmt, col);
+}
+qint64 SqlStmt::int64(int col) const {
+    if (m_server) return m_server->result().int64(m_row, col);
+    return sqlite3_column_int64(m_stmt, col);
+}
 QString SqlStmt::text(int col) const {
+    if (m_server) return m_server->result().text(m_row, col);
     const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, col));
     return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, col)) : QString();
 }
 
 void SqlStmt::bindOne(int i, const QString& v) {
+    if (m_server) return m_server->bind(i, v.isNull() ? QString(QLatin1String("")) : v);
     const QByteArray utf8 = v.toUtf8();
     if (sqlite3_bind_text(m_stmt, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) != SQLITE_OK) fail();
 }
 void SqlStmt::bindOne(int i, double v) {
+    if (m_server) return m_server->bind(i, v);
     if (sqlite3_bind_double(m_stmt, i, v) != SQLITE_OK) fail();
 }
 void SqlStmt::bindOne(int i, qint64 v) {
+    if (m_server) return m_server->bind(i, v);
     if (sqlite3_bind_int64(m_stmt, i, v) != SQLITE_OK) fail();
 }
 void SqlStmt::bindOne(int i, const QVariant& v) {
+    if (m_server) return m_server->bind(i, v);
     if (v.isNull()) {
         if (sqlite3_bind_null(m_stmt, i) != SQLITE_OK) fail();
         return;
@@ -128,16 +172,21 @@ void SqlStmt::bindOne(int i, const QVariant& v) {
 SqlRun::SqlRun(const QString& connectionName) {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isValid() || !db.isOpen()) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(connectionName));
+    m_server = ::serverHandle(connectionName);
+    if (m_server) return;
     m_db = handleOf(db);
     if (!m_db) throw DbError(QStringLiteral("无法取得数据库句柄"));
 }
 
 SqlCachedStmt SqlRun::cached(const QString& sql) const {
-    auto& perDb = stmtCache()[m_db];
+    auto& perDb = stmtCache()[m_server ? static_cast<const void*>(m_server) : static_cast<const void*>(m_db)];
     auto it = perDb.find(sql);
-    if (it == perDb.end()) it = perDb.insert(sql, std::make_shared<SqlStmt>(m_db, sql));
+    if (it == perDb.end())
+        it = perDb.insert(sql, m_server ? std::make_shared<SqlStmt>(m_server, sql) : std::make_shared<SqlStmt>(m_db, sql));
     return SqlCachedStmt(**it);
 }
+
+qint64 SqlRun::changes() const { return m_server ? serverChanges(m_server) : sqlite3_changes64(m_db); }
 
 void execSqlCached(const QString& sql, const QVariantMap& params) {
     SqlCachedStmt s = SqlRun().cached(sql);
@@ -159,14 +208,33 @@ void installSqlFunctions(sqlite3* db) {
 
 void forgetCachedStatements(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return;
+    if (pg_conn* pg = ::serverHandle(connectionName)) {
+        stmtCache().erase(pg);
+        return;
+    }
     sqlite3* h = handleOf(QSqlDatabase::database(connectionName, false));
     if (h) stmtCache().erase(h);
 }
 
-SqlSavepoint::SqlSavepoint(sqlite3* db) : m_db(db) {
+SqlSavepoint::SqlSavepoint(const SqlRun& r) : m_db(r.handle()), m_server(r.serverHandle()) {
+    if (m_server && PQtransactionStatus(m_server) == PQTRANS_IDLE) {
+        m_ownTransaction = true;
+        run("begin");
+    } else {
+        run("savepoint sqlrun");
+    }
+}
+
+void SqlSavepoint::run(const char* sql) const {
+    if (m_server) {
+        PGresult* r = PQexec(m_server, sql);
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) throwServerError(m_server, r, QString::fromLatin1(sql));
+        PQclear(r);
+        return;
+    }
     char* err = nullptr;
-    if (sqlite3_exec(m_db, "savepoint sqlrun", nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "savepoint");
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sql);
         sqlite3_free(err);
         throw DbError(msg);
     }
@@ -174,17 +242,19 @@ SqlSavepoint::SqlSavepoint(sqlite3* db) : m_db(db) {
 
 SqlSavepoint::~SqlSavepoint() {
     if (m_done) return;
-    sqlite3_exec(m_db, "rollback to sqlrun", nullptr, nullptr, nullptr);
-    sqlite3_exec(m_db, "release sqlrun", nullptr, nullptr, nullptr);
+    try {
+        if (m_ownTransaction) {
+            run("rollback");
+        } else {
+            run("rollback to sqlrun");
+            run("release sqlrun");
+        }
+    } catch (...) {
+    }
 }
 
 void SqlSavepoint::commit() {
     if (m_done) return;
-    char* err = nullptr;
-    if (sqlite3_exec(m_db, "release sqlrun", nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : "release");
-        sqlite3_free(err);
-        throw DbError(msg);
-    }
+    run(m_ownTransaction ? "commit" : "release sqlrun");
     m_done = true;
 }

@@ -1,16 +1,22 @@
 #pragma once
-// Prepared statements straight on the SQLite handle of a connection, for the few places where one
-// statement runs many times in a row (the ledger walks). Errors throw DbError with the engine's text.
+// Prepared statements straight on the native handle of a connection (a SQLite file or a server), for the
+// few places where one statement runs many times in a row (the ledger walks). Errors throw DbError with
+// the engine's text.
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
+class ServerStmt;
 
 class SqlStmt {
 public:
     SqlStmt(sqlite3* db, const QString& sql);
+    SqlStmt(pg_conn* db, const QString& sql);
     ~SqlStmt();
     SqlStmt(SqlStmt&& other) noexcept;
     SqlStmt& operator=(SqlStmt&&) = delete;
@@ -48,20 +54,29 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+    // On a server: the statement, and the row read (-1 before the first; the rows come at once).
+    std::unique_ptr<ServerStmt> m_server;
+    int m_row = -1;
+    bool m_ran = false;
 };
+
+class SqlRun;
 
 // A savepoint on the native handle for the span of one helper: released at commit(), rolled back
 // when destroyed otherwise. Inside a DbTransaction it nests; outside one it is a transaction itself.
 class SqlSavepoint {
 public:
-    explicit SqlSavepoint(sqlite3* db);
+    explicit SqlSavepoint(const SqlRun& run);
     ~SqlSavepoint();
     void commit();
     SqlSavepoint(const SqlSavepoint&) = delete;
     SqlSavepoint& operator=(const SqlSavepoint&) = delete;
 
 private:
-    sqlite3* m_db;
+    void run(const char* sql) const;
+    sqlite3* m_db = nullptr;
+    pg_conn* m_server = nullptr;
+    bool m_ownTransaction = false;  // a server has no savepoint outside a transaction
     bool m_done = false;
 };
 
@@ -84,13 +99,18 @@ private:
 class SqlRun {
 public:
     explicit SqlRun(const QString& connectionName = QStringLiteral("ADOConn"));
-    SqlStmt prepare(const QString& sql) const { return SqlStmt(m_db, sql); }
+    SqlStmt prepare(const QString& sql) const { return m_server ? SqlStmt(m_server, sql) : SqlStmt(m_db, sql); }
     // The statement prepared once per connection (for statements that run on every audit line).
     SqlCachedStmt cached(const QString& sql) const;
-    sqlite3* handle() const { return m_db; }
+    sqlite3* handle() const { return m_db; }       // null on a server
+    pg_conn* serverHandle() const { return m_server; }  // null on a file
+    bool isServer() const { return m_server != nullptr; }
+    // The rows the last statement on the connection changed.
+    qint64 changes() const;
 
 private:
     sqlite3* m_db = nullptr;
+    pg_conn* m_server = nullptr;
 };
 
 // execSql through a statement kept prepared on the account set's connection: for the statements a
@@ -104,6 +124,6 @@ void forgetCachedStatements(const QString& connectionName);
 // SQL functions a layer above adds to every connection (the ledger walks): each installer is called on
 // the native handle of every connection opened after it was added. Layers add theirs at start-up
 // (a static initializer), before the first connection opens.
-using SqlFunctionInstaller = void (*)(sqlite3*);
+using SqlFunctionInstaller = void (*)(sqlite3*);  // SQLite only: a server walks in C++ (see the callers)
 void addSqlFunctions(SqlFunctionInstaller installer);
 void installSqlFunctions(sqlite3* db);

@@ -9,6 +9,7 @@
 #include "core/numberedit.h"
 #include "books/numbergate.h"
 #include "core/prompts.h"
+#include "core/sqlrun.h"
 #include "documents/docwindow.h"
 
 #include <QGridLayout>
@@ -366,7 +367,7 @@ void DocLineDialog::btnOKClick() {
                                    "(select 1 from %3 h where h.gl_djh=%1.gl_djh and h.%4<>0)")
                         .arg(k.lineTable, sets.join(','), k.headTable, k.colStatus, rateSet),
                     p2);
-            if (getSqlValue(QStringLiteral("select changes()")).toInt() == 0)
+            if (int(SqlRun().changes()) == 0)
                 msgInfo(QStringLiteral("单据已经审核或该商品已被删除，不能修改！"));
             const int row = src->recNo();
             src->open();

@@ -10,6 +10,7 @@
 #include "core/helpers.h"
 #include "core/progress.h"
 #include "core/prompts.h"
+#include "core/sqlrun.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -300,7 +301,7 @@ void LineImportDialog::runImport() {
             }
         } else {
             execSql(m_shape.copySql, {{QStringLiteral("target"), target}, {QStringLiteral("op"), G.CurrentAdmin}});
-            added = getSqlValue(QStringLiteral("select changes()")).toInt();
+            added = int(SqlRun().changes());
         }
         clearTempSpxf();
         tx.commit();

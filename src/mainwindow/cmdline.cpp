@@ -2,11 +2,15 @@
 
 #include "accountsets/dbfiles.h"
 #include "accountsets/sethealth.h"
+#include "accountsets/migrate.h"
 #include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
+#include "core/helpers.h"
+#include "core/serverdb.h"
 #include "mainwindow/startup.h"
+#include "schema/schema.h"
 
 
 #include <QCoreApplication>
@@ -17,6 +21,10 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +32,8 @@ struct Args {
     QString command;
     QStringList operands;
     QString zt;
+    QString set;   // --set NAME: an account set by its name in the directory
+    QString user;  // --user USER: the server role (migrate)
 };
 
 // The command and its operands; options (--home, --zt and the toolkit's own) are passed over.
@@ -32,8 +42,11 @@ Args parse(int argc, char** argv) {
     QStringList positional;
     for (int i = 1; i < argc; ++i) {
         const QString s = QString::fromLocal8Bit(argv[i]);
-        if (s == QLatin1String("--home") || s == QLatin1String("--zt")) {
+        if (s == QLatin1String("--home") || s == QLatin1String("--zt") || s == QLatin1String("--set") ||
+            s == QLatin1String("--user")) {
             if (i + 1 < argc && s == QLatin1String("--zt")) a.zt = QString::fromLocal8Bit(argv[i + 1]);
+            if (i + 1 < argc && s == QLatin1String("--set")) a.set = QString::fromLocal8Bit(argv[i + 1]);
+            if (i + 1 < argc && s == QLatin1String("--user")) a.user = QString::fromLocal8Bit(argv[i + 1]);
             ++i;
         } else if (s.startsWith(QLatin1String("--zt="))) {
             a.zt = s.mid(5);
@@ -42,7 +55,8 @@ Args parse(int argc, char** argv) {
         }
     }
     for (int i = 0; i < positional.size(); ++i) {
-        if (positional.at(i) == QLatin1String("backup") || positional.at(i) == QLatin1String("check")) {
+        if (positional.at(i) == QLatin1String("backup") || positional.at(i) == QLatin1String("check") ||
+            positional.at(i) == QLatin1String("migrate")) {
             a.command = positional.at(i);
             a.operands = positional.mid(i + 1);
             break;
@@ -68,15 +82,21 @@ QSqlDatabase openReading(const QString& name, const QString& path) {
     return db;
 }
 
-// The account set's file and name from the directory: --zt CODE, else the default one.
-QPair<QString, QString> accountSet(const QString& home, const QString& zt) {
+// The account set's file (or server) and name from the directory: --zt CODE or --set NAME, else the
+// default one.
+QPair<QString, QString> accountSet(const QString& home, const QString& zt, const QString& set = QString()) {
     QSqlDatabase dir = openReading(QStringLiteral("ADOConnZT"), QDir(home).filePath(QStringLiteral("data/codeinfo.dll")));
     QSqlQuery q(dir);
-    q.prepare(zt.isEmpty() ? QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_default<>0 order by id limit 1")
-                           : QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_sn=? order by id limit 1"));
-    if (!zt.isEmpty()) q.addBindValue(zt);
+    q.prepare(!set.isEmpty() ? QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_name=? order by id limit 1")
+              : zt.isEmpty() ? QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_default<>0 order by id limit 1")
+                             : QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_sn=? order by id limit 1"));
+    if (!set.isEmpty()) q.addBindValue(set);
+    else if (!zt.isEmpty()) q.addBindValue(zt);
     if (!q.exec()) throw DbError(q.lastError().text());
-    if (!q.next()) throw DbError(zt.isEmpty() ? QStringLiteral("帐套目录中没有默认帐套") : QStringLiteral("帐套目录中没有编号为 %1 的帐套").arg(zt));
+    if (!q.next())
+        throw DbError(!set.isEmpty() ? QStringLiteral("帐套目录中没有名为 %1 的帐套").arg(set)
+                      : zt.isEmpty() ? QStringLiteral("帐套目录中没有默认帐套")
+                                     : QStringLiteral("帐套目录中没有编号为 %1 的帐套").arg(zt));
     return {q.value(0).toString(), q.value(1).toString()};
 }
 
@@ -97,27 +117,33 @@ int backupCommand(const QString& home, const Args& a) {
 }
 
 int checkCommand(const QString& home, const Args& a) {
-    if (!a.operands.isEmpty()) throw DbError(QStringLiteral("用法：jxc [--home 目录] [--zt 帐套编号] check"));
-    const auto [dbName, ztName] = accountSet(home, a.zt);
-    if (!isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套数据文件名无效：") + dbName);
+    if (!a.operands.isEmpty()) throw DbError(QStringLiteral("用法：jxc [--home 目录] [--zt 帐套编号 | --set 帐套名称] check"));
+    const auto [dbName, ztName] = accountSet(home, a.zt, a.set);
     TF_DataModule dm(home);
-    // A file that is no database, or is damaged beyond reading, is told apart from books with faults.
-    const QString path = dm.dbPath(dbName);
-    if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("帐套数据文件不存在：") + QDir::toNativeSeparators(path));
-    QStringList damage;
-    try {
-        openReading(QStringLiteral("ADOConn"), path);
-        damage = fileDamage(true);
-        if (damage.isEmpty() && getSqlValue(QStringLiteral("select count(*) from sqlite_master where name in "
-                                                           "('jxc_goods','jxc_goodslist','jxc_ysyfk','jxc_xtcs')")) != QLatin1String("4"))
-            damage << QStringLiteral("不是帐套数据文件");
-    } catch (const DbError& e) {
-        damage << e.message();
-    }
-    if (!damage.isEmpty()) {
-        for (const QString& d : std::as_const(damage)) out(stdout, d);
-        out(stdout, QStringLiteral("帐套数据文件已损坏或不是帐套数据文件"));
-        return 2;
+    if (isServerKey(dbName)) {
+        // A server set: the password from the user's PostgreSQL password file; every transaction read-only.
+        openServer(QStringLiteral("ADOConn"), ServerTarget::fromUrl(dbName));
+        serverExecRaw(QStringLiteral("ADOConn"), QStringLiteral("set default_transaction_read_only=on"));
+    } else {
+        if (!isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套数据文件名无效：") + dbName);
+        // A file that is no database, or is damaged beyond reading, is told apart from books with faults.
+        const QString path = dm.dbPath(dbName);
+        if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("帐套数据文件不存在：") + QDir::toNativeSeparators(path));
+        QStringList damage;
+        try {
+            openReading(QStringLiteral("ADOConn"), path);
+            damage = fileDamage(true);
+            if (damage.isEmpty() && getSqlValue(QStringLiteral("select count(*) from sqlite_master where name in "
+                                                               "('jxc_goods','jxc_goodslist','jxc_ysyfk','jxc_xtcs')")) != QLatin1String("4"))
+                damage << QStringLiteral("不是帐套数据文件");
+        } catch (const DbError& e) {
+            damage << e.message();
+        }
+        if (!damage.isEmpty()) {
+            for (const QString& d : std::as_const(damage)) out(stdout, d);
+            out(stdout, QStringLiteral("帐套数据文件已损坏或不是帐套数据文件"));
+            return 2;
+        }
     }
     G.CurrentZtDbName = dbName;
     G.CurrentZtName = ztName;
@@ -131,6 +157,63 @@ int checkCommand(const QString& home, const Args& a) {
     return 1;
 }
 
+// A server set's row in the directory (connection ADOConnZT): kind and connection fields, no password.
+void execOnDirectory(const QString& sn, const QString& name, const ServerTarget& t) {
+    createDirectoryTables();
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnZT"), false));
+    q.prepare(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,zt_kind,"
+                             "zt_host,zt_port,zt_db,zt_user) values (?,?,0,0,'',?,'','server',?,?,?,?)"));
+    for (const QVariant& v : QVariantList{sn, name, serverKey(t), t.host, t.port, t.database, t.user}) q.addBindValue(v);
+    if (!q.exec()) throw DbError(q.lastError().text());
+}
+
+// The password typed on the terminal, without echo.
+QString askPassword(const QString& prompt) {
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    termios old{};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::fputc('\n', stderr);
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+// migrate SETNAME HOST[:PORT]/DBNAME --user USER: the file set copied into an empty server database,
+// checked on both sides, then listed in the directory as "SETNAME(服务器)". The file set stays as it was.
+int migrateCommand(const QString& home, const Args& a) {
+    if (a.operands.size() != 2 || a.user.isEmpty())
+        throw DbError(QStringLiteral("用法：jxc [--home 目录] migrate 帐套名称 主机[:端口]/数据库 --user 用户名"));
+    const auto [dbName, ztName] = accountSet(home, QString(), a.operands.at(0));
+    TF_DataModule::closeConnection(QStringLiteral("ADOConnZT"));
+    if (isServerKey(dbName) || !isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套“%1”不是本机文件帐套").arg(ztName));
+    ServerTarget t = ServerTarget::fromUrl(a.operands.at(1));
+    t.user = a.user;
+    if (!t.isValid()) throw DbError(QStringLiteral("数据库服务器应写作 主机[:端口]/数据库"));
+    TF_DataModule dm(home);
+    // The password file first; asked on the terminal only when the server wants one.
+    try {
+        openServer(QStringLiteral("ADOConn"), t);
+    } catch (const DbError& e) {
+        if (!e.message().contains(QStringLiteral("服务器要求输入密码"))) throw;
+        t.password = askPassword(QStringLiteral("%1 的密码：").arg(t.user));
+    }
+    TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+    const MigrateReport r = migrateFileSetToServer(dm.dbPath(dbName), t);
+    for (const QString& line : r.lines) out(stdout, line);
+    if (r.faults > 0) return 1;
+    connectZtDb();
+    const QString sn = getNewZtSn(QStringLiteral("jxc_xtzt"), QStringLiteral("zt_sn"));
+    execOnDirectory(sn, ztName + QStringLiteral("(服务器)"), t);
+    out(stdout, QStringLiteral("已加入帐套目录：%1(服务器)").arg(ztName));
+    return 0;
+}
+
 }  // namespace
 
 std::optional<int> runCommandLine(int argc, char** argv) {
@@ -141,7 +224,9 @@ std::optional<int> runCommandLine(int argc, char** argv) {
     G.programDir = home;
     int rc = 1;
     try {
-        rc = a.command == QLatin1String("backup") ? backupCommand(home, a) : checkCommand(home, a);
+        rc = a.command == QLatin1String("backup")    ? backupCommand(home, a)
+             : a.command == QLatin1String("migrate") ? migrateCommand(home, a)
+                                                     : checkCommand(home, a);
     } catch (const std::exception& e) {
         out(stderr, QString::fromUtf8(e.what()));
         rc = 1;

@@ -2,6 +2,7 @@
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/helpers.h"
 #include "books/balances.h"
 #include "schema/ledgerrows.h"
@@ -140,8 +141,8 @@ QString addPartner(const PartnerSide& kind, const PartnerValues& v, QString* new
     if (name.isEmpty()) return kind.msgNameEmpty;
     QVariantMap p = commonParams(kind, v);
     // Names are stored escaped, so the escaped form is what must not exist yet.
-    const QString dup = getSqlValue(QStringLiteral("select count(*) from %1 where %2=:name collate nocase")
-                                        .arg(kind.table, kind.nameCol()),
+    const QString dup = getSqlValue(QStringLiteral("select count(*) from %1 where %2")
+                                        .arg(kind.table, equalNoCase(kind.nameCol(), QStringLiteral(":name"))),
                                     {{"name", p.value("name")}});
     if (dup.toInt() > 0) return kind.msgExists;
 

@@ -5,6 +5,7 @@
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "masterdata/goodsclasstree.h"
@@ -95,7 +96,7 @@ bool TF_Spxxgl_Add::checkNewGoods() {
         msgInfo(problem);
         return false;
     }
-    if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=:sn collate nocase"),
+    if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where %1").arg(equalNoCase(QStringLiteral("g_sn"), QStringLiteral(":sn"))),
                      {{QStringLiteral("sn"), code}})
              .isEmpty()) {
         msgInfo(QStringLiteral("商品编号已经存在，请重新输入！"));

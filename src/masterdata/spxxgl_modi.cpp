@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "masterdata/goodsclasstree.h"
@@ -114,7 +115,7 @@ bool TF_Spxxgl_Modi::saveValue() {
         msgInfo(problem);
         return false;
     }
-    if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=:sn collate nocase and id<>:id"),
+    if (!getSqlValue(QStringLiteral("select g_sn from jxc_goods where %1 and id<>:id").arg(equalNoCase(QStringLiteral("g_sn"), QStringLiteral(":sn"))),
                      {{QStringLiteral("sn"), code}, {QStringLiteral("id"), m_id}})
              .isEmpty()) {
         msgInfo(QStringLiteral("商品编号已存在！"));

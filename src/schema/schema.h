@@ -7,6 +7,13 @@
 // running it on an existing account set replaces every table and loses all data.
 void createAllTables(const QString& connectionName = QStringLiteral("ADOConn"));
 
+// A new account set in an empty server database: every table and seed row, as createAllTables makes
+// them. Refuses ("数据库中已有其他数据，不能作为新帐套！") a database that already holds tables.
+void createServerAccountSet(const QString& connectionName = QStringLiteral("ADOConn"));
+// The SQL functions the statements use that a server lacks (isnumeric); made with the schema and again
+// when a server set is opened.
+void createServerFunctions(const QString& connectionName = QStringLiteral("ADOConn"));
+
 // The account-set directory (codeinfo.dll): jxc_xtzt with its seed row. Creates only what is
 // missing: an existing directory keeps its rows.
 void createDirectoryTables(const QString& connectionName = QStringLiteral("ADOConnZT"));

@@ -1,36 +1,23 @@
 #include "schema/upgrade.h"
 
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "schema/schema.h"
-
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 namespace {
 
-// True when the select runs: the newest column of a step is there.
-bool probe(const QString& sql) {
-    try {
-        getSqlValue(sql);
-        return true;
-    } catch (const DbError&) {
-        return false;
-    }
-}
+// True when the newest column of a step is there. Asked of the catalogue, never by a failing select:
+// on a server a failed statement spoils the transaction it runs in.
+bool probe(const QString& table, const QString& column) { return columnExists(table, column); }
 
-bool hasColumn(const QString& table, const QString& column) {
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn"), false));
-    if (!q.exec(QStringLiteral("pragma table_info(") + table + QLatin1Char(')'))) return false;
-    while (q.next())
-        if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+bool hasColumn(const QString& table, const QString& column) { return columnExists(table, column); }
 
 // An old account set may have some of a step's columns already (a step that stopped half way in an
 // older release): add only what is missing.
 void addColumn(const QString& table, const QString& column, const QString& type) {
     if (hasColumn(table, column)) return;
-    execSql(QStringLiteral("alter table %1 add %2 %3").arg(table, column, type));
+    const QString t = onServer() && type.startsWith(QLatin1String("REAL")) ? QStringLiteral("double precision null") : type;
+    execSql(QStringLiteral("alter table %1 add %2 %3").arg(table, column, t));
 }
 
 struct Step {
@@ -40,7 +27,7 @@ struct Step {
 
 void step20131030() {
     createTable(QStringLiteral("jxc_nj"));
-    if (probe(QStringLiteral("select t_zp from jxc_lsxssp order by id desc limit 1"))) return;
+    if (probe(QStringLiteral("jxc_lsxssp"), QStringLiteral("t_zp"))) return;
     addColumn(QStringLiteral("jxc_lsxssp"), QStringLiteral("t_zp"), QStringLiteral("varchar(8) null"));
     execSql(QStringLiteral("update jxc_lsxssp set t_zp=''"));
     addColumn(QStringLiteral("jxc_goodslist"), QStringLiteral("t_zp"), QStringLiteral("varchar(8) null"));
@@ -51,7 +38,7 @@ void step20131030() {
 }
 
 void step20131208() {
-    if (probe(QStringLiteral("select a_name from jxc_skin order by id desc limit 1"))) return;
+    if (probe(QStringLiteral("jxc_skin"), QStringLiteral("a_name"))) return;
     addColumn(QStringLiteral("jxc_skin"), QStringLiteral("a_name"), QStringLiteral("varchar(32) null"));
     execSql(QStringLiteral("update jxc_skin set a_name='admin'"));
     execSql(QStringLiteral("update jxc_xtcs set cs_xsjgts=1,cs_activatets=0"));
@@ -59,7 +46,7 @@ void step20131208() {
 }
 
 void step20131215() {
-    if (probe(QStringLiteral("select g_sj1 from jxc_goods limit 1"))) return;
+    if (probe(QStringLiteral("jxc_goods"), QStringLiteral("g_sj1"))) return;
     createTable(QStringLiteral("jxc_import"));
     createTable(QStringLiteral("jxc_khtype"));
     addColumn(QStringLiteral("jxc_khxx"), QStringLiteral("kt_sn"), QStringLiteral("varchar(8) null"));
@@ -79,6 +66,7 @@ const Step kSteps[] = {
 }  // namespace
 
 void upgradeDb() {
+    if (onServer()) createServerFunctions();
     const QString version = getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
     for (const Step& s : kSteps) {
         const QString date = QString::fromLatin1(s.date);

@@ -5,6 +5,7 @@
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
@@ -229,7 +230,7 @@ void TF_Admin::actPasteClick() {
     guarded([this] {
         const QString sn = getNewSn(QStringLiteral("jxc_admin"), QStringLiteral("a_sn"));
         const QString name = m_copyName + sn;
-        if (!getSqlValue(QStringLiteral("select a_name from jxc_admin where a_name=:n collate nocase"),
+        if (!getSqlValue(QStringLiteral("select a_name from jxc_admin where %1").arg(equalNoCase(QStringLiteral("a_name"), QStringLiteral(":n"))),
                          {{QStringLiteral("n"), name}})
                  .isEmpty()) {
             msgInfo(QStringLiteral("用户名称不能重复！"));

@@ -2,6 +2,7 @@
 #include "core/keytable.h"
 
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
 
@@ -73,9 +74,9 @@ QString AdminEditor::checkedName(const QString& exceptId) {
     }
     const QString clash =
         exceptId.isEmpty()
-            ? getSqlValue(QStringLiteral("select a_name from jxc_admin where a_name=:n collate nocase"),
+            ? getSqlValue(QStringLiteral("select a_name from jxc_admin where %1").arg(equalNoCase(QStringLiteral("a_name"), QStringLiteral(":n"))),
                           {{QStringLiteral("n"), name}})
-            : getSqlValue(QStringLiteral("select a_name from jxc_admin where a_name=:n collate nocase and id<>:id"),
+            : getSqlValue(QStringLiteral("select a_name from jxc_admin where %1 and id<>:id").arg(equalNoCase(QStringLiteral("a_name"), QStringLiteral(":n"))),
                           {{QStringLiteral("n"), name}, {QStringLiteral("id"), exceptId}});
     if (!clash.isEmpty()) {
         msgInfo(QStringLiteral("用户名称不能重复！"));

@@ -9,6 +9,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "core/serverdb.h"
 #include "core/skins.h"
 #include "core/icons.h"
 #include "schema/upgrade.h"
@@ -77,9 +78,13 @@ TF_Login::TF_Login(QWidget* parent) : KeyedDialog(parent) {
     comAdmin = new QComboBox(this);
     comAdmin->setObjectName(QStringLiteral("comAdmin"));
     tpwd = makeEdit(this, "tpwd", 0, true);
+    tdbpwd = makeEdit(this, "tdbpwd", 0, true);
     form->addRow(QStringLiteral("帐套名称："), comZt);
+    form->addRow(QStringLiteral("数据库密码："), tdbpwd);
     form->addRow(QStringLiteral("用户名称："), comAdmin);
     form->addRow(QStringLiteral("用户密码："), tpwd);
+    form->setRowVisible(tdbpwd, false);
+    m_form = form;
     lMsg = new QLabel(this);
     lMsg->setObjectName(QStringLiteral("lMsg"));
     lMsg->setStyleSheet(QStringLiteral("color: #b03020;"));
@@ -150,8 +155,12 @@ void TF_Login::loadOperators() {
     lMsg->clear();
     if (comZt->currentIndex() < 0) return;
     const QString file = getComboKey(comZt, comZt->currentIndex());
-    // A directory row whose file is gone must not leave an empty new database behind.
-    if (file.isEmpty() || !QFileInfo::exists(F_DataModule->dbPath(file))) {
+    const bool server = isServerKey(file);
+    m_form->setRowVisible(tdbpwd, server);
+    if (server) {
+        if (F_DataModule->currentDbFile() != file && !connectServerSet(file)) return;
+    } else if (file.isEmpty() || !QFileInfo::exists(F_DataModule->dbPath(file))) {
+        // A directory row whose file is gone must not leave an empty new database behind.
         msgInfo(QStringLiteral("帐套“") + comZt->currentText() + QStringLiteral("”的数据文件不存在！"));
         return;
     }
@@ -210,6 +219,20 @@ bool TF_Login::booksWhole(const QString& file, bool crashed) {
     return true;
 }
 
+bool TF_Login::connectServerSet(const QString& key) {
+    // The password typed here, else the user's PostgreSQL password file, else none; kept in memory only.
+    if (!tdbpwd->text().isEmpty()) rememberServerPassword(key, tdbpwd->text());
+    try {
+        connectDb(key);
+    } catch (const DbError& e) {
+        lMsg->setText(e.message());
+        lMsg->setWordWrap(true);
+        tdbpwd->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void TF_Login::comZtChange() {
     if (G.LoginFilling == QLatin1String("1")) return;
     guarded([this] { loadOperators(); });
@@ -233,6 +256,13 @@ void TF_Login::btnOKClick() {
             tpwd->clear();
             tpwd->setFocus();
         };
+        if (comZt->currentIndex() >= 0 && isServerKey(getComboKey(comZt, comZt->currentIndex())) &&
+            F_DataModule->currentDbFile() != getComboKey(comZt, comZt->currentIndex())) {
+            // A server set not reached yet: connect with the database password, then list its operators.
+            loadOperators();
+            if (F_DataModule->currentDbFile() != getComboKey(comZt, comZt->currentIndex())) msgInfo(lMsg->text());
+            return;
+        }
         if (comAdmin->currentIndex() < 0 || comZt->currentIndex() < 0) {
             refuse();
             return;

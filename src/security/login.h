@@ -4,6 +4,7 @@
 #include <functional>
 
 class QComboBox;
+class QFormLayout;
 
 // The login window: account set, operator and password. Opened at start-up and, with FormMode "hb",
 // for an operator change from the main window.
@@ -19,6 +20,7 @@ public:
     QComboBox* comZt;
     QComboBox* comAdmin;
     QLineEdit* tpwd;
+    QLineEdit* tdbpwd;  // "数据库密码：", shown only for a set on a server
     QLabel* lMsg;
     QPushButton* btnOK;
     QPushButton* btnCancel;
@@ -36,6 +38,8 @@ protected:
 private:
     void loadOperators();
     bool booksWhole(const QString& file, bool crashed);
+    bool connectServerSet(const QString& key);  // false: the reason is shown
+    QFormLayout* m_form = nullptr;
     bool m_changeMode = false;  // opened for an operator change
     QString m_previousDb;       // the account set in use when an operator change began
 };

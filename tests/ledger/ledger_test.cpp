@@ -5,10 +5,12 @@
 #include "schema/upgrade.h"
 #include "schema/ledgerrows.h"
 #include "support/fixtures.h"
+#include "support/server_fixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -29,6 +31,10 @@ protected:
 
     void SetUp() override {
         AppFixture::SetUp();
+        if (IsSkipped()) return;
+        prepareGoods();
+    }
+    void prepareGoods() {
         execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc,g_pjjj,g_hyj) values (:g,'苹果',2,10,5,50)", {{"g", g}});
         book("qc", "", "", 10, 50);
         execSql("update jxc_goodslist set gl_kc=10,gl_pjjj=5,gl_kczje=50,gl_sqsl=0,gl_sqje=0");
@@ -207,6 +213,7 @@ TEST_F(Ledger, RowsBeforeTheDateAndOtherGoodsAreNotTouched) {
 }
 
 TEST_F(Ledger, FailureRollsBackTheWholeRecalculation) {
+    FILE_ENGINE_ONLY("the failing trigger is written in SQLite's form");
     auditPurchase();
     auditBackdatedSale();
     execSql("create trigger t_fail before update of gl_kc on jxc_goodslist when new.gl_kc=20 "
@@ -219,6 +226,7 @@ TEST_F(Ledger, FailureRollsBackTheWholeRecalculation) {
 }
 
 TEST_F(Ledger, KeptStatementsFollowTheConnection) {
+    FILE_ENGINE_ONLY("switches between files");
     auditPurchase();
     connectDb("jxc.mdb");  // the connection closes and opens again: statements kept for the old one go
     auditBackdatedSale();
@@ -251,29 +259,31 @@ struct Walked {
     qint64 id;
     double sqsl, sqje, pjjj, kc, kczje;
 };
+// A select on the account set through the data layer (either engine).
+std::unique_ptr<DataQuery> select(const QString& sql, const QVariantMap& params) {
+    auto q = std::make_unique<DataQuery>(QStringLiteral("ADOConn"));
+    q->setSql(sql);
+    q->setParams(params);
+    q->open();
+    return q;
+}
+
 std::vector<Walked> walkByRule(const QString& g, const QString& from, int decimals, const QString& skip = {}) {
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
-    q.prepare("select gl_kc,gl_kczje from jxc_goodslist where g_sn=? and gl_kdrq<? order by gl_kdrq desc,id desc limit 1");
-    q.addBindValue(g);
-    q.addBindValue(from);
-    q.exec();
+    auto q = select("select gl_kc,gl_kczje from jxc_goodslist where g_sn=:g and gl_kdrq<:r order by gl_kdrq desc,id desc limit 1",
+                    {{"g", g}, {"r", from}});
     double kc = 0, kczje = 0;
-    if (q.next()) kc = q.value(0).toDouble(), kczje = q.value(1).toDouble();
-    q.prepare("select g_pjjj from jxc_goods where g_sn=?");
-    q.addBindValue(g);
-    q.exec();
-    double c = q.next() ? q.value(0).toDouble() : 0;
-    q.prepare("select id,gl_flag,gl_sl,gl_zje,gl_djh from jxc_goodslist where g_sn=? and gl_kdrq>=? order by gl_kdrq,id");
-    q.addBindValue(g);
-    q.addBindValue(from);
-    q.exec();
+    if (!q->isEmpty()) kc = q->asFloat("gl_kc"), kczje = q->asFloat("gl_kczje");
+    q = select("select g_pjjj from jxc_goods where g_sn=:g", {{"g", g}});
+    double c = q->isEmpty() ? 0 : q->asFloat("g_pjjj");
+    q = select("select id,gl_flag,gl_sl,gl_zje,gl_djh from jxc_goodslist where g_sn=:g and gl_kdrq>=:r order by gl_kdrq,id",
+               {{"g", g}, {"r", from}});
     const QStringList in{"cj", "sc", "pd", "ct", "st"}, out{"xt", "lt", "xs", "ly"};
     std::vector<Walked> rows;
-    while (q.next()) {
-        if (!skip.isEmpty() && q.value(4).toString() == skip) continue;
-        const QString f = q.value(1).toString();
-        const double s = q.value(2).toDouble(), a = q.value(3).toDouble();
-        Walked w{q.value(0).toLongLong(), kc, kczje, 0, 0, 0};
+    for (q->first(); !q->eof(); q->next()) {
+        if (!skip.isEmpty() && q->asString("gl_djh") == skip) continue;
+        const QString f = q->asString("gl_flag");
+        const double s = q->asFloat("gl_sl"), a = q->asFloat("gl_zje");
+        Walked w{q->value("id").toLongLong(), kc, kczje, 0, 0, 0};
         if (in.contains(f)) kc = roundStored(kc + s);
         if (out.contains(f)) kc = roundStored(kc - s);
         if (f == "qc") kc = roundStored(s);
@@ -288,22 +298,19 @@ std::vector<Walked> walkByRule(const QString& g, const QString& from, int decima
 // Every stored running column equal, to the last bit, to the walk by rule; the goods carry the last row.
 void expectStoredAsWalked(const QString& g, const std::vector<Walked>& want) {
     ASSERT_FALSE(want.empty());
-    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
-    q.prepare("select gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist where g_sn=? and id=?");
     for (const Walked& w : want) {
-        q.addBindValue(g);
-        q.addBindValue(w.id);
-        ASSERT_TRUE(q.exec() && q.next()) << w.id;
-        const double stored[] = {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(),
-                                 q.value(3).toDouble(), q.value(4).toDouble()};
+        auto q = select("select gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist where g_sn=:g and id=:i",
+                        {{"g", g}, {"i", w.id}});
+        ASSERT_FALSE(q->isEmpty()) << w.id;
+        const double stored[] = {q->asFloat("gl_sqsl"), q->asFloat("gl_sqje"), q->asFloat("gl_pjjj"), q->asFloat("gl_kc"),
+                                 q->asFloat("gl_kczje")};
         const double walked[] = {w.sqsl, w.sqje, w.pjjj, w.kc, w.kczje};
         for (int i = 0; i < 5; ++i) ASSERT_EQ(stored[i], walked[i]) << "row " << w.id << " column " << i;
     }
-    q.prepare("select g_kc,g_hyj from jxc_goods where g_sn=?");
-    q.addBindValue(g);
-    ASSERT_TRUE(q.exec() && q.next());
-    EXPECT_EQ(q.value(0).toDouble(), want.back().kc);
-    EXPECT_EQ(q.value(1).toDouble(), want.back().kczje);
+    auto q = select("select g_kc,g_hyj from jxc_goods where g_sn=:g", {{"g", g}});
+    ASSERT_FALSE(q->isEmpty());
+    EXPECT_EQ(q->asFloat("g_kc"), want.back().kc);
+    EXPECT_EQ(q->asFloat("g_hyj"), want.back().kczje);
 }
 
 }  // namespace
@@ -342,6 +349,56 @@ TEST_F(Ledger, SetBasedWalkStoresWhatTheRowByRowRulesGive) {
     G.settings.remove(QStringLiteral("cs_xsws"));
 }
 
+// The same mixed ledger (every kind, same-day rows, stock through zero, 2 and 4 decimals, a backdated
+// document and its un-audit) on a file set and on a server set: every running column and the goods'
+// stock and value equal bit for bit. Runs where a test server is given (JXC_PG_URL).
+TEST_F(Ledger, BothEnginesStoreTheSameFiguresBitForBit) {
+    if (testOnServer()) GTEST_SKIP() << "runs both engines from the file variant";
+    if (qEnvironmentVariableIsEmpty("JXC_PG_URL")) GTEST_SKIP() << "no PostgreSQL server (JXC_PG_URL)";
+    const auto run = [&] {
+        std::vector<double> figures;
+        for (const char* decimals : {"2", "4"}) {
+            G.settings.insert(QStringLiteral("cs_xsws"), QString::fromLatin1(decimals));
+            execSql("delete from jxc_goodslist where g_sn=:g and gl_djh<>''", {{"g", g}});
+            std::mt19937 rng(QString::fromLatin1(decimals).toInt());
+            const char* flags[] = {"cj", "cj", "sc", "pd", "ct", "st", "xt", "lt", "xs", "xs", "xs", "ly", "qc", "zz"};
+            for (int i = 0; i < 240; ++i) {
+                const QString date = QDate(2026, 1, 1).addDays(int(rng() % 60)).toString("yyyy-MM-dd");
+                const double qty = roundStored(double(int(rng() % 61) - 10) / 3.0);
+                const double amount = roundStored(double(rng() % 100000) / 7.0);
+                book(flags[rng() % std::size(flags)], QStringLiteral("D%1").arg(i), date, qty, amount);
+            }
+            setAverage(4.35);
+            recalcGoodsLedger("NONE", g, "1");
+            book("cj", "BD", "2026-01-20", 7.333333, 51.1);
+            book("xs", "BD", "2026-01-20", 2, 30);
+            setAverage(5.4321);
+            recalcGoodsLedger("BD", g, "0");
+            for (const char* step : {"after", "unaudit"}) {
+                if (QByteArray(step) == "unaudit") recalcGoodsLedger("BD", g, "1");
+                auto q = select("select gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist where g_sn=:g "
+                                "order by gl_kdrq,id", {{"g", g}});
+                EXPECT_EQ(q->recordCount(), 243);
+                for (q->first(); !q->eof(); q->next())
+                    for (const char* c : {"gl_sqsl", "gl_sqje", "gl_pjjj", "gl_kc", "gl_kczje"}) figures.push_back(q->asFloat(c));
+                q = select("select g_kc,g_hyj from jxc_goods where g_sn=:g", {{"g", g}});
+                figures.push_back(q->asFloat("g_kc"));
+                figures.push_back(q->asFloat("g_hyj"));
+            }
+        }
+        G.settings.remove(QStringLiteral("cs_xsws"));
+        return figures;
+    };
+    const std::vector<double> file = run();
+    connectFreshServerSet();
+    prepareGoods();
+    const std::vector<double> server = run();
+    ASSERT_EQ(file.size(), server.size());
+    ASSERT_EQ(file.size(), size_t(2 * 2 * (243 * 5 + 2)));
+    for (size_t i = 0; i < file.size(); ++i)
+        ASSERT_EQ(0, std::memcmp(&file[i], &server[i], sizeof(double))) << "figure " << i << ": " << file[i] << " / " << server[i];
+}
+
 // The partner ledger likewise: each balance the previous one plus opening, payable and less paid,
 // rounded as stored; the partner's own balance the last row's.
 TEST_F(Ledger, SetBasedPartnerBalanceStoresWhatTheRowByRowRulesGive) {
@@ -359,27 +416,22 @@ TEST_F(Ledger, SetBasedPartnerBalanceStoresWhatTheRowByRowRulesGive) {
     }
     const auto check = [&](const QString& from) {
         updateLjje(kh, "kh", from);
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
-        q.prepare("select k_ljje from jxc_ysyfk where k_type='kh' and k_ghskh=? and k_rq<? order by k_rq desc,id desc limit 1");
-        q.addBindValue(kh);
-        q.addBindValue(from);
-        q.exec();
-        double b = q.next() ? q.value(0).toDouble() : 0;
-        q.prepare("select k_qcje,k_yfje,k_sfje,k_ljje,id from jxc_ysyfk where k_type='kh' and k_ghskh=? and k_rq>=? "
-                  "order by k_rq,id");
-        q.addBindValue(kh);
-        q.addBindValue(from);
-        q.exec();
+        auto q = select("select k_ljje from jxc_ysyfk where k_type='kh' and k_ghskh=:p and k_rq<:r order by k_rq desc,id desc limit 1",
+                        {{"p", kh}, {"r", from}});
+        double b = q->isEmpty() ? 0 : q->asFloat("k_ljje");
+        q = select("select k_qcje,k_yfje,k_sfje,k_ljje,id from jxc_ysyfk where k_type='kh' and k_ghskh=:p and k_rq>=:r "
+                   "order by k_rq,id",
+                   {{"p", kh}, {"r", from}});
         int n = 0;
-        while (q.next()) {
-            b = roundStored(b + q.value(0).toDouble() + q.value(1).toDouble() - q.value(2).toDouble());
-            ASSERT_EQ(q.value(3).toDouble(), b) << "row " << q.value(4).toLongLong();
+        for (q->first(); !q->eof(); q->next()) {
+            b = roundStored(b + q->asFloat("k_qcje") + q->asFloat("k_yfje") - q->asFloat("k_sfje"));
+            ASSERT_EQ(q->asFloat("k_ljje"), b) << "row " << q->value("id").toLongLong();
             ++n;
         }
         EXPECT_GT(n, 0);
-        q.exec("select kh_lwje from jxc_khxx where kh_sn='100001'");
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toDouble(), b);
+        q = select("select kh_lwje from jxc_khxx where kh_sn='100001'", {});
+        ASSERT_FALSE(q->isEmpty());
+        EXPECT_EQ(q->asFloat("kh_lwje"), b);
     };
     check("");
     insertLedgerRows({"jxc_ysyfk", "gl_djh,k_rq,k_yfje,k_sfje,k_ljje,k_type,k_ghskh", "'BD','2026-01-20',123.456789,0.1,0,'kh',:p"},
@@ -479,6 +531,7 @@ TEST_F(Upgrade, OldDatabaseGetsTheNewColumns) {
 }
 
 TEST_F(Upgrade, FailedStepIsRetriedAtTheNextLogin) {
+    FILE_ENGINE_ONLY("the failing trigger is written in SQLite's form");
     for (const char* c : {"g_sj1", "g_sj2", "g_sj3", "g_sj4", "g_sj5"})
         execSql(QStringLiteral("alter table jxc_goods drop column ") + c);
     execSql("update jxc_xtcs set cs_employdate='2013-12-08'");
@@ -495,6 +548,7 @@ TEST_F(Upgrade, FailedStepIsRetriedAtTheNextLogin) {
 // An account set made before the ledger indexes existed gets them at login, and the purchase history
 // (the average cost after an un-audit) is read from its partial index alone, not from the table.
 TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
+    FILE_ENGINE_ONLY("reads SQLite's query plans");
     execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
     for (const QString& ix : {QStringLiteral("ix_jxc_goodslist_id"), QString::fromUtf8(kPurchaseHistoryIndex)})
         execSql("drop index " + ix);
@@ -515,6 +569,7 @@ TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
 // rows) and a later stock-take from the period index; an account set whose document index an older
 // release made on the number alone gets it again with the id at login.
 TEST_F(Upgrade, UnauditGuardReadsFromIndexesOnly) {
+    FILE_ENGINE_ONLY("reads SQLite's query plans");
     execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
     execSql("drop index ix_jxc_goodslist_gl_djh");
     execSql("create index ix_jxc_goodslist_gl_djh on jxc_goodslist (gl_djh)");

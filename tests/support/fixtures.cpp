@@ -1,9 +1,73 @@
 #include "support/fixtures.h"
+#include "support/server_fixture.h"
 
 #include "core/popupkeys.h"
 #include "core/qtwords.h"
 #include "core/desktop.h"
+#include "core/serverdb.h"
 #include "mainwindow/startup.h"
+#include "schema/schema.h"
+
+#include <postgresql/libpq-fe.h>
+#include <unistd.h>
+
+bool testOnServer() { return qgetenv("JXC_TEST_ENGINE") == "server"; }
+
+ServerTarget testServerTarget(const QString& database) {
+    ServerTarget t = ServerTarget::fromUrl(qEnvironmentVariable("JXC_PG_URL"));
+    if (!database.isEmpty()) t.database = database;
+    return t;
+}
+
+namespace {
+// One statement on the test server's maintenance database, outside any transaction.
+QString adminExec(const QString& sql) {
+    const ServerTarget t = testServerTarget();
+    const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=10 "
+                                           "options='-c client_min_messages=warning'")
+                                .arg(t.host).arg(t.port).arg(t.database, t.user).toUtf8();
+    PGconn* c = PQconnectdb(info.constData());
+    QString err;
+    if (PQstatus(c) != CONNECTION_OK) {
+        err = QString::fromUtf8(PQerrorMessage(c));
+    } else {
+        PGresult* r = PQexec(c, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+            err = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    PQfinish(c);
+    return err;
+}
+}  // namespace
+
+QString createTestDatabase() {
+    static int counter = 0;
+    const QString name = QStringLiteral("jxct_%1_%2").arg(getpid()).arg(++counter);
+    adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+    const QString err = adminExec(QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(name));
+    if (!err.isEmpty()) throw DbError(err);
+    return name;
+}
+
+void dropTestDatabase(const QString& name) {
+    if (!name.isEmpty()) adminExec(QStringLiteral("drop database if exists %1 with (force)").arg(name));
+}
+
+namespace {
+QStringList& madeDatabases() {
+    static QStringList made;
+    return made;
+}
+}  // namespace
+
+QString connectFreshServerSet() {
+    const QString name = createTestDatabase();
+    madeDatabases() << name;
+    connectServerDb(testServerTarget(name));
+    createServerAccountSet();
+    return name;
+}
 
 QApplication* ensureApp() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
@@ -40,6 +104,10 @@ void AppFixture::SetUp() {
     m_dm = std::make_unique<TF_DataModule>(m_dir->path());
     ensureDataFiles(m_dir->path());
     connectDb(QStringLiteral("jxc.mdb"));
+    if (testOnServer()) {
+        if (qEnvironmentVariableIsEmpty("JXC_PG_URL")) GTEST_SKIP() << "no PostgreSQL server for the server variant";
+        connectFreshServerSet();
+    }
     G.CurrentAdmin = QStringLiteral("admin");
     G.CurrentRoleSn = QStringLiteral("100001");
     G.CurrentZtDbName = QStringLiteral("jxc.mdb");
@@ -51,6 +119,8 @@ void AppFixture::TearDown() {
     setShowFormHook({});
     destroyForms();
     m_dm.reset();
+    for (const QString& db : madeDatabases()) dropTestDatabase(db);
+    madeDatabases().clear();
     setMessageSeam(nullptr);
     AppClock::setNow({});
     G.reset();

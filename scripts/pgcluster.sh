@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs a command beside a throw-away PostgreSQL cluster:
+#   scripts/pgcluster.sh COMMAND [ARGS...]
+# The cluster lives in a temporary folder, listens on 127.0.0.1 at a free port only, and is stopped and
+# removed when the command ends, also when it fails or is interrupted. The command sees
+#   JXC_PG_URL=postgresql://jxc@127.0.0.1:PORT/postgres   (a superuser, no password: trust from 127.0.0.1)
+# Other roles need a password (scram-sha-256), so wrong-password paths can be tried.
+# Without PostgreSQL the command runs alone, after one line saying so; its exit status is the command's.
+set -uo pipefail
+
+PGBIN="${PGBIN:-}"
+if [ -z "$PGBIN" ]; then
+  for v in 17 16 15; do
+    [ -x "/usr/lib/postgresql/$v/bin/initdb" ] && { PGBIN="/usr/lib/postgresql/$v/bin"; break; }
+  done
+fi
+if [ -z "$PGBIN" ] || [ ! -x "$PGBIN/initdb" ]; then
+  echo "PostgreSQL is not installed: the server variants of the tests are skipped."
+  exec "$@"
+fi
+
+as_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+DIR="$(mktemp -d /tmp/jxc-pg.XXXXXX)"
+chmod 755 "$DIR"
+[ "$(id -u)" -eq 0 ] && chown postgres: "$DIR"
+DATA="$DIR/data"
+LOG="$DIR/server.log"
+
+cleanup() {
+  if [ -f "$DATA/postmaster.pid" ]; then
+    as_owner "$PGBIN/pg_ctl" -D "$DATA" -m immediate -w stop >/dev/null 2>&1
+  fi
+  rm -rf "$DIR"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+free_port() {
+  /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null ||
+    echo $((20000 + RANDOM % 20000))
+}
+
+if ! as_owner "$PGBIN/initdb" -D "$DATA" -U postgres -E UTF8 --locale=C.UTF-8 --auth-local=trust \
+      --auth-host=scram-sha-256 >"$DIR/initdb.log" 2>&1; then
+  cat "$DIR/initdb.log" >&2
+  echo "PostgreSQL cluster could not be created: the server variants of the tests are skipped."
+  "$@"
+  exit $?
+fi
+# The test role connects from 127.0.0.1 without a password; every other role needs one.
+as_owner sh -c "printf 'local all all trust\nhost all jxc 127.0.0.1/32 trust\nhost all all 127.0.0.1/32 scram-sha-256\n' > '$DATA/pg_hba.conf'"
+
+started=0
+for attempt in 1 2 3 4 5; do
+  PORT="$(free_port)"
+  if as_owner "$PGBIN/pg_ctl" -D "$DATA" -l "$LOG" -w -t 30 \
+       -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories='$DIR' -c fsync=off -c max_connections=200" \
+       start >/dev/null 2>&1; then
+    started=1
+    break
+  fi
+done
+if [ "$started" -ne 1 ]; then
+  cat "$LOG" >&2 2>/dev/null
+  echo "PostgreSQL cluster did not start: the server variants of the tests are skipped."
+  "$@"
+  exit $?
+fi
+as_owner "$PGBIN/psql" -h "$DIR" -p "$PORT" -U postgres -d postgres -qAt \
+  -c "create role jxc login superuser" >/dev/null
+
+export JXC_PG_URL="postgresql://jxc@127.0.0.1:$PORT/postgres"
+export PATH="$PGBIN:$PATH"  # pg_dump and pg_restore of the same release as the server
+echo "PostgreSQL $("$PGBIN/postgres" -V | awk '{print $3}') test cluster on 127.0.0.1:$PORT"
+"$@"

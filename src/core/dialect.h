@@ -1,0 +1,24 @@
+#pragma once
+// Where the two engines read SQL differently, the one place that holds both forms. Everything else is
+// written once in what both read alike.
+#include <QString>
+#include <QStringList>
+
+// True when the connection (default: the account set) is open on a server.
+bool onServer(const QString& connectionName = QStringLiteral("ADOConn"));
+
+// "expr like pattern" ignoring ASCII case on both engines (SQLite's like does, a server's does not).
+QString likeNoCase(const QString& expr, const QString& pattern, const QString& connectionName = QStringLiteral("ADOConn"));
+// "a = b" ignoring ASCII case (SQLite's collate nocase; a server's text columns compare bytes).
+QString equalNoCase(const QString& a, const QString& b, const QString& connectionName = QStringLiteral("ADOConn"));
+// A condition true when a figure column holds something that is not a number (SQLite stores any value
+// in any column; a server's double precision column cannot).
+QString notStoredAsNumber(const QString& column, const QString& connectionName = QStringLiteral("ADOConn"));
+
+// A condition true when the text holds digits only (or nothing).
+QString allDigits(const QString& expr, const QString& connectionName = QStringLiteral("ADOConn"));
+
+// The tables of the database (the engine's own left out).
+QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
+bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));
+bool columnExists(const QString& table, const QString& column, const QString& connectionName = QStringLiteral("ADOConn"));

@@ -1,0 +1,435 @@
+#include "core/serverdb.h"
+
+#include "core/dberror.h"
+
+#include <postgresql/libpq-fe.h>
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+// Type oids the results are read by.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700;
+
+QHash<QString, ServerTarget>& targets() {
+    static QHash<QString, ServerTarget> t;
+    return t;
+}
+
+QHash<pg_conn*, qint64>& changes() {
+    static QHash<pg_conn*, qint64> c;
+    return c;
+}
+
+// The reason a connection failed, in words an operator can act on, with the server's own text after it.
+QString connectReason(const QString& raw) {
+    const QString r = raw.toLower();
+    QString why;
+    if (r.contains(QLatin1String("password authentication failed")))
+        why = QStringLiteral("用户名或密码错误");
+    else if (r.contains(QLatin1String("no password supplied")))
+        why = QStringLiteral("服务器要求输入密码");
+    else if (r.contains(QLatin1String("connection refused")))
+        why = QStringLiteral("服务器拒绝连接（数据库服务未启动，或主机、端口不对）");
+    else if (r.contains(QLatin1String("could not translate host name")) || r.contains(QLatin1String("name or service not known")))
+        why = QStringLiteral("找不到该主机");
+    else if (r.contains(QLatin1String("timeout")) || r.contains(QLatin1String("timed out")))
+        why = QStringLiteral("连接超时");
+    else if (r.contains(QLatin1String("database")) && r.contains(QLatin1String("does not exist")))
+        why = QStringLiteral("数据库不存在");
+    else if (r.contains(QLatin1String("role")) && r.contains(QLatin1String("does not exist")))
+        why = QStringLiteral("用户不存在");
+    else if (r.contains(QLatin1String("no pg_hba.conf entry")))
+        why = QStringLiteral("服务器不允许从本机连接");
+    const QString text = raw.simplified();
+    return why.isEmpty() ? text : why + QStringLiteral("（") + text + QStringLiteral("）");
+}
+
+QString serverName(pg_conn* conn) {
+    for (auto it = targets().cbegin(); it != targets().cend(); ++it)
+        if (serverHandle(it.key()) == conn) return it.value().display();
+    return QStringLiteral("%1:%2/%3").arg(QString::fromUtf8(PQhost(conn)), QString::fromUtf8(PQport(conn)),
+                                          QString::fromUtf8(PQdb(conn)));
+}
+
+QVariant typedNull(Oid t) {
+    switch (t) {
+    case kInt8: case kInt2: case kInt4: case kOid: case kBool: return QVariant(QMetaType::fromType<qlonglong>());
+    case kFloat4: case kFloat8: case kNumeric: return QVariant(QMetaType::fromType<double>());
+    default: return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+double parseReal(const char* s, int len) {
+    double d = 0.0;
+    const auto r = std::from_chars(s, s + len, d);
+    if (r.ec == std::errc()) return d;
+    return std::strtod(s, nullptr);  // Infinity, -Infinity, NaN
+}
+
+struct Params {
+    QVector<QByteArray> text;
+    QVector<const char*> values;
+    QVector<Oid> types;
+    void add(const QVariant& v) {
+        unsigned t = 0;
+        bool null = false;
+        text.push_back(serverParamText(v, &t, &null));
+        types.push_back(t);
+        values.push_back(nullptr);
+        if (null) text.back() = QByteArray();
+        nulls.push_back(null);
+    }
+    void finish() {
+        for (int i = 0; i < text.size(); ++i) values[i] = nulls[i] ? nullptr : text[i].constData();
+    }
+    QVector<bool> nulls;
+};
+
+QVariant lookup(const QVariantMap& named, const QString& key) {
+    auto it = named.constFind(key);
+    if (it != named.cend()) return *it;
+    const QString bare = key.startsWith(QLatin1Char(':')) ? key.mid(1) : key;
+    it = named.constFind(bare);
+    return it != named.cend() ? *it : QVariant();
+}
+
+ServerResult execParams(pg_conn* conn, const QString& sql, const QByteArray& text, Params& p) {
+    p.finish();
+    PGresult* r = PQexecParams(conn, text.constData(), int(p.values.size()), p.types.constData(), p.values.constData(),
+                               nullptr, nullptr, 0);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(conn, r, sql);
+    changes()[conn] = QByteArray(PQcmdTuples(r)).toLongLong();
+    return ServerResult(r);
+}
+
+pg_conn* requireHandle(const QString& connectionName) {
+    pg_conn* c = serverHandle(connectionName);
+    if (!c) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(connectionName));
+    return c;
+}
+
+}  // namespace
+
+QString ServerTarget::display() const { return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database); }
+
+ServerTarget ServerTarget::fromUrl(const QString& url) {
+    ServerTarget t;
+    QString s = url.trimmed();
+    if (!s.contains(QLatin1String("://"))) s = QStringLiteral("postgresql://") + s;
+    const QUrl u(s);
+    t.host = u.host();
+    t.port = u.port(5432);
+    t.database = u.path().mid(1);
+    t.user = u.userName();
+    t.password = u.password();
+    return t;
+}
+
+bool isServerKey(const QString& key) { return key.startsWith(QLatin1String("postgresql://")); }
+
+QString serverKey(const ServerTarget& t) {
+    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host).arg(t.port).arg(t.database);
+}
+
+namespace {
+QHash<QString, QString>& passwords() {
+    static QHash<QString, QString> p;
+    return p;
+}
+}  // namespace
+
+void rememberServerPassword(const QString& key, const QString& password) { passwords().insert(key, password); }
+QString rememberedServerPassword(const QString& key) { return passwords().value(key); }
+
+bool isServerConnection(const QString& connectionName) { return serverHandle(connectionName) != nullptr; }
+
+pg_conn* serverHandle(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) return nullptr;
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isValid() || !db.isOpen()) return nullptr;
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
+        return *static_cast<pg_conn* const*>(v.constData());
+    return nullptr;
+}
+
+void openServer(const QString& connectionName, const ServerTarget& target) {
+    if (QSqlDatabase::contains(connectionName)) {
+        { QSqlDatabase old = QSqlDatabase::database(connectionName, false); if (old.isOpen()) old.close(); }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1：本机没有安装 PostgreSQL 数据库驱动（libqt6sql6-psql）")
+                          .arg(target.display()));
+    QString err;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(target.host);
+        db.setPort(target.port);
+        db.setDatabaseName(target.database);
+        db.setUserName(target.user);
+        if (!target.password.isEmpty()) db.setPassword(target.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=jxc"));
+        if (!db.open()) err = db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText();
+    }
+    if (!err.isNull()) {
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(target.display(), connectReason(err)));
+    }
+    ServerTarget kept = target;
+    kept.password.clear();
+    targets().insert(connectionName, kept);
+    // Figures travel as text: the shortest form that reads back as the same double. Notices (a table
+    // that did not exist for "drop table if exists") are no news.
+    serverExecRaw(connectionName, QStringLiteral("set extra_float_digits=1; set client_min_messages=warning; "
+                                                 "set standard_conforming_strings=on"));
+}
+
+ServerTarget serverTargetOf(const QString& connectionName) { return targets().value(connectionName); }
+
+QByteArray toServerSql(const QString& sql, QStringList* names) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    QStringList found;
+    int positional = 0;
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {  // a literal or a quoted name, as it stands
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            int j = sql.indexOf(QLatin1Char('\n'), i);
+            if (j < 0) j = n - 1;
+            out += sql.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n && sql[i + 1] == QLatin1Char(':')) {  // a cast
+            out += QLatin1String("::");
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_'))) ++j;
+            const QString name = sql.mid(i, j - i);
+            int k = int(found.indexOf(name));
+            if (k < 0) { found << name; k = int(found.size()) - 1; }
+            out += QLatin1Char('$') + QString::number(k + 1);
+            i = j - 1;
+            continue;
+        }
+        if (c == QLatin1Char('?')) {
+            int j = i + 1;
+            while (j < n && sql[j].isDigit()) ++j;
+            const int k = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : ++positional;
+            while (found.size() < k) found << QStringLiteral("?%1").arg(found.size() + 1);
+            out += QLatin1Char('$') + QString::number(k);
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    if (names) *names = found;
+    return out.toUtf8();
+}
+
+QByteArray serverParamText(const QVariant& v, unsigned* type, bool* isNull) {
+    *type = 0;
+    *isNull = false;
+    // A null text binds NULL, as the SQLite driver binds it.
+    const bool nullText = (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
+                          (v.typeId() == QMetaType::QByteArray && static_cast<const QByteArray*>(v.constData())->isNull());
+    if (!v.isValid() || v.isNull() || nullText) {
+        *isNull = true;
+        return {};
+    }
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Shortest text that reads back as the same double: figures stay equal bit for bit.
+        const double d = v.toDouble();
+        *type = kFloat8;
+        if (d != d) return QByteArrayLiteral("NaN");
+        if (d == std::numeric_limits<double>::infinity()) return QByteArrayLiteral("Infinity");
+        if (d == -std::numeric_limits<double>::infinity()) return QByteArrayLiteral("-Infinity");
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, d);
+        return QByteArray(buf, int(r.ptr - buf));
+    }
+    case QMetaType::Bool: return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return QByteArray::number(v.toLongLong());
+    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime: return v.toDateTime().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QByteArray: return v.toByteArray();
+    default: return v.toString().toUtf8();
+    }
+}
+
+void throwServerError(pg_conn* conn, pg_result* r, const QString& sql) {
+    QString msg = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
+    if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (r) PQclear(r);
+    if (PQstatus(conn) == CONNECTION_BAD)
+        throw DbError(QStringLiteral("与数据库服务器 %1 的连接已中断（%2），本次操作没有保存。")
+                          .arg(serverName(conn), msg.simplified()),
+                      sql);
+    if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
+    throw DbError(msg, sql);
+}
+
+ServerResult serverExec(const QString& connectionName, const QString& sql, const QVariantMap& named) {
+    pg_conn* conn = requireHandle(connectionName);
+    QStringList names;
+    const QByteArray text = toServerSql(sql, &names);
+    Params p;
+    for (const QString& name : names) p.add(lookup(named, name));
+    return execParams(conn, sql, text, p);
+}
+
+ServerResult serverExecList(const QString& connectionName, const QString& sql, const QVariantList& positional) {
+    pg_conn* conn = requireHandle(connectionName);
+    QStringList names;
+    const QByteArray text = toServerSql(sql, &names);
+    Params p;
+    for (int i = 0; i < names.size(); ++i) p.add(i < positional.size() ? positional[i] : QVariant());
+    return execParams(conn, sql, text, p);
+}
+
+void serverExecRaw(const QString& connectionName, const QString& sql) {
+    pg_conn* conn = requireHandle(connectionName);
+    PGresult* r = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(conn, r, sql);
+    PQclear(r);
+}
+
+qint64 serverChanges(pg_conn* conn) { return changes().value(conn); }
+
+// ---------------------------------------------------------------------------
+
+ServerResult::ServerResult(pg_result* r) : m_r(r) {}
+ServerResult::~ServerResult() {
+    if (m_r) PQclear(m_r);
+}
+ServerResult::ServerResult(ServerResult&& o) noexcept : m_r(o.m_r) { o.m_r = nullptr; }
+ServerResult& ServerResult::operator=(ServerResult&& o) noexcept {
+    if (this != &o) {
+        if (m_r) PQclear(m_r);
+        m_r = o.m_r;
+        o.m_r = nullptr;
+    }
+    return *this;
+}
+
+int ServerResult::rows() const { return m_r ? PQntuples(m_r) : 0; }
+int ServerResult::columns() const { return m_r ? PQnfields(m_r) : 0; }
+QString ServerResult::fieldName(int col) const { return QString::fromUtf8(PQfname(m_r, col)); }
+bool ServerResult::isNull(int row, int col) const { return PQgetisnull(m_r, row, col) != 0; }
+qint64 ServerResult::affected() const { return m_r ? QByteArray(PQcmdTuples(m_r)).toLongLong() : 0; }
+
+double ServerResult::real(int row, int col) const {
+    if (isNull(row, col)) return 0.0;
+    const Oid t = PQftype(m_r, col);
+    const char* s = PQgetvalue(m_r, row, col);
+    if (t == kBool) return s[0] == 't' ? 1.0 : 0.0;
+    return parseReal(s, PQgetlength(m_r, row, col));
+}
+
+qint64 ServerResult::int64(int row, int col) const {
+    if (isNull(row, col)) return 0;
+    const Oid t = PQftype(m_r, col);
+    const char* s = PQgetvalue(m_r, row, col);
+    if (t == kBool) return s[0] == 't' ? 1 : 0;
+    if (t == kFloat8 || t == kFloat4 || t == kNumeric) return qint64(parseReal(s, PQgetlength(m_r, row, col)));
+    return std::strtoll(s, nullptr, 10);
+}
+
+QString ServerResult::text(int row, int col) const {
+    if (isNull(row, col)) return {};
+    return QString::fromUtf8(PQgetvalue(m_r, row, col), PQgetlength(m_r, row, col));
+}
+
+QVariant ServerResult::value(int row, int col) const {
+    const Oid t = PQftype(m_r, col);
+    if (isNull(row, col)) return typedNull(t);
+    switch (t) {
+    case kInt8: case kInt2: case kInt4: case kOid: case kBool: return QVariant(int64(row, col));
+    case kFloat4: case kFloat8: case kNumeric: return QVariant(real(row, col));
+    default: return QVariant(text(row, col));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+ServerStmt::ServerStmt(pg_conn* conn, const QString& sql) : m_conn(conn), m_sql(sql) {
+    if (!m_conn) throw DbError(QStringLiteral("数据库连接未打开"), sql);
+    m_text = toServerSql(sql, &m_names);
+    m_values.resize(m_names.size());
+}
+
+ServerStmt::~ServerStmt() {
+    if (!m_prepared.isEmpty() && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+        PGresult* r = PQexec(m_conn, ("deallocate " + m_prepared).constData());
+        if (r) PQclear(r);
+    }
+}
+
+void ServerStmt::clear() {
+    for (QVariant& v : m_values) v = QVariant();
+}
+
+void ServerStmt::bind(int index, const QVariant& v) {
+    if (index >= 1 && index <= m_values.size()) m_values[index - 1] = v;
+}
+
+void ServerStmt::bindNamed(const QVariantMap& params) {
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names[i].startsWith(QLatin1Char(':'))) m_values[i] = lookup(params, m_names[i]);
+}
+
+void ServerStmt::run() {
+    Params p;
+    for (const QVariant& v : std::as_const(m_values)) p.add(v);
+    p.finish();
+    if (m_prepared.isEmpty()) {
+        static int counter = 0;
+        const QByteArray name = "jxc_stmt_" + QByteArray::number(++counter);
+        PGresult* r = PQprepare(m_conn, name.constData(), m_text.constData(), int(p.types.size()), p.types.constData());
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) throwServerError(m_conn, r, m_sql);
+        PQclear(r);
+        m_prepared = name;
+    }
+    PGresult* r = PQexecPrepared(m_conn, m_prepared.constData(), int(p.values.size()), p.values.constData(), nullptr,
+                                 nullptr, 0);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(m_conn, r, m_sql);
+    changes()[m_conn] = QByteArray(PQcmdTuples(r)).toLongLong();
+    m_result = ServerResult(r);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Account sets on a PostgreSQL server. The connection is opened through Qt's QPSQL driver and kept in
+// Qt's registry under its usual name ("ADOConn"); statements then run on the driver's libpq handle, so
+// that parameters, types and errors behave the same way for every statement of the data layer.
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <QVector>
+
+#include <memory>
+
+struct pg_conn;
+struct pg_result;
+
+// Where a server account set lives. The password is never stored: it comes from the login window or
+// from the user's PostgreSQL password file (~/.pgpass, or the file PGPASSFILE names).
+struct ServerTarget {
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    bool isValid() const { return !host.isEmpty() && !database.isEmpty() && !user.isEmpty(); }
+    // "host:port/database" (the name shown to the operator and given on the command line).
+    QString display() const;
+    // postgresql://user[:password]@host[:port]/database; HOST[:PORT]/DBNAME is also read.
+    static ServerTarget fromUrl(const QString& url);
+};
+
+// An account set's key in the directory (zt_dbname) is its file name, or for a server set the URL
+// without a password ("postgresql://user@host:port/database").
+bool isServerKey(const QString& key);
+QString serverKey(const ServerTarget& target);
+// The password typed for a server this session (kept in memory only, to open it again after a
+// restore or an operator change); empty: the password file, or none.
+void rememberServerPassword(const QString& key, const QString& password);
+QString rememberedServerPassword(const QString& key);
+
+// True when the named connection is open on a server.
+bool isServerConnection(const QString& connectionName = QStringLiteral("ADOConn"));
+pg_conn* serverHandle(const QString& connectionName = QStringLiteral("ADOConn"));
+
+// Opens the server database under the connection name (closing what was open under it). Throws
+// DbError with a message naming the server and the reason.
+void openServer(const QString& connectionName, const ServerTarget& target);
+// Opens the account set on a server as the connection "ADOConn" (the file engine's connectDb).
+void connectServerDb(const ServerTarget& target);
+// The target a server connection was opened with (password left out).
+ServerTarget serverTargetOf(const QString& connectionName = QStringLiteral("ADOConn"));
+
+// The statement text with its parameters (":name", "?N" or "?") as $1, $2, ...; `names` receives the
+// parameter of each $k: ":name" for a named one, "?N" for a numbered one.
+QByteArray toServerSql(const QString& sql, QStringList* names);
+
+// The rows of one statement, values typed as the SQLite driver types them (integers qlonglong, money
+// double, text QString).
+class ServerResult {
+public:
+    ServerResult() = default;
+    explicit ServerResult(pg_result* r);
+    ~ServerResult();
+    ServerResult(ServerResult&& o) noexcept;
+    ServerResult& operator=(ServerResult&& o) noexcept;
+    ServerResult(const ServerResult&) = delete;
+    ServerResult& operator=(const ServerResult&) = delete;
+
+    int rows() const;
+    int columns() const;
+    QString fieldName(int col) const;
+    QVariant value(int row, int col) const;
+    bool isNull(int row, int col) const;
+    double real(int row, int col) const;  // NULL reads as 0
+    qint64 int64(int row, int col) const;
+    QString text(int row, int col) const;
+    qint64 affected() const;
+
+private:
+    pg_result* m_r = nullptr;
+};
+
+// One value as a parameter in text form; `type` receives the type to declare (0: the server infers it).
+QByteArray serverParamText(const QVariant& v, unsigned* type, bool* isNull);
+
+// Runs a statement with parameters by name (as DataQuery and execSql give them) or by position.
+ServerResult serverExec(const QString& connectionName, const QString& sql, const QVariantMap& named);
+ServerResult serverExecList(const QString& connectionName, const QString& sql, const QVariantList& positional);
+// Runs text as it stands (several statements, function bodies): no parameters, no translation.
+void serverExecRaw(const QString& connectionName, const QString& sql);
+
+// Throws the DbError for a failed result or a lost connection.
+void throwServerError(pg_conn* conn, pg_result* r, const QString& sql);
+
+// A statement prepared once on a server connection, executed many times (SqlStmt on a server).
+class ServerStmt {
+public:
+    ServerStmt(pg_conn* conn, const QString& sql);
+    ~ServerStmt();
+    void clear();
+    void bind(int index, const QVariant& v);  // 1-based, as "?N"
+    void bindNamed(const QVariantMap& params);
+    void run();  // executes with the values bound; the rows are kept
+    const ServerResult& result() const { return m_result; }
+
+private:
+    pg_conn* m_conn;
+    QString m_sql;
+    QByteArray m_text;
+    QStringList m_names;
+    QVector<QVariant> m_values;
+    QByteArray m_prepared;  // the server-side name, once prepared
+    ServerResult m_result;
+};
+
+// The number of rows the last statement on a server connection changed.
+qint64 serverChanges(pg_conn* conn);

@@ -1,0 +1,354 @@
+// Account sets on a PostgreSQL server: making one, the messages of a server that cannot be reached,
+// a connection dropped in the middle of work. Run where a test server is given (JXC_PG_URL).
+#include "support/fixtures.h"
+#include "support/server_fixture.h"
+
+#include "accountsets/migrate.h"
+#include "accountsets/ztgl.h"
+#include "accountsets/ztgl_add.h"
+#include "security/login.h"
+#include "books/bookscheck.h"
+#include "books/docengine.h"
+#include "books/ledger.h"
+#include "core/dialect.h"
+#include "schema/ledgerrows.h"
+#include "schema/schema.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <postgresql/libpq-fe.h>
+
+namespace {
+
+// One statement on the test server as its superuser, outside any transaction.
+QString asAdmin(const QString& database, const QString& sql) {
+    const ServerTarget t = testServerTarget(database);
+    const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(t.host).arg(t.port).arg(t.database, t.user).toUtf8();
+    PGconn* c = PQconnectdb(info.constData());
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        out = QStringLiteral("ERROR ") + QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
+QString directory(const QString& home, const QString& sql) {
+    QString out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dir"));
+        db.setDatabaseName(home + QStringLiteral("/data/codeinfo.dll"));
+        db.open();
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next()) out = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dir"));
+    return out;
+}
+
+class ServerSets : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        if (IsSkipped()) return;
+        if (testOnServer()) GTEST_SKIP() << "makes its own server sets from the file variant";
+        if (qEnvironmentVariableIsEmpty("JXC_PG_URL")) GTEST_SKIP() << "no PostgreSQL server (JXC_PG_URL)";
+    }
+    void TearDown() override {
+        for (const QString& db : m_made) dropTestDatabase(db);
+        AppFixture::TearDown();
+    }
+    QString newDatabase() {
+        m_made << createTestDatabase();
+        return m_made.last();
+    }
+    // Adds a set through 帐套管理 → 增加 with the server fields given.
+    void addServerSet(const QString& name, const ServerTarget& t) {
+        setShowFormHook([&](QDialog* d) -> int {
+            if (auto* z = qobject_cast<TF_Ztgl*>(d)) {
+                z->btnAddClick();
+                if (z->isConnectedToDirectory()) z->btnExitClick();
+                return z->result();
+            }
+            auto* a = qobject_cast<TF_Ztgl_Add*>(d);
+            EXPECT_TRUE(a);
+            if (!a) return 0;
+            EXPECT_FALSE(a->gbServer->isVisibleTo(a));  // a file set unless told otherwise
+            a->tname->setText(name);
+            a->rbServer->setChecked(true);
+            EXPECT_TRUE(a->gbServer->isVisibleTo(a));
+            a->tHost->setText(t.host);
+            a->tPort->setValue(t.port);
+            a->tDb->setText(t.database);
+            a->tUser->setText(t.user);
+            a->tPwd->setText(t.password);
+            a->btnOKClick();
+            return a->result();
+        });
+        showForm<TF_Ztgl>();
+        setShowFormHook({});
+    }
+    QStringList m_made;
+};
+
+}  // namespace
+
+TEST_F(ServerSets, AddMakesEveryTableInAnEmptyDatabaseAndRecordsNoPassword) {
+    const ServerTarget t = testServerTarget(newDatabase());
+    addServerSet(QStringLiteral("门店服务器"), t);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
+    EXPECT_EQ(directory(home(), "select zt_name||'|'||zt_kind||'|'||zt_host||'|'||zt_port||'|'||zt_db||'|'||zt_user||'|'||"
+                                "coalesce(zt_dbpwd,'') from jxc_xtzt where zt_sn='100002'"),
+              QStringLiteral("门店服务器|server|%1|%2|%3|%4|").arg(t.host).arg(t.port).arg(t.database, t.user));
+    const QString key = directory(home(), "select zt_dbname from jxc_xtzt where zt_sn='100002'");
+    EXPECT_EQ(key, serverKey(t));
+    EXPECT_FALSE(key.contains(':' + t.password + '@'));
+
+    // Every table and seed row, as a file set has them; the set opens and its books are whole.
+    connectDb(key);
+    ASSERT_TRUE(onServer());
+    for (const QString& table : accountSetTableNames() + QStringList{kSalesHoldTable})
+        EXPECT_TRUE(tableExists(table)) << table.toStdString();
+    EXPECT_EQ(value("select a_name from jxc_admin"), "admin");
+    EXPECT_EQ(value("select count(*) from jxc_import"), "27");
+    EXPECT_EQ(value("select cs_xsws from jxc_xtcs"), "2");
+    EXPECT_EQ(value("select g_jy from jxc_goods where g_sn='00000000'"), "1");
+    connectDb(QStringLiteral("jxc.mdb"));
+
+    // The same database again is refused: it holds tables now.
+    const ServerTarget again = testServerTarget(m_made.last());
+    addServerSet(QStringLiteral("第二个"), again);
+    ASSERT_FALSE(msgs.shown.isEmpty());
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("数据库 %1 已属于另一个帐套，不能建立新帐套！").arg(again.display()));
+    EXPECT_EQ(directory(home(), "select count(*) from jxc_xtzt"), "2");
+}
+
+TEST_F(ServerSets, ADatabaseWithOtherTablesIsRefusedAsANewSet) {
+    const QString db = newDatabase();
+    ASSERT_EQ(asAdmin(db, "create table kunden (id int)"), "");
+    addServerSet(QStringLiteral("别人的库"), testServerTarget(db));
+    EXPECT_EQ(msgs.texts(), QStringList{"建立新帐套失败：数据库中已有其他数据，不能作为新帐套！"});
+    EXPECT_EQ(directory(home(), "select count(*) from jxc_xtzt"), "1");
+    EXPECT_EQ(asAdmin(db, "select count(*) from pg_tables where schemaname='public'"), "1");  // left as it was
+}
+
+// A server that cannot be reached names the server and the reason; a missing field is asked for.
+TEST_F(ServerSets, UnreachableServerAndWrongPasswordAreToldPlainly) {
+    ASSERT_EQ(asAdmin(QString(), "do $$begin if not exists (select 1 from pg_roles where rolname='jxc_clerk') then "
+                                 "create role jxc_clerk login password 'right-one'; end if; end$$"),
+              "");
+    ServerTarget refused = testServerTarget(QStringLiteral("books"));
+    refused.port = 1;
+    ServerTarget wrong = testServerTarget(QStringLiteral("postgres"));
+    wrong.user = QStringLiteral("jxc_clerk");
+    wrong.password = QStringLiteral("wrong-one");
+    ServerTarget none = wrong;
+    none.password.clear();
+    qputenv("PGPASSFILE", (home() + "/no-such-pgpass").toUtf8());  // no password from a file either
+    const struct {
+        ServerTarget target;
+        QString reason;
+    } cases[] = {
+        {refused, QStringLiteral("服务器拒绝连接（数据库服务未启动，或主机、端口不对）")},
+        {wrong, QStringLiteral("用户名或密码错误")},
+        {none, QStringLiteral("服务器要求输入密码")},
+    };
+    for (const auto& c : cases) {
+        msgs.clear();
+        addServerSet(QStringLiteral("连不上"), c.target);
+        ASSERT_EQ(msgs.shown.size(), 1);
+        EXPECT_TRUE(msgs.lastText().startsWith(
+            QStringLiteral("建立新帐套失败：无法连接数据库服务器 %1：%2").arg(c.target.display(), c.reason)))
+            << msgs.lastText().toStdString();
+        EXPECT_FALSE(msgs.lastText().contains(QStringLiteral("wrong-one")));
+    }
+    qunsetenv("PGPASSFILE");
+    msgs.clear();
+    addServerSet(QStringLiteral("缺主机"), ServerTarget{});
+    EXPECT_EQ(msgs.texts(), QStringList{"请填写数据库服务器的主机、数据库和用户名！"});
+    EXPECT_EQ(directory(home(), "select count(*) from jxc_xtzt"), "1");
+}
+
+// The server ends the session in the middle of a transaction: the server rolls it back, the operator is
+// told the work was not saved, and after connecting again the books are as before.
+TEST_F(ServerSets, ADroppedConnectionLeavesNothingHalfWritten) {
+    const ServerTarget t = testServerTarget(connectFreshServerSet());
+    execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc) values ('20000001','苹果',2,10)");
+    QString message;
+    try {
+        DbTransaction tx;
+        execSql("update jxc_goods set g_kc=99 where g_sn='20000001'");
+        asAdmin(QString(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1' "
+                                          "and application_name='jxc'").arg(t.database));
+        execSql("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','half')");
+        tx.commit();
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.startsWith(QStringLiteral("与数据库服务器 %1 的连接已中断").arg(t.display()))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("本次操作没有保存。"))) << message.toStdString();
+    connectServerDb(t);
+    EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='20000001'"), "10");
+    EXPECT_EQ(value("select count(*) from jxc_log where log_note='half'"), "0");
+}
+
+// A file set copied to an empty server database: the same rows in every table, the checker clean on both
+// sides; the file is left as it was, and a database that now holds tables is refused the second time.
+TEST_F(ServerSets, MigrateCopiesEveryTableAndChecksBothSides) {
+    execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc,g_pjjj,g_hyj) values ('20000001','苹果',2,0,0,0)");
+    insertLedgerRows({"jxc_goodslist", "gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje", "'qc','','','20000001',5,10,50"}, {});
+    execSql("update jxc_goods set g_pjjj=5 where g_sn='20000001'");
+    recalcGoodsLedger(QString(), "20000001", "0");
+    execSql("insert into jxc_dw (dw_sn,dw_name) values ('100009','箱')");
+    for (const BooksFault& f : checkBooks()) ADD_FAILURE() << f.text().toStdString();
+    const QString file = dataPath("jxc.mdb");
+    const QString dw = value("select count(*) from jxc_dw");
+    const ServerTarget t = testServerTarget(newDatabase());
+
+    const MigrateReport r = migrateFileSetToServer(file, t);
+    EXPECT_EQ(r.faults, 0) << r.lines.join('\n').toStdString();
+    EXPECT_EQ(r.lines.last(), "0 faults");
+    EXPECT_TRUE(r.lines.contains(QStringLiteral("jxc_dw: %1 = %1").arg(dw))) << r.lines.join('\n').toStdString();
+    EXPECT_TRUE(r.lines.contains("jxc_goodslist: 1 = 1")) << r.lines.join('\n').toStdString();
+
+    connectServerDb(t);
+    EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='100009'"), "箱");
+    EXPECT_EQ(value("select gl_kc||'/'||gl_kczje from jxc_goodslist where g_sn='20000001'"), "10/50");
+    execSql("insert into jxc_dw (dw_sn,dw_name) values ('100010','盒')");  // the server's ids follow the copied ones
+    EXPECT_GT(value("select id from jxc_dw where dw_sn='100010'").toLongLong(),
+              value("select max(id) from jxc_dw where dw_sn<>'100010'").toLongLong());
+    connectDb(QStringLiteral("jxc.mdb"));
+    EXPECT_EQ(value("select count(*) from jxc_dw"), dw);  // the file set as it was
+
+    try {
+        migrateFileSetToServer(file, t);
+        ADD_FAILURE() << "a database with tables was taken";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.message(), "数据库中已有其他数据，不能作为新帐套！");
+    }
+}
+
+// The login window asks for the database password only for a server set; a set on the server logs in
+// and works as a file set does; a wrong password is told as such.
+TEST_F(ServerSets, LoginAsksTheDatabasePasswordOnlyForAServerSet) {
+    addServerSet(QStringLiteral("门店服务器"), testServerTarget(newDatabase()));
+    ServerTarget clerk = testServerTarget(QStringLiteral("postgres"));
+    clerk.user = QStringLiteral("jxc_clerk");
+    ASSERT_EQ(asAdmin(QString(), "do $$begin if not exists (select 1 from pg_roles where rolname='jxc_clerk') then "
+                                 "create role jxc_clerk login password 'right-one'; end if; end$$"),
+              "");
+    {
+        QSqlDatabase zt = TF_DataModule::openSqlite("t_zt", dataPath("codeinfo.dll"));
+        QSqlQuery q(zt);
+        q.prepare("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,zt_kind) "
+                  "values ('100003','收银台',0,0,'',?,'','server')");
+        q.addBindValue(serverKey(clerk));
+        EXPECT_TRUE(q.exec());
+    }
+    TF_DataModule::closeConnection("t_zt");
+    qputenv("PGPASSFILE", (home() + "/no-such-pgpass").toUtf8());
+    G.CurrentAdmin.clear();
+    G.LoggedIn.clear();
+    msgs.clear();
+
+    auto* w = form<TF_Login>();
+    activateForm(w);
+    const auto choose = [&](const QString& name) {
+        const int i = w->comZt->findText(name);
+        ASSERT_GE(i, 0);
+        w->comZt->setCurrentIndex(i);
+    };
+    EXPECT_FALSE(w->tdbpwd->isVisibleTo(w));  // the default file set
+    choose(QStringLiteral("门店服务器"));
+    EXPECT_TRUE(w->tdbpwd->isVisibleTo(w));
+    EXPECT_TRUE(onServer());
+    ASSERT_EQ(w->comAdmin->currentText(), "admin");
+    w->btnOKClick();
+    EXPECT_EQ(G.LoginAccepted, "1") << msgs.lastText().toStdString();
+    EXPECT_EQ(value("select count(*) from jxc_log where log_note='登录系统'"), "1");
+    EXPECT_EQ(value("select cs_employdate from jxc_xtcs"), "2013-12-15");  // upgraded as a file set is
+
+    G.LoginAccepted.clear();
+    activateForm(w);
+    choose(QStringLiteral("收银台"));
+    EXPECT_TRUE(w->lMsg->text().contains(QStringLiteral("服务器要求输入密码"))) << w->lMsg->text().toStdString();
+    EXPECT_EQ(w->comAdmin->count(), 0);
+    w->tdbpwd->setText(QStringLiteral("wrong-one"));
+    msgs.clear();
+    w->btnOKClick();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("用户名或密码错误"))) << msgs.lastText().toStdString();
+    EXPECT_TRUE(G.LoginAccepted.isEmpty());
+    choose(QStringLiteral("默认帐套"));
+    EXPECT_FALSE(w->tdbpwd->isVisibleTo(w));
+    EXPECT_FALSE(onServer());
+    qunsetenv("PGPASSFILE");
+}
+
+// Two workstations on one server set: while one runs a business transaction, another's cannot start
+// writing (the set's one lock, as a file's "begin immediate"); it can once the first is over.
+TEST_F(ServerSets, WritingTransactionsOfTwoWorkstationsTakeTurns) {
+    const QString db = connectFreshServerSet();
+    const auto otherCanWrite = [&] {
+        return asAdmin(db, "begin; select pg_try_advisory_xact_lock(4519)::int") == "1";
+    };
+    EXPECT_TRUE(otherCanWrite());
+    {
+        DbTransaction tx;
+        execSql("insert into jxc_dw (dw_sn,dw_name) values ('100009','箱')");
+        EXPECT_FALSE(otherCanWrite());
+        tx.commit();
+    }
+    EXPECT_TRUE(otherCanWrite());
+    EXPECT_EQ(asAdmin(db, "select count(*) from jxc_dw where dw_sn='100009'"), "1");
+}
+
+// The command line: migrate lists the copy in the directory as "NAME(服务器)", and check --set checks a
+// set by its name, a server set too.
+TEST_F(ServerSets, MigrateAndCheckFromTheCommandLine) {
+    const QString app = qEnvironmentVariable("JXC_TEST_APP");
+    if (app.isEmpty()) GTEST_SKIP() << "JXC_TEST_APP names the built program";
+    const auto run = [&](const QStringList& args, QString* out) {
+        QProcess p;
+        p.setProgram(app);
+        p.setArguments(QStringList{"--home", home()} + args);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "minimal");
+        env.insert("PGPASSFILE", home() + "/no-such-pgpass");
+        p.setProcessEnvironment(env);
+        p.start();
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000)) return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    m_dm.reset();  // the program runs on the folder by itself
+    const ServerTarget t = testServerTarget(newDatabase());
+    QString out;
+    EXPECT_EQ(run({"migrate", "默认帐套", QStringLiteral("%1:%2/%3").arg(t.host).arg(t.port).arg(t.database), "--user", t.user},
+                  &out),
+              0)
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("jxc_admin: 1 = 1")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\n0 faults\n")) << out.toStdString();
+    EXPECT_EQ(directory(home(), "select zt_kind||'|'||zt_dbname from jxc_xtzt where zt_name='默认帐套(服务器)'"),
+              "server|" + serverKey(t));
+    EXPECT_EQ(run({"check", "--set", "默认帐套(服务器)"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(out.trimmed(), "检查通过");
+    EXPECT_EQ(run({"check", "--set", "没有这个"}, &out), 1);
+    EXPECT_TRUE(out.contains("帐套目录中没有名为 没有这个 的帐套")) << out.toStdString();
+    // Into a database that now holds tables: refused, the directory unchanged.
+    EXPECT_EQ(run({"migrate", "默认帐套", QStringLiteral("%1:%2/%3").arg(t.host).arg(t.port).arg(t.database), "--user", t.user},
+                  &out),
+              1);
+    EXPECT_TRUE(out.contains("数据库中已有其他数据，不能作为新帐套！")) << out.toStdString();
+    EXPECT_EQ(directory(home(), "select count(*) from jxc_xtzt"), "2");
+}
