@@ -92,7 +92,8 @@ int runCampaign(int kills, quint32 seed, const QString& keep) {
         for (const BooksFault& f : found) std::printf("  fault after kill %d: %s\n", i, qPrintable(f.text()));
         faults += int(found.size());
         // What the child was told had succeeded is in the books.
-        const QStringList lost = checkFacts(log);
+        QStringList lost = checkFacts(log);
+        lost << checkYearEndCopy();
         for (const QString& l : lost) std::printf("  lost after kill %d: %s\n", i, qPrintable(l));
         faults += int(lost.size());
         dm.reset();

@@ -4,6 +4,9 @@
 #include "books/balances.h"
 #include "books/docengine.h"
 #include "books/stocktake.h"
+#include "accountsets/dbfiles.h"
+#include "books/bookscheck.h"
+#include "maintenance/maintops.h"
 #include "core/appglobals.h"
 #include "core/dberror.h"
 #include "core/helpers.h"
@@ -12,6 +15,11 @@
 #include "masterdata/partner.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -95,7 +103,23 @@ void generateKillBooks(const QString& home) {
     }
 }
 
+const QString kYearEndCopy = QStringLiteral("yearend.mdb");
+
 QString factValue(const QString& key) {
+    if (key == QLatin1String("copy:yearend")) {  // the copy the year-end settles: settled or not
+        const QString path = F_DataModule->dbPath(kYearEndCopy);
+        if (!QFileInfo::exists(path)) return QStringLiteral("-");
+        QString v;
+        {
+            QSqlDatabase db = TF_DataModule::openSqlite(QStringLiteral("t_yearend"), path);
+            QSqlQuery q(db);
+            v = q.exec(QStringLiteral("select count(*) from jxc_nj where nj_year='2026'")) && q.next()
+                    ? (q.value(0).toInt() > 0 ? QStringLiteral("settled") : QStringLiteral("open"))
+                    : QStringLiteral("?");
+        }
+        TF_DataModule::closeConnection(QStringLiteral("t_yearend"));
+        return v;
+    }
     const QStringList p = key.split(QLatin1Char(':'));
     if (p.value(0) == QLatin1String("doc")) return docFact(DocKindId(p.value(1).toInt()), p.value(2));
     if (p.value(0) == QLatin1String("entry")) return entryFact(p.value(1).toLongLong());
@@ -195,7 +219,43 @@ QString KillWorker::saveDocument(int which, const std::function<void(const QStri
     return djh;
 }
 
+// The year-end settled on a copy of the books, made as a backup is made: the live books go on.
+void KillWorker::yearEndOnCopy(const std::function<void(const QStringList&)>& begin, const std::function<void(const Facts&)>& done) {
+    begin({QStringLiteral("copy:yearend")});
+    const QString live = F_DataModule->currentDbFile();
+    backupConnection(QStringLiteral("ADOConn"), F_DataModule->dbPath(kYearEndCopy));
+    connectDb(kYearEndCopy);
+    try {
+        settleYear(QStringLiteral("2026"));
+    } catch (...) {
+        connectDb(live);
+        throw;
+    }
+    connectDb(live);
+    // The settlement's own safety copies would pile up.
+    const QDir data(F_DataModule->dataDir());
+    for (const QString& f : data.entryList({QStringLiteral("yearend_*.bak")}, QDir::Files)) QFile::remove(data.filePath(f));
+    done({{QStringLiteral("copy:yearend"), QStringLiteral("settled")}});
+}
+
+QStringList checkYearEndCopy() {
+    const QString path = F_DataModule->dbPath(kYearEndCopy);
+    if (!QFileInfo::exists(path)) return {};
+    const QString live = F_DataModule->currentDbFile();
+    QStringList out;
+    connectDb(kYearEndCopy);
+    const QString integrity = getSqlValue(QStringLiteral("pragma integrity_check"));
+    if (integrity != QLatin1String("ok")) out << QStringLiteral("year-end copy: integrity_check: ") + integrity;
+    for (const BooksFault& f : checkBooks()) out << QStringLiteral("year-end copy: ") + f.text();
+    connectDb(live);
+    return out;
+}
+
 void KillWorker::step(const std::function<void(const QStringList&)>& begin, const std::function<void(const Facts&)>& done) {
+    if (pick(60) == 0) {
+        yearEndOnCopy(begin, done);
+        return;
+    }
     const int what = pick(20);
     const int which = pick(4);
     const DocKindId kind = kKinds[which];

@@ -22,7 +22,7 @@ QString factValue(const QString& key);
 
 // The random operations: saves of receipts, sales, requisitions and stock-takes; audits (with and
 // without the audit dialog's options), un-audits and deletes of every one of these kinds; account
-// entries added, changed and deleted.
+// entries added, changed and deleted; now and then the year-end settled on a copy of the books.
 class KillWorker {
 public:
     explicit KillWorker(quint32 seed);
@@ -36,6 +36,7 @@ private:
     QString date();
     double money(double lo, double hi);
     QString saveDocument(int kind, const std::function<void(const QStringList&)>& begin);
+    void yearEndOnCopy(const std::function<void(const QStringList&)>& begin, const std::function<void(const Facts&)>& done);
     QRandomGenerator m_rnd;
     QStringList m_suppliers, m_customers;
 };
@@ -54,3 +55,5 @@ void readChildLog(const QByteArray& out, ChildLog& log);
 // The facts that do not hold in the open books, one line each. The keys of the operation in flight
 // are not checked: they take the values the books now hold.
 QStringList checkFacts(ChildLog& log);
+// The copy the year-end settles, when there is one: integrity_check and the books checker on it.
+QStringList checkYearEndCopy();

@@ -87,6 +87,7 @@ int runCampaign(int cuts, quint32 seed, const QString& keep, bool unsynced) {
             if (integrity != QLatin1String("ok")) found << QStringLiteral("integrity_check: ") + integrity;
             for (const BooksFault& f : checkBooks()) found << f.text();
             found << checkFacts(log);
+            found << checkYearEndCopy();
         } catch (const DbError& e) {
             found << QStringLiteral("the books did not open: ") + e.message();
         }
