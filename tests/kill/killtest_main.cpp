@@ -87,16 +87,9 @@ int runCampaign(int kills, quint32 seed, const QString& keep) {
         const qint64 ops = log.operations - before;
         operations += ops;
 
-        auto dm = openKillBooks(home);
-        const QList<BooksFault> found = checkBooks();
-        for (const BooksFault& f : found) std::printf("  fault after kill %d: %s\n", i, qPrintable(f.text()));
+        const QStringList found = judgeBooks(home, log);
+        for (const QString& f : found) std::printf("  fault after kill %d: %s\n", i, qPrintable(f));
         faults += int(found.size());
-        // What the child was told had succeeded is in the books.
-        QStringList lost = checkFacts(log);
-        lost << checkYearEndCopy();
-        for (const QString& l : lost) std::printf("  lost after kill %d: %s\n", i, qPrintable(l));
-        faults += int(lost.size());
-        dm.reset();
         std::printf("kill %d: %lld operations\n", i, ops);
         std::fflush(stdout);
     }

@@ -238,17 +238,40 @@ void KillWorker::yearEndOnCopy(const std::function<void(const QStringList&)>& be
     done({{QStringLiteral("copy:yearend"), QStringLiteral("settled")}});
 }
 
+namespace {
+
+QStringList integrityFaults(const QString& what) {
+    const QString integrity = getSqlValue(QStringLiteral("pragma integrity_check"));
+    return integrity == QLatin1String("ok") ? QStringList() : QStringList{what + QStringLiteral("integrity_check: ") + integrity};
+}
+
+// The copy the year-end settles, when there is one: integrity_check and the books checker on it.
 QStringList checkYearEndCopy() {
     const QString path = F_DataModule->dbPath(kYearEndCopy);
     if (!QFileInfo::exists(path)) return {};
     const QString live = F_DataModule->currentDbFile();
     QStringList out;
     connectDb(kYearEndCopy);
-    const QString integrity = getSqlValue(QStringLiteral("pragma integrity_check"));
-    if (integrity != QLatin1String("ok")) out << QStringLiteral("year-end copy: integrity_check: ") + integrity;
+    out << integrityFaults(QStringLiteral("year-end copy: "));
     for (const BooksFault& f : checkBooks()) out << QStringLiteral("year-end copy: ") + f.text();
     connectDb(live);
     return out;
+}
+
+}  // namespace
+
+QStringList judgeBooks(const QString& home, ChildLog& log) {
+    QStringList found;
+    try {
+        auto dm = openKillBooks(home);
+        found << integrityFaults(QString());
+        for (const BooksFault& f : checkBooks()) found << f.text();
+        found << checkFacts(log);
+        found << checkYearEndCopy();
+    } catch (const DbError& e) {
+        found << QStringLiteral("the books did not open: ") + e.message();
+    }
+    return found;
 }
 
 void KillWorker::step(const std::function<void(const QStringList&)>& begin, const std::function<void(const Facts&)>& done) {

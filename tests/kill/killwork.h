@@ -55,5 +55,6 @@ void readChildLog(const QByteArray& out, ChildLog& log);
 // The facts that do not hold in the open books, one line each. The keys of the operation in flight
 // are not checked: they take the values the books now hold.
 QStringList checkFacts(ChildLog& log);
-// The copy the year-end settles, when there is one: integrity_check and the books checker on it.
-QStringList checkYearEndCopy();
+// After a stop: the books opened the program's way and judged by integrity_check, the books checker,
+// the facts the child reported (checkFacts) and the year-end's copy; one line per fault.
+QStringList judgeBooks(const QString& home, ChildLog& log);

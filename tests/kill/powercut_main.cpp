@@ -80,17 +80,7 @@ int runCampaign(int cuts, quint32 seed, const QString& keep, bool unsynced) {
         total.writesDropped += st.writesDropped;
         total.writesTorn += st.writesTorn;
 
-        QStringList found;
-        try {
-            auto dm = openKillBooks(home);
-            const QString integrity = getSqlValue(QStringLiteral("pragma integrity_check"));
-            if (integrity != QLatin1String("ok")) found << QStringLiteral("integrity_check: ") + integrity;
-            for (const BooksFault& f : checkBooks()) found << f.text();
-            found << checkFacts(log);
-            found << checkYearEndCopy();
-        } catch (const DbError& e) {
-            found << QStringLiteral("the books did not open: ") + e.message();
-        }
+        const QStringList found = judgeBooks(home, log);
         for (const QString& f : std::as_const(found)) std::printf("  fault after cut %d: %s\n", i, qPrintable(f));
         faults += int(found.size());
         std::printf("cut %d after %lld writes and syncs: %lld operations\n", i, cutAt, ops);
