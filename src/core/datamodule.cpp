@@ -82,11 +82,17 @@ void rememberFile(const QString& connectionName, const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) fileIds().insert(connectionName, {path, st.st_dev, st.st_ino});
 }
 
-void checkSameFile(const QString& connectionName) {
+// True when the connection's file is still the one it opened (a connection without a file is its own).
+bool stillSameFile(const QString& connectionName) {
     const auto it = fileIds().constFind(connectionName);
-    if (it == fileIds().constEnd()) return;
+    if (it == fileIds().constEnd()) return true;
     struct stat st {};
-    if (::stat(QFile::encodeName(it->path).constData(), &st) == 0 && st.st_dev == it->dev && st.st_ino == it->ino) return;
+    return ::stat(QFile::encodeName(it->path).constData(), &st) == 0 && st.st_dev == it->dev && st.st_ino == it->ino;
+}
+
+void checkSameFile(const QString& connectionName) {
+    if (stillSameFile(connectionName)) return;
+    const auto it = fileIds().constFind(connectionName);
     markAccountSetGone();
     throw DbError(QStringLiteral("帐套文件‘%1’已不存在或已被替换，操作未完成，数据未作任何修改！").arg(QDir::toNativeSeparators(it->path)));
 }
@@ -182,6 +188,11 @@ void TF_DataModule::closeConnection(const QString& connectionName) {
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         forgetCachedStatements(connectionName);  // kept prepared statements would keep it open
+        // SQLite's advice at close: re-analyse the tables whose statistics are missing or far outgrown
+        // (usually nothing to do). A failure here costs a plan, never data.
+        if (db.isOpen() && db.driverName() == QLatin1String("QSQLITE") && fileIds().contains(connectionName) &&
+            stillSameFile(connectionName))
+            QSqlQuery(db).exec(QStringLiteral("pragma optimize"));
         if (db.isOpen()) db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);

@@ -28,6 +28,7 @@ public:
     void clearParams() { m_params.clear(); }
     void setParam(const QString& name, const QVariant& value);
     void setParams(const QVariantMap& params);
+    QVariantMap params() const { return m_params; }
 
     void open();   // runs the select and fetches every row
     void exec();   // runs a statement that returns no rows

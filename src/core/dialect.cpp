@@ -83,3 +83,9 @@ bool columnExists(const QString& table, const QString& column_, const QString& c
                    {table, column_})
                 .isEmpty();
 }
+
+void gatherPlannerStatistics(const QString& connectionName) {
+    if (onServer(connectionName) || tableExists(QStringLiteral("sqlite_stat1"), connectionName)) return;
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    if (!q.exec(QStringLiteral("analyze"))) throw DbError(q.lastError().text(), QStringLiteral("analyze"));
+}

@@ -22,3 +22,7 @@ QString allDigits(const QString& expr, const QString& connectionName = QStringLi
 QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
 bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));
 bool columnExists(const QString& table, const QString& column, const QString& connectionName = QStringLiteral("ADOConn"));
+
+// The planner's statistics. A server gathers its own as tables grow (autovacuum); a file set has them
+// only when asked: here, once, for a set that has none (the connection refreshes them at close).
+void gatherPlannerStatistics(const QString& connectionName = QStringLiteral("ADOConn"));

@@ -85,4 +85,6 @@ void upgradeDb() {
         ensureTableIndexes(t);
     }
     ensureSalesHoldTable();
+    // A set made before the program kept planner statistics gets them once (a few seconds on years of books).
+    gatherPlannerStatistics();
 }

@@ -9,9 +9,14 @@ const char* kInReturn = "('xt','lt')";
 const char* kOut = "('xs','ly')";
 const char* kOutReturn = "('ct','st')";
 
+// Written as a simple case over gl_flag: the flag is read once a row, where "in" lists read it once a
+// list (a quarter of the all-time summary's time); the branches, and so every figure, are the same.
 QString signedSum(const char* plus, const char* minus, const char* column) {
-    return QStringLiteral("case when gl_flag in %1 then %3 when gl_flag in %2 then -%3 else 0 end")
-        .arg(QLatin1String(plus), QLatin1String(minus), QLatin1String(column));
+    QString s = QStringLiteral("case gl_flag");
+    for (const auto& [flags, sign] : {std::pair{plus, ""}, std::pair{minus, "-"}})
+        for (const QString& f : QString::fromLatin1(flags).remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(',')))
+            s += QStringLiteral(" when %1 then %2%3").arg(f, QLatin1String(sign), QLatin1String(column));
+    return s + QStringLiteral(" else 0 end");
 }
 
 QString goodsWhere(const JxcFilter& f, QVariantMap& params, const QString& alias) {
@@ -26,36 +31,40 @@ QString goodsWhere(const JxcFilter& f, QVariantMap& params, const QString& alias
     return w;
 }
 
-// One column of the goods' last ledger row before (or up to) a bound, 0 without one.
-QString lastRow(const QString& column, const QString& bound) {
-    return QStringLiteral("coalesce((select l.%1 from jxc_goodslist l where l.g_sn=gs.g_sn and l.gl_kdrq%2 "
-                          "order by l.gl_kdrq desc,l.id desc limit 1),0)")
-        .arg(column, bound);
+// One column of a goods item's last ledger row before (or up to) a bound: NULL without one.
+QString lastRow(const QString& column, const QString& bound, const QString& alias) {
+    return QStringLiteral("(select coalesce(l.%1,0) from jxc_goodslist l where l.g_sn=%3.g_sn and l.gl_kdrq%2 "
+                          "order by l.gl_kdrq desc,l.id desc limit 1)")
+        .arg(column, bound, alias);
 }
 
 }  // namespace
 
+// Each goods item's opening balance is its last row before the period, read once; a goods item that did
+// not move in the period closes as it opened, so only the moving ones look up their last row in it.
 QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
     params.insert(QStringLiteral("d1"), f.d1);
     params.insert(QStringLiteral("d2"), f.d2);
-    const QString earlier = f.periodOnly ? QString()
-                                         : QStringLiteral(" or exists (select 1 from jxc_goodslist e where e.g_sn=b.g_sn "
-                                                          "and e.gl_kdrq<:d1)");
     return QStringLiteral(
                "with mv as (select g_sn,sum(%1) as rksl,sum(%2) as rkzje,sum(%3) as cksl,sum(%4) as ckzje "
                "from jxc_goodslist where gl_kdrq>=:d1 and gl_kdrq<=:d2 and g_sn<>'00000000' group by g_sn), "
-               "gs as (select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,"
+               "gs as materialized (select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,mv.g_sn as moved,"
                "coalesce(mv.rksl,0) as rksl,coalesce(mv.rkzje,0) as rkzje,coalesce(mv.cksl,0) as cksl,"
-               "coalesce(mv.ckzje,0) as ckzje from jxc_goods b join jxc_goodsclass c on c.gc_sn=b.gc_sn "
-               "left join mv on mv.g_sn=b.g_sn where %5 and (mv.g_sn is not null%6)) "
+               "coalesce(mv.ckzje,0) as ckzje,%6 as okc,%7 as okczje from jxc_goods b join jxc_goodsclass c on c.gc_sn=b.gc_sn "
+               "left join mv on mv.g_sn=b.g_sn where %5%8) "
                "select gs.g_sn,gs.g_name,gs.dw_name,gs.gg_name,gs.color_name,gs.gc_name,"
-               "round(%7,6) as gl_kc,round(%8,6) as gl_kczje,round(gs.rksl,6) as rksl,round(gs.rkzje,6) as rkzje,"
-               "round(gs.cksl,6) as cksl,round(gs.ckzje,6) as ckzje,round(%9,6) as glkc,round(%10,6) as glkczje "
-               "from gs order by gs.g_sn")
+               "round(coalesce(gs.okc,0),6) as gl_kc,round(coalesce(gs.okczje,0),6) as gl_kczje,round(gs.rksl,6) as rksl,"
+               "round(gs.rkzje,6) as rkzje,round(gs.cksl,6) as cksl,round(gs.ckzje,6) as ckzje,"
+               "round(case when gs.moved is null then coalesce(gs.okc,0) else coalesce(%9,0) end,6) as glkc,"
+               "round(case when gs.moved is null then coalesce(gs.okczje,0) else coalesce(%10,0) end,6) as glkczje "
+               "from gs where gs.moved is not null or gs.okc is not null order by gs.g_sn")
         .arg(signedSum(kIn, kInReturn, "gl_sl"), signedSum(kIn, kInReturn, "gl_zje"),
              signedSum(kOut, kOutReturn, "gl_sl"), signedSum(kOut, kOutReturn, "gl_zje"), goodsWhere(f, params, "b"),
-             earlier, lastRow("gl_kc", "<:d1"), lastRow("gl_kczje", "<:d1"))
-        .arg(lastRow("gl_kc", "<=:d2"), lastRow("gl_kczje", "<=:d2"));
+             lastRow(QStringLiteral("gl_kc"), QStringLiteral("<:d1"), QStringLiteral("b")),
+             lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<:d1"), QStringLiteral("b")),
+             f.periodOnly ? QStringLiteral(" and mv.g_sn is not null") : QString())
+        .arg(lastRow(QStringLiteral("gl_kc"), QStringLiteral("<=:d2"), QStringLiteral("gs")),
+             lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<=:d2"), QStringLiteral("gs")));
 }
 
 QString jxcDetailSql(const JxcFilter& f, QVariantMap& params) {

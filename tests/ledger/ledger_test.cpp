@@ -545,6 +545,26 @@ TEST_F(Upgrade, FailedStepIsRetriedAtTheNextLogin) {
     EXPECT_NO_THROW(getSqlValue("select g_sj1 from jxc_goods"));
 }
 
+// The planner's statistics: a set without them gets them once at login, and a connection that used a
+// table whose statistics are missing gathers them when it closes.
+TEST_F(Upgrade, PlannerStatisticsAreGatheredAtLoginAndAtClose) {
+    FILE_ENGINE_ONLY("SQLite's statistics table; a server gathers its own");
+    execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
+    for (int i = 0; i < 40; ++i)
+        execSql("insert into jxc_goods (g_sn,g_name) values (:s,'x')", {{"s", QString::number(30000000 + i)}});
+    execSql("drop table if exists sqlite_stat1");
+    upgradeDb();
+    EXPECT_EQ(value("select stat from sqlite_stat1 where idx='ix_jxc_goods_g_sn'").section(' ', 0, 0), "41");
+    upgradeDb();  // once: a set that has them keeps them
+    EXPECT_EQ(value("select stat from sqlite_stat1 where idx='ix_jxc_goods_g_sn'").section(' ', 0, 0), "41");
+
+    execSql("drop table sqlite_stat1");
+    connectDb(QStringLiteral("jxc.mdb"));  // a fresh connection plans without statistics
+    EXPECT_EQ(value("select g_name from jxc_goods where g_sn='30000007'"), "x");
+    connectDb(QStringLiteral("jxc.mdb"));  // closing the one that used them gathers them
+    EXPECT_EQ(value("select stat from sqlite_stat1 where idx='ix_jxc_goods_g_sn'").section(' ', 0, 0), "41");
+}
+
 // An account set made before the ledger indexes existed gets them at login, and the purchase history
 // (the average cost after an un-audit) is read from its partial index alone, not from the table.
 TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
