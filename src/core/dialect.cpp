@@ -85,7 +85,19 @@ bool columnExists(const QString& table, const QString& column_, const QString& c
 }
 
 void gatherPlannerStatistics(const QString& connectionName) {
-    if (onServer(connectionName) || tableExists(QStringLiteral("sqlite_stat1"), connectionName)) return;
+    if (onServer(connectionName)) return;
+    // Every table without statistics, or with an index made since they were gathered (an upgrade's).
+    const QStringList tables =
+        tableExists(QStringLiteral("sqlite_stat1"), connectionName)
+            ? column(connectionName,
+                     QStringLiteral("select distinct m.tbl_name from sqlite_master m where m.type='index' and "
+                                    "m.sql is not null and not exists (select 1 from sqlite_stat1 s where s.idx=m.name) "
+                                    "and exists (select 1 from sqlite_stat1 s where s.tbl=m.tbl_name)"),
+                     {})
+            : QStringList{QString()};
     QSqlQuery q(QSqlDatabase::database(connectionName, false));
-    if (!q.exec(QStringLiteral("analyze"))) throw DbError(q.lastError().text(), QStringLiteral("analyze"));
+    for (const QString& t : tables) {
+        const QString sql = t.isEmpty() ? QStringLiteral("analyze") : QStringLiteral("analyze \"%1\"").arg(t);
+        if (!q.exec(sql)) throw DbError(q.lastError().text(), sql);
+    }
 }

@@ -24,5 +24,6 @@ bool tableExists(const QString& table, const QString& connectionName = QStringLi
 bool columnExists(const QString& table, const QString& column, const QString& connectionName = QStringLiteral("ADOConn"));
 
 // The planner's statistics. A server gathers its own as tables grow (autovacuum); a file set has them
-// only when asked: here, once, for a set that has none (the connection refreshes them at close).
+// only when asked: here, for a set that has none and for a table given an index since (an upgrade);
+// the connection refreshes them at close.
 void gatherPlannerStatistics(const QString& connectionName = QStringLiteral("ADOConn"));

@@ -228,6 +228,13 @@ const IndexDef kIndexes[] = {
     // index alone; partial, so that no other ledger query is planned over it
     {"jxc_goodslist", "g_sn, gl_flag, gl_sl, gl_zje", kPurchaseHistoryIndex, kPurchaseHistoryWhere},
     {"jxc_jhd", "gl_djh"},
+    // each kind's headers by date: tab 3 and the lists read one period's documents, then their lines
+    {"jxc_jhd", "j_jhrq"},
+    {"jxc_thd", "th_thrq"},
+    {"jxc_lsxsd", "ls_xsrq"},
+    {"jxc_xsthd", "th_xsrq"},
+    {"jxc_scrkd", "sc_rq"},
+    {"jxc_bmlyd", "ly_rq"},
     {"jxc_jhsp", "gl_djh"},
     {"jxc_jhsp", "g_sn"},
     {"jxc_thd", "gl_djh"},
@@ -636,6 +643,16 @@ void ensureTableIndexes(const QString& tableName, const QString& connectionName)
     Runner x(connectionName);
     createIndexes(x, *t);
     tx.commit();
+}
+
+void ensureAllIndexes(const QString& connectionName) {
+    QStringList done;
+    for (const IndexDef& ix : kIndexes) {
+        const QString table = QString::fromUtf8(ix.table);
+        if (done.contains(table) || !tableExists(table, connectionName)) continue;
+        done << table;
+        ensureTableIndexes(table, connectionName);
+    }
 }
 
 void createServerFunctions(const QString& connectionName) {

@@ -52,6 +52,8 @@ bool clusterLedgerTable(const QString& tableName, const QString& connectionName 
 
 // Makes the indexes of one table that it lacks (an account set from an older release).
 void ensureTableIndexes(const QString& tableName, const QString& connectionName = QStringLiteral("ADOConn"));
+// Every index of every table there is (an older set gets the ones its release did not make).
+void ensureAllIndexes(const QString& connectionName = QStringLiteral("ADOConn"));
 
 // Creates the sales hold table when it is missing (account sets made before it existed); keeps its rows.
 void ensureSalesHoldTable(const QString& connectionName = QStringLiteral("ADOConn"));

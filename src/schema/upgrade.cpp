@@ -80,10 +80,8 @@ void upgradeDb() {
     }
     // The ledgers of an older account set are stored again clustered by goods (partner) and date, once,
     // one transaction per table; then any index an older release lacked is made. None changes a result.
-    for (const QString& t : clusteredTableNames()) {
-        clusterLedgerTable(t);
-        ensureTableIndexes(t);
-    }
+    for (const QString& t : clusteredTableNames()) clusterLedgerTable(t);
+    ensureAllIndexes();
     ensureSalesHoldTable();
     // A set made before the program kept planner statistics gets them once (a few seconds on years of books).
     gatherPlannerStatistics();

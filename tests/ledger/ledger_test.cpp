@@ -557,6 +557,13 @@ TEST_F(Upgrade, PlannerStatisticsAreGatheredAtLoginAndAtClose) {
     EXPECT_EQ(value("select stat from sqlite_stat1 where idx='ix_jxc_goods_g_sn'").section(' ', 0, 0), "41");
     upgradeDb();  // once: a set that has them keeps them
     EXPECT_EQ(value("select stat from sqlite_stat1 where idx='ix_jxc_goods_g_sn'").section(' ', 0, 0), "41");
+    // An index an upgrade makes on a table with statistics gets its own.
+    execSql("insert into jxc_jhd (gl_djh,j_jhrq) values ('CJ1','2026-03-01')");
+    execSql("analyze jxc_jhd");
+    execSql("drop index ix_jxc_jhd_j_jhrq");
+    execSql("delete from sqlite_stat1 where idx='ix_jxc_jhd_j_jhrq'");
+    upgradeDb();
+    EXPECT_EQ(value("select stat from sqlite_stat1 where idx='ix_jxc_jhd_j_jhrq'"), "1 1");
 
     execSql("drop table sqlite_stat1");
     connectDb(QStringLiteral("jxc.mdb"));  // a fresh connection plans without statistics
