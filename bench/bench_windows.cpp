@@ -224,14 +224,12 @@ WindowCase auditedQuery(const QString& key, const Period& p, int view) {
                 w->tdate2->setDate(p.to);
                 QRadioButton* r = view == 0 ? w->rDjb : view == 1 ? w->rHzb : w->rMxb;
                 r->setChecked(true);
-            },
-            [view] {
-                T* w = form<T>();
+                // choosing the view queries it already; the person then presses 查询
                 if (view == 0) w->rDjbClick();
                 else if (view == 1) w->rHzbClick();
                 else w->rMxbClick();
-                w->btnSearch3Click();
             },
+            [] { form<T>()->btnSearch3Click(); },
             [] { return window<T>(); }};
 }
 
