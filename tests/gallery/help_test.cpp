@@ -395,7 +395,8 @@ TEST_F(help, QuotedMessagesAreTheProgramsOwn) {
          it.hasNext();)
         source += readText(it.next());
     ASSERT_FALSE(source.isEmpty());
-    source.replace(QStringLiteral("\\\""), QStringLiteral("\""));  // a quote inside a literal
+    // A backslash and a quote inside a literal, as the program shows them.
+    source.replace(QStringLiteral("\\\\"), QStringLiteral("\\")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
     static const QRegularExpression msg(QStringLiteral("<(?:code|span) class=\"msg\">(.*?)</(?:code|span)>"));
     QStringList unknown;
     int quoted = 0;
