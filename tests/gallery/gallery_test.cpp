@@ -142,11 +142,9 @@ TEST_F(gallery, RendersEveryWindow) {
         EXPECT_LE(size.height(), 768);
         EXPECT_GE(size.width(), 120);
         QStringList clipped = clippedControls(w) + clippedComboTexts(w);
-        // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways.
-        if (qobject_cast<DocLinePicker*>(w))
-            for (DataGrid* g : w->findChildren<DataGrid*>())
-                if (g->isVisibleTo(w) && g->view()->horizontalScrollBar()->maximum() > 0)
-                    clipped << g->objectName() + QStringLiteral(" scrolls sideways");
+        // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways,
+        // and the sums of 所选商品 whole.
+        if (qobject_cast<DocLinePicker*>(w)) clipped << cutGrids(w);
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
         const QPixmap shot = w->grab();
         const QString path = dir + QLatin1Char('/') + g.className + QStringLiteral(".png");
