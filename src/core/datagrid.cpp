@@ -451,8 +451,8 @@ void DataGrid::fitColumnWidths() {
     // Wide enough for the caption, the formatted content (within reason for free text) and the footer's
     // sum, and as wide as the window asked; the last column takes what room is left. When that is more
     // than the grid shows, the columns give back first what the window asked beyond their content, then
-    // the text columns part of their content (shown with "…"), so that every column, the sums too, is in
-    // sight. A figure is never cut.
+    // the text columns up to a third of their content (shown with "…"), so that every column, the sums
+    // too, is in sight where that is enough. A figure is never cut.
     constexpr int kMaxAuto = 360;
     constexpr int kTextFloor = 40;
     if (!m_model) return;
@@ -472,7 +472,9 @@ void DataGrid::fitColumnWidths() {
         const int need = qMin(neededColumnWidth(c), kMaxAuto);
         const GridFormat fmt = columnFormat(field);
         const bool text = fmt == GridFormat::Text && footerText(field).isEmpty();
-        const int floor = qMin(need, qMax(kTextFloor, headMetrics.horizontalAdvance(h->model()->headerData(c, Qt::Horizontal).toString()) + 14));
+        // A text column keeps its caption and two thirds of its content; what still does not fit scrolls.
+        const int caption = headMetrics.horizontalAdvance(h->model()->headerData(c, Qt::Horizontal).toString()) + 14;
+        const int floor = qMin(need, std::max({kTextFloor, caption, need * 2 / 3}));
         cols.append({c, qMax(asked, need), need, floor, text});
         total += cols.last().width;
     }
