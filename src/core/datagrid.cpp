@@ -279,6 +279,7 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent) {
     m_view->horizontalHeader()->setSectionsMovable(true);
     m_view->setSortingEnabled(true);
     m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
     m_bandBar = new GridBandBar(this, m_view);
     m_bandBar->hide();
     lay->addWidget(m_bandBar);
@@ -429,7 +430,7 @@ int DataGrid::neededColumnWidth(int column) const {
     constexpr int kPadding = 14;
     const QFontMetrics cellMetrics(m_view->font());
     const QFontMetrics headMetrics(m_view->horizontalHeader()->font());
-    const QString caption = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const QString caption = m_view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     // The caption keeps room for the sort arrow.
     int need = headMetrics.horizontalAdvance(caption) + kPadding + 12;
     DataQuery* q = m_model->query();
@@ -439,22 +440,62 @@ int DataGrid::neededColumnWidth(int column) const {
         const int rows = qMin(q->recordCount(), kSampleRows);
         for (int r = 0; r < rows; ++r)
             need = qMax(need, cellMetrics.horizontalAdvance(m_proxy->textFor(q->valueAt(r, field), fmt)) + kPadding);
+        // The footer's sum is shown whole too ("￥99,899,990.00").
+        const QString sum = footerText(field);
+        if (!sum.isEmpty()) need = qMax(need, m_footer->fontMetrics().horizontalAdvance(sum) + kPadding);
     }
     return need;
 }
 
 void DataGrid::fitColumnWidths() {
-    // Wide enough for the caption and the formatted content (within reason for free text), never
-    // narrower than a width the window asked for; the last column takes what room is left.
+    // Wide enough for the caption, the formatted content (within reason for free text) and the footer's
+    // sum, and as wide as the window asked; the last column takes what room is left. When that is more
+    // than the grid shows, the columns give back first what the window asked beyond their content, then
+    // the text columns up to a third of their content (shown with "…"), so that every column, the sums
+    // too, is in sight where that is enough. A figure is never cut.
     constexpr int kMaxAuto = 360;
+    constexpr int kTextFloor = 40;
+    if (!m_model) return;
     QHeaderView* h = m_view->horizontalHeader();
     h->setStretchLastSection(true);
+    struct Col {
+        int column, width, need, floor;
+        bool text;
+    };
+    QList<Col> cols;
+    int total = 0;
+    const QFontMetrics headMetrics(h->font());
     for (int c = 0; c < m_model->columnCount(); ++c) {
         if (m_view->isColumnHidden(c)) continue;
-        const int asked = m_widths.value(m_model->fieldName(c).toLower(), 0);
+        const QString field = m_model->fieldName(c);
+        const int asked = m_widths.value(field.toLower(), 0);
         const int need = qMin(neededColumnWidth(c), kMaxAuto);
-        m_view->setColumnWidth(c, qMax(asked, need));
+        const GridFormat fmt = columnFormat(field);
+        const bool text = fmt == GridFormat::Text && footerText(field).isEmpty();
+        // A text column keeps its caption and two thirds of its content; what still does not fit scrolls.
+        const int caption = headMetrics.horizontalAdvance(h->model()->headerData(c, Qt::Horizontal).toString()) + 14;
+        const int floor = qMin(need, std::max({kTextFloor, caption, need * 2 / 3}));
+        cols.append({c, qMax(asked, need), need, floor, text});
+        total += cols.last().width;
     }
+    const int room = m_view->viewport()->width();
+    // Only a grid on screen knows its room.
+    if (m_view->isVisible() && total > room) {
+        for (int pass = 0; pass < 2 && total > room; ++pass) {
+            int spare = 0;
+            for (const Col& c : cols)
+                if (c.text || pass == 0) spare += c.width - (pass == 0 ? c.need : c.floor);
+            if (spare <= 0) continue;
+            const double share = qMin(1.0, double(total - room) / spare);
+            for (Col& c : cols) {
+                if (!c.text && pass > 0) continue;
+                const int give = int(std::ceil((c.width - (pass == 0 ? c.need : c.floor)) * share));
+                c.width -= give;
+                total -= give;
+            }
+        }
+    }
+    for (const Col& c : cols) m_view->setColumnWidth(c.column, c.width);
 }
 
 void DataGrid::setColumns(const QList<GridColumn>& columns) {
@@ -599,6 +640,15 @@ void DataGrid::refreshFooter() {
             }
             for (int i = 0; i < cols.size(); ++i)
                 m_sums.insert(cols[i].first, std::round(double(acc[i]) * 1e6) / 1e6);
+            // A sum wider than its column widens it (the columns fit again).
+            for (const auto& [field, c] : cols) {
+                const int v = columnOf(field);
+                if (v >= 0 && !m_view->isColumnHidden(v) &&
+                    m_footer->fontMetrics().horizontalAdvance(footerText(field)) + 14 > m_view->columnWidth(v)) {
+                    fitColumnWidths();
+                    break;
+                }
+            }
         }
     }
     m_footer->update();
@@ -716,6 +766,9 @@ void DataGrid::copyRow() {
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    // A grid shown or resized fits its columns to the room it has.
+    if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_model)
+        fitColumnWidths();
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_C && (ke->modifiers() & Qt::ControlModifier)) {

@@ -1,5 +1,7 @@
 #include "core/xlsformulas.h"
 
+#include <QRegularExpression>
+
 #include "core/xlsxread.h"
 
 #include <QStringDecoder>
@@ -288,4 +290,24 @@ QString unreadableFormulaMessage(int sheetRow, const QString& caption) {
 
 QString workbookRefusal(const QString& error, const QString& fallback) {
     return error.endsWith(QStringLiteral("是公式，无法读取其结果")) ? error : fallback;
+}
+
+// A noncharacter: no sheet text means it, and it survives the reader's child process and the import's
+// in-memory tables.
+QString unreadableFormulaMark() { return QString(QChar(0xFDD0)); }
+
+QString takeUnreadableCells(QStringList& cells, const QStringList& captions, int sheetRow) {
+    QString refusal;
+    for (int c = 0; c < cells.size(); ++c) {
+        if (cells.at(c).trimmed() != unreadableFormulaMark()) continue;
+        if (refusal.isEmpty()) {
+            const QString caption = c < captions.size() ? captions.at(c).trimmed() : QString();
+            static const QRegularExpression unnamed(QStringLiteral("^F\\d+$"));  // a column without a caption
+            refusal = unreadableFormulaMessage(sheetRow, caption.isEmpty() || unnamed.match(caption).hasMatch()
+                                                             ? QStringLiteral("第%1列").arg(c + 1)
+                                                             : caption);
+        }
+        cells[c] = QStringLiteral("（公式）");
+    }
+    return refusal;
 }

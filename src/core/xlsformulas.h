@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct XlsFormulaCell {
@@ -25,7 +26,15 @@ inline quint64 xlsCellKey(unsigned row, unsigned col) { return (quint64(row) << 
 // nullopt when the file is not a compound file with a BIFF5/BIFF8 workbook stream this can walk.
 std::optional<XlsFormulaSheets> readXlsFormulaResults(const QByteArray& file);
 
-// The refusal of a formula cell whose result the file does not hold (thrown by the .xls reader).
+// The refusal of a formula cell whose result the file does not hold: "第3行“数量”是公式，无法读取其结果".
 QString unreadableFormulaMessage(int sheetRow, const QString& caption);
-// What an import says when its workbook cannot be read: the unreadable formula named, or `fallback`.
+// What an import says when its workbook cannot be read: an unreadable formula among the captions
+// named, or `fallback`.
 QString workbookRefusal(const QString& error, const QString& fallback);
+
+// A data cell of an .xls sheet that is a formula whose result the file does not hold reads as this
+// mark, never as empty: the import refuses its row, and only its row.
+QString unreadableFormulaMark();
+// For a data row read from a workbook (`sheetRow`: its line in the sheet, the captions' line being 1):
+// the refusal naming the first marked cell, empty when none. Marked cells then show "（公式）".
+QString takeUnreadableCells(QStringList& cells, const QStringList& captions, int sheetRow);

@@ -105,13 +105,10 @@ XlsFormulaSheets formulaResults(const QString& path) {
     return *sheets;
 }
 
-// A formula cell whose result the file does not hold: the row cannot be read as the sheet shows it.
-[[noreturn]] void unreadableFormula(const QString& path, const WorkbookSheet& sheet, unsigned row, unsigned col) {
-    const QString caption = !sheet.rows.isEmpty() && int(col) < sheet.rows.first().size() ? sheet.rows.first().at(int(col))
-                                                                                          : QString();
-    const QString cell = caption.trimmed().isEmpty() ? QStringLiteral("第%1列").arg(col + 1) : caption.trimmed();
-    Q_UNUSED(path);
-    throw DbError(unreadableFormulaMessage(int(row) + 1, cell));
+// A caption that is a formula whose result the file does not hold: no column can be named, so the
+// workbook is refused. (Such a cell among the data reads as the mark, and only its row is refused.)
+[[noreturn]] void unreadableCaption(unsigned col) {
+    throw DbError(unreadableFormulaMessage(1, QStringLiteral("第%1列").arg(col + 1)));
 }
 
 WorkbookData readXlsDirect(const QString& path, const WorkbookLimits& limits) {
@@ -143,8 +140,8 @@ WorkbookData readXlsDirect(const QString& path, const WorkbookLimits& limits) {
                 if (t.isEmpty() && v.type == FREEXL_CELL_NULL && sheetFormulas) {
                     const auto f = sheetFormulas->constFind(xlsCellKey(r, c));
                     if (f != sheetFormulas->constEnd()) {
-                        if (!f->readable) unreadableFormula(path, r == 0 ? WorkbookSheet{} : sheet, r, c);
-                        t = f->text;
+                        if (!f->readable && r == 0) unreadableCaption(c);
+                        t = f->readable ? f->text : unreadableFormulaMark();
                     }
                 }
                 if (t.isEmpty()) continue;

@@ -147,6 +147,7 @@ bool LineImportDialog::readWorkbook(const QString& path) {
     }
     // The first sheet, by position.
     QVector<QStringList> sheet;
+    QStringList unreadable;  // per row: the formula cell it cannot read, named
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::database(QStringLiteral("XLSConn"));
@@ -156,9 +157,12 @@ bool LineImportDialog::readWorkbook(const QString& path) {
             if (q.exec(QStringLiteral("select * from [%1]").arg(names.value(0).toString().replace(QLatin1Char(']'), QStringLiteral("]]"))))) {
                 ok = true;
                 const int n = q.record().count();
+                QStringList captions;
+                for (int c = 0; c < n; ++c) captions << q.record().fieldName(c);
                 while (q.next()) {
                     QStringList r;
                     for (int c = 0; c < n; ++c) r << (q.isNull(c) ? QString() : q.value(c).toString().trimmed());
+                    unreadable << takeUnreadableCells(r, captions, int(sheet.size()) + 2);
                     sheet << r;
                 }
             }
@@ -176,12 +180,13 @@ bool LineImportDialog::readWorkbook(const QString& path) {
     m_failures = 0;
     QSet<QString> seen;
     ProgressRun progress(QStringLiteral("正在读取数据…"), sheet.size());
-    for (const QStringList& cells : sheet) {
+    for (int i = 0; i < sheet.size(); ++i) {
+        const QStringList& cells = sheet.at(i);
         if (!progress.step()) break;
         if (cells.join(QString()).trimmed().isEmpty()) continue;  // a blank row is no row
         ++rows;
         const Row r{at(cells, m_shape.colCode), at(cells, m_shape.colName), at(cells, m_shape.colPrice),
-                    at(cells, m_shape.colRate), at(cells, m_shape.colQty)};
+                    at(cells, m_shape.colRate), at(cells, m_shape.colQty), unreadable.at(i)};
         // Codes match without case; the line carries the catalogue's code.
         QString catCode, catName;
         if (!r.code.isEmpty() && r.code != kBalancingGoods) {
@@ -253,6 +258,7 @@ void LineImportDialog::checkAndStore(const Row& r, const QString& catCode, const
         case LineCheck::Repeat: finding(seen.contains(code.toLower()), 2, m_shape.repeatText); break;
         }
     }
+    finding(!r.unreadable.isEmpty(), 2, r.unreadable);  // before any other finding: the row was not read
     seen.insert(code.toLower());
     if (level != 0) ++m_failures;
     const bool levelInRate = m_shape.statusColumn == QLatin1String("ts_dzl");

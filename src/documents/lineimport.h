@@ -76,6 +76,7 @@ protected:
 private:
     struct Row {
         QString code, name, price, rate, qty;
+        QString unreadable;  // the refusal of a formula cell the file holds no result of
     };
     void checkAndStore(const Row& r, const QString& catalogueCode, const QString& catalogueName,
                        QSet<QString>& seen);

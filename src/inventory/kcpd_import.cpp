@@ -174,19 +174,18 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
         have.setParams({{QStringLiteral("n"), targetNumber}});
         have.open();
         for (have.first(); !have.eof(); have.next()) seen.insert(have.asString(QStringLiteral("g_sn")));
-        const int cols = ex->fieldNames().size();
+        const QStringList captions = ex->fieldNames();
+        const int cols = captions.size();
         for (int r = 0; r < sheetRows; ++r) {
-            const auto cell = [&](int c) {
-                if (c >= cols) return QString();
+            QStringList cells;
+            for (int c = 0; c < cols; ++c) {
                 const QVariant v = ex->valueAt(r, c);
-                if (v.isNull()) return QString();
-                if (v.typeId() == QMetaType::Double) return numText(v.toDouble());
-                return v.toString().trimmed();
-            };
+                cells << (v.isNull() ? QString() : v.typeId() == QMetaType::Double ? numText(v.toDouble()) : v.toString().trimmed());
+            }
+            const QString unreadable = takeUnreadableCells(cells, captions, r + 2);
+            const auto cell = [&](int c) { return cells.value(c); };
             // A blank row is no row, as in every other import.
-            bool blank = true;
-            for (int c = 0; c < cols && blank; ++c) blank = cell(c).isEmpty();
-            if (blank) continue;
+            if (cells.join(QString()).isEmpty()) continue;
             ++m_rows;
             const QString qText = cell(0);
             const QString code = cell(1);
@@ -213,6 +212,10 @@ bool TF_Kcpd_Import::readWorkbook(const QString& path) {
             } else if (seen.contains(code)) {
                 status = QStringLiteral("2");
                 note = QStringLiteral("该商品已加入，不能重复导入");
+            }
+            if (!unreadable.isEmpty()) {  // the row was not read as the sheet shows it
+                status = QStringLiteral("2");
+                note = unreadable;
             }
             if (status == QLatin1String("0")) seen.insert(code);
             if (status != QLatin1String("0")) ++m_failures;

@@ -214,6 +214,8 @@ bool MappedImportDialog::openWorkbook(const QString& path) {
                 {{QStringLiteral("f"), target}, {QStringLiteral("c"), caption}, {QStringLiteral("s"), target.isEmpty() ? 0 : 1}});
     }
     tx.commit();
+    m_unreadable.clear();
+    for (int r = 0; r < rows.size(); ++r) m_unreadable << takeUnreadableCells(rows[r], captions, r + 2);
     m_rows = rows;
     lblMapTitle->setText(QStringLiteral("请选择要导入的字段（共%1个字段）").arg(captions.size()));
     reloadMapGrid();
@@ -279,6 +281,11 @@ void MappedImportDialog::readMapping() {
     }
 }
 
+QString MappedImportDialog::rowRefusal(const MappedRow& row, const QSet<QString>& known) const {
+    const QString unread = m_unreadable.value(row.sheetRow);
+    return unread.isEmpty() ? refusal(row, known) : unread;
+}
+
 QString MappedImportDialog::cellAt(int sheetRow, int c) const {
     if (c < 0 || sheetRow < 0 || sheetRow >= m_rows.size()) return {};
     const QStringList& r = m_rows.at(sheetRow);
@@ -336,7 +343,7 @@ void MappedImportDialog::refreshPreview() {
         if (row.image == 2) continue;  // already imported
         QString why;
         MappedRow planned = m_list.at(k);
-        if (row.selected) why = refusal(planned, known);
+        if (row.selected) why = rowRefusal(planned, known);
         const bool imported = row.selected && why.isEmpty();
         const QString text = plannedText(planned, imported, known);
         if (imported)
@@ -423,7 +430,7 @@ void MappedImportDialog::runImport() {
                 ++cancelled;
                 continue;
             }
-            QString status = refusal(list[k], known);
+            QString status = rowRefusal(list[k], known);
             QString text = list[k].listText;
             int image = 3;
             if (status.isEmpty()) {

@@ -71,6 +71,8 @@ protected:
     // Why the row cannot be imported ("" when it can), given the keys held: the table's and those the
     // rows above it add.
     virtual QString refusal(const MappedRow& row, const QSet<QString>& known) const = 0;
+    // The refusal of a row with a cell it could not read, else the kind's refusal.
+    QString rowRefusal(const MappedRow& row, const QSet<QString>& known) const;
     // The keys the row adds.
     virtual QStringList keys(const MappedRow& row) const = 0;
     // Writes one row; returns the text the list shows for it afterwards. `known` is kept up to date.
@@ -90,6 +92,7 @@ protected:
     QWidget* listPage;
     QWidget* listOptions;  // room for the goods window's check boxes
     QVector<QStringList> m_rows;  // data rows of the sheet, kept from the list build
+    QStringList m_unreadable;     // per data row: the formula cell it cannot read, named ("" when none)
     QVector<MappedRow> m_list;
     QHash<QString, int> m_fieldCol;
     QString m_sheet;

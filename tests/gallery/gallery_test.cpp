@@ -29,6 +29,16 @@
 #include "masterdata/spxxgl_add.h"
 #include "purchasing/cgjh.h"
 #include "purchasing/cgjh_goods_add.h"
+#include "purchasing/cgth.h"
+#include "movements/bmly.h"
+#include "movements/scrk.h"
+#include "sales/spxs.h"
+#include "sales/xsth.h"
+#include "support/ledger_samples.h"
+#include "core/forms.h"
+#include "core/helpers.h"
+#include <QDate>
+#include <functional>
 #include <QTest>
 #include <QUrl>
 
@@ -95,6 +105,24 @@ QStringList clippedComboTexts(QWidget* window) {
     return out;
 }
 
+// Grids that hide columns to the right, or cut a footer sum ("￥1,234.…").
+QStringList cutGrids(QWidget* window) {
+    QStringList out;
+    for (DataGrid* g : window->findChildren<DataGrid*>()) {
+        if (!g->isVisibleTo(window) || !g->model()) continue;
+        if (g->view()->horizontalScrollBar()->maximum() > 0) out << g->objectName() + QStringLiteral(" scrolls sideways");
+        const QWidget* footer = g->findChild<QWidget*>(QStringLiteral("gridFooter"));
+        const QFontMetrics fm = footer ? footer->fontMetrics() : g->fontMetrics();
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            if (g->view()->isColumnHidden(c)) continue;
+            const QString text = g->footerText(g->model()->fieldName(c));
+            if (!text.isEmpty() && fm.horizontalAdvance(text) > g->view()->columnWidth(c) - 6)
+                out << QStringLiteral("%1 cuts its footer “%2”").arg(g->objectName(), text);
+        }
+    }
+    return out;
+}
+
 // Named in lower case so that `ctest -R gallery` (case-sensitive) selects it.
 class gallery : public AppFixture {};
 
@@ -114,11 +142,9 @@ TEST_F(gallery, RendersEveryWindow) {
         EXPECT_LE(size.height(), 768);
         EXPECT_GE(size.width(), 120);
         QStringList clipped = clippedControls(w) + clippedComboTexts(w);
-        // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways.
-        if (qobject_cast<DocLinePicker*>(w))
-            for (DataGrid* g : w->findChildren<DataGrid*>())
-                if (g->isVisibleTo(w) && g->view()->horizontalScrollBar()->maximum() > 0)
-                    clipped << g->objectName() + QStringLiteral(" scrolls sideways");
+        // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways,
+        // and the sums of 所选商品 whole.
+        if (qobject_cast<DocLinePicker*>(w)) clipped << cutGrids(w);
         EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QStringLiteral("; ")).toStdString();
         const QPixmap shot = w->grab();
         const QString path = dir + QLatin1Char('/') + g.className + QStringLiteral(".png");
@@ -139,6 +165,55 @@ TEST_F(gallery, RendersEveryWindow) {
         w->hide();
         if (g.owned) delete w;
     }
+}
+
+// Every document window's 待审核 page at its largest: a pending document of a large amount (999 at
+// 99,999.99) chosen, its lines below it; both grids show every column and their sums whole. The
+// pages are rendered to <build>/gallery/<Class>_pending.png.
+TEST_F(gallery, PendingPagesShowEveryColumnAndTheirSumsWhole) {
+    makeSampleGoods(QStringLiteral("G1"), QStringLiteral("商用双门冷藏展示柜"));
+    const QString ghs = makeSampleSupplier(QStringLiteral("华东制冷设备有限公司"));
+    const QString kh = makeSampleCustomer(QStringLiteral("城南连锁超市有限公司"));
+    const QString dept = getSqlValue(QStringLiteral("select de_sn from jxc_dept order by id limit 1"));
+    const QString date = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    struct Kind {
+        DocKindId id;
+        std::function<DocumentWindow*()> open;
+        QString partner;
+    };
+    const QList<Kind> kinds{
+        {DocKindId::Cgjh, [] { return static_cast<DocumentWindow*>(form<TF_Cgjh>()); }, ghs},
+        {DocKindId::Cgth, [] { return static_cast<DocumentWindow*>(form<TF_Cgth>()); }, ghs},
+        {DocKindId::Spxs, [] { return static_cast<DocumentWindow*>(form<TF_Spxs>()); }, kh},
+        {DocKindId::Xsth, [] { return static_cast<DocumentWindow*>(form<TF_Xsth>()); }, kh},
+        {DocKindId::Scrk, [] { return static_cast<DocumentWindow*>(form<TF_Scrk>()); }, dept},
+        {DocKindId::Sctk, [] { return static_cast<DocumentWindow*>(form<TF_Sctk>()); }, dept},
+        {DocKindId::Bmly, [] { return static_cast<DocumentWindow*>(form<TF_Bmly>()); }, dept},
+        {DocKindId::Bmth, [] { return static_cast<DocumentWindow*>(form<TF_Bmth>()); }, dept},
+    };
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/gallery");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (const Kind& k : kinds) {
+        saveSampleDocument(k.id, k.partner, date, {{QStringLiteral("G1"), 999, 99999.99}});
+        DocumentWindow* w = k.open();
+        SCOPED_TRACE(w->metaObject()->className());
+        w->show();
+        activateForm(w);
+        w->cxPageControl1->setCurrentWidget(w->cxTabSheet2);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->cxGrid2View->shownRowCount(), 1);
+        w->cxGrid2View->selectRow(0);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->cxGrid3View->shownRowCount(), 1);
+        const QStringList cut = cutGrids(w->cxTabSheet2);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className()) +
+                                       QStringLiteral("_pending.png"),
+                                   "PNG"));
+        w->cxPageControl1->setCurrentWidget(w->cxTabSheet1);
+        w->hide();
+    }
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
 }
 
 // The class picker of the new-goods dialogs keeps its buttons inside a short dialog.

@@ -231,6 +231,93 @@ TEST_F(helppictures, KeyTableRunsWhatItLists) {
     EXPECT_EQ(listed[0].second, QStringLiteral("选定单位（面板打开时）；否则保存"));
 }
 
+// A message as the manual writes it: "…" for what the program fills in (%1), <br> between lines.
+QString messageShape(QString text) {
+    text.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+    static const QRegularExpression breaks(QStringLiteral("(?:\\\\r|\\\\n)+"));
+    static const QRegularExpression arg(QStringLiteral("%\\d"));
+    static const QRegularExpression ends(QStringLiteral("^(?:<br>|\\s)+|(?:<br>|\\s)+$"));
+    return text.replace(breaks, QStringLiteral("<br>")).replace(arg, QStringLiteral("…")).remove(ends);
+}
+
+// The name of the call a literal at `pos` is an argument of, through the string wrappers.
+QString callAround(const QString& s, qsizetype pos) {
+    static const QSet<QString> wrappers{QStringLiteral("QStringLiteral"), QStringLiteral("fromUtf8"), QStringLiteral("QString"),
+                                        QStringLiteral("QLatin1String"), QStringLiteral("tr")};
+    static const QRegularExpression name(QStringLiteral("([A-Za-z_][A-Za-z_0-9]*)\\s*$"));
+    int depth = 0;
+    for (qsizetype i = pos - 1; i >= 0; --i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char(')')) ++depth;
+        else if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}')) return {};
+        else if (c == QLatin1Char('(') && depth-- == 0) {
+            depth = 0;
+            const QString called = name.match(s.left(i).right(80)).captured(1);
+            if (!wrappers.contains(called)) return called;
+        }
+    }
+    return {};
+}
+
+// Every text in src/ the operator may be shown as a message: each string literal (adjacent ones joined,
+// comments skipped) that holds Chinese and is written as a message ("！", "？" or a closing "?"), or is
+// handed straight to a message box, a thrown error or a refusal. Text and the file it is in.
+QList<QPair<QString, QString>> programMessages(const QDir& src) {
+    static const QSet<QString> shownBy{QStringLiteral("msgInfo"), QStringLiteral("msgWarning"), QStringLiteral("msgConfirm"),
+                                       QStringLiteral("msgYesNoCancel"), QStringLiteral("DbError"), QStringLiteral("fail"),
+                                       QStringLiteral("refused")};
+    static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    static const QRegularExpression asked(QStringLiteral("[！？]|\\?$"));
+    QList<QPair<QString, QString>> out;
+    for (QDirIterator it(src.absolutePath(), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.inc")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString path = it.next();
+        if (QFileInfo(path).baseName() == QLatin1String("prompts")) continue;  // the message boxes' own titles
+        const QString s = readText(path);
+        QString text;
+        qsizetype start = -1, end = -1;
+        const auto flush = [&] {
+            if (start >= 0 && text.contains(chinese) && (text.contains(asked) || shownBy.contains(callAround(s, start))))
+                out.append({messageShape(text), src.relativeFilePath(path)});
+            text.clear();
+            start = -1;
+        };
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            if (s.mid(i, 2) == QLatin1String("//")) {
+                i = s.indexOf(QLatin1Char('\n'), i);
+                if (i < 0) break;
+            } else if (s.mid(i, 2) == QLatin1String("/*")) {
+                i = s.indexOf(QLatin1String("*/"), i + 2) + 1;
+                if (i <= 0) break;
+            } else if (c == QLatin1Char('\'') && !(i > 0 && s.at(i - 1).isLetterOrNumber())) {  // not 10'000
+                while (++i < s.size() && s.at(i) != QLatin1Char('\''))
+                    if (s.at(i) == QLatin1Char('\\')) ++i;
+            } else if (c == QLatin1Char('"') && i > 0 && s.at(i - 1) == QLatin1Char('R')) {  // R"(…)": no message
+                flush();
+                const qsizetype open = s.indexOf(QLatin1Char('('), i);
+                const QString close = QLatin1Char(')') + s.mid(i + 1, open - i - 1) + QLatin1Char('"');
+                i = s.indexOf(close, open) + close.size() - 1;
+            } else if (c == QLatin1Char('"')) {
+                // A literal right after the last one (only blanks between) continues it.
+                if (start >= 0 && !s.mid(end, i - end).trimmed().isEmpty()) flush();
+                if (start < 0) start = i;
+                qsizetype j = i + 1;
+                for (; j < s.size() && s.at(j) != QLatin1Char('"'); ++j)
+                    if (s.at(j) == QLatin1Char('\\')) ++j;
+                text += s.mid(i + 1, j - i - 1);
+                i = j;
+                end = j + 1;
+            } else if (start >= 0 && !c.isSpace()) {
+                flush();
+            }
+        }
+        flush();
+    }
+    return out;
+}
+
 class help : public AppFixture {
 protected:
     void SetUp() override {
@@ -308,20 +395,40 @@ TEST_F(help, QuotedMessagesAreTheProgramsOwn) {
          it.hasNext();)
         source += readText(it.next());
     ASSERT_FALSE(source.isEmpty());
+    // A backslash and a quote inside a literal, as the program shows them.
+    source.replace(QStringLiteral("\\\\"), QStringLiteral("\\")).replace(QStringLiteral("\\\""), QStringLiteral("\""));
     static const QRegularExpression msg(QStringLiteral("<(?:code|span) class=\"msg\">(.*?)</(?:code|span)>"));
     QStringList unknown;
     int quoted = 0;
     for (const QString& page : helpPages(stagedApp().absolutePath())) {
         for (auto it = msg.globalMatch(readText(stagedApp().filePath(page))); it.hasNext();) {
             ++quoted;
-            // "…" stands for the part the program fills in (a number, a name).
             const QString text = it.next().captured(1).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-            for (const QString& piece : text.split(QStringLiteral("…"), Qt::SkipEmptyParts))
+            // "…" stands for the part the program fills in, <br> for a line break.
+            static const QRegularExpression gaps(QStringLiteral("…|<br>"));
+            for (const QString& piece : text.split(gaps, Qt::SkipEmptyParts))
                 if (!source.contains(piece)) unknown << page + QStringLiteral(": ") + piece;
         }
     }
     EXPECT_GT(quoted, 40);
     EXPECT_TRUE(unknown.isEmpty()) << unknown.join(QStringLiteral("\n")).toStdString();
+}
+
+// Every message the program can show has its entry in the message page, so the page cannot fall behind.
+TEST_F(help, EveryMessageHasAnEntryInTheMessagePage) {
+    const QList<QPair<QString, QString>> messages = programMessages(sourceDir());
+    ASSERT_GT(messages.size(), 300);
+    static const QRegularExpression msg(QStringLiteral("<span class=\"msg\">(.*?)</span>"));
+    QStringList entries;
+    for (auto it = msg.globalMatch(readText(stagedApp().filePath(QStringLiteral("help/messages.htm")))); it.hasNext();)
+        entries << it.next().captured(1).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                       .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    QStringList missing;
+    for (const auto& [text, file] : messages)
+        if (std::none_of(entries.cbegin(), entries.cend(), [&](const QString& e) { return e.contains(text); }))
+            missing << file + QStringLiteral(": ") + text;
+    missing.removeDuplicates();
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " messages without an entry:\n" << missing.join(QStringLiteral("\n")).toStdString();
 }
 
 // The search finds a page by a word of its text, not by its markup, and shows the page found.

@@ -122,8 +122,7 @@ TEST_F(XlsImports, EachImportReadsAnXlsWorkbook) {
 
 // Formula cells read as the sheet shows them (the results a spreadsheet stored beside each formula):
 // a code ="00"&"123", a price =ROUND(10/3,2), a quantity =2*3; a quantity =1/0 shows #DIV/0! and is
-// refused as no number. A formula whose result the file does not hold refuses the workbook naming the
-// cell, never reading it as empty.
+// refused as no number.
 TEST_F(XlsImports, FormulaCellsReadTheirResults) {
     addTestGoods(QStringLiteral("00123"), QStringLiteral("螺栓"), 0, 0);
     const QString path = fixture("formulas.xls", "公式.xls");
@@ -141,13 +140,67 @@ TEST_F(XlsImports, FormulaCellsReadTheirResults) {
                     "from jxc_jhsp where gl_djh='" + receipt->number() + "'"),
               "00123@3.33x6=19.98");
 
-    // The import says which cell it cannot read, and takes nothing.
-    msgs.clear();
-    TF_Cgjh_Import lost;
-    activateForm(&lost);
-    EXPECT_FALSE(lost.readWorkbook(fixture("formula_lost.xls", "丢失.xls")));
-    EXPECT_EQ(msgs.lastText(), "第3行“数量”是公式，无法读取其结果");
-    EXPECT_EQ(count("jxc_tempspxf"), 0);
+}
+
+// A formula whose result the file does not hold is never read as empty: its row is refused naming the
+// cell, and the other rows import. One workbook per kind of import (lines, stock-take, suppliers).
+TEST_F(XlsImports, AFormulaWithoutItsResultRefusesItsRowOnly) {
+    const QString lost = QStringLiteral("第3行“%1”是公式，无法读取其结果");
+    auto* receipt = form<TF_Cgjh>();
+    activateForm(receipt);
+    const QString stockTake = QStringLiteral("PD26031510001123");
+    const QString notes = QStringLiteral("select group_concat(g_sn||':'||ts_note,'|') from (select * from jxc_tempspxf order by id)");
+    struct Case {
+        QString committed, as;
+        std::function<void(const QString&)> run;
+        QString message, written, expected;
+    };
+    const QList<Case> cases{
+        {"formula_lost.xls", "丢失.xls",
+         [&](const QString& p) {
+             TF_Cgjh_Import w;
+             activateForm(&w);
+             ASSERT_TRUE(w.readWorkbook(p));
+             EXPECT_EQ(value(notes), "A:可顺利导入|2001:" + lost.arg("数量"));
+             w.goNext();
+             w.runImport();
+         },
+         done(2, 1, 1),
+         "select group_concat(g_sn||'@'||printf('%g',jh_dj)||'x'||printf('%g',jh_sl)) from jxc_jhsp where gl_djh='" +
+             receipt->number() + "'",
+         "A@5x2"},
+        {"stocktake_lost.xls", "盘点.xls",
+         [&](const QString& p) {
+             auto* w = form<TF_Kcpd_Import>();
+             w->targetNumber = stockTake;
+             activateForm(w);
+             ASSERT_TRUE(w->readWorkbook(p));
+             EXPECT_EQ(value(notes), "A:可顺利导入|2001:" + lost.arg("盘点数量"));
+             w->btnNext3Click();
+             w->btnImportClick();
+         },
+         done(2, 1, 1),
+         "select group_concat(g_sn||':'||printf('%g',pd_sl)) from jxc_kcpdsp where gl_djh='" + stockTake + "'", "A:7"},
+        {"suppliers_lost.xls", "供货商.xls",
+         [&](const QString& p) {
+             auto* w = form<TF_Ghsgl_Import>();
+             activateForm(w);
+             ASSERT_TRUE(w->openWorkbook(p));
+             w->btnNextMap->click();
+             ASSERT_EQ(w->listGrid->rowCount(), 2);
+             EXPECT_EQ(w->listGrid->item(1, 3)->text(), lost.arg("联系人"));
+             w->btnImport->click();
+         },
+         done(2, 1, 1) + "\r\n\r\n取消导入0条",
+         "select group_concat(ghs_name||'/'||ghs_lxr) from jxc_ghsxx where ghs_name in ('甲公司','乙公司')", "甲公司/张三"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.committed.toStdString());
+        msgs.clear();
+        c.run(fixture(c.committed, c.as));
+        EXPECT_EQ(msgs.lastText(), c.message);
+        EXPECT_EQ(value(c.written), c.expected);
+    }
 }
 
 }  // namespace

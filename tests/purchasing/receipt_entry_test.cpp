@@ -408,9 +408,11 @@ TEST_F(Entry, EscOnAnOpenListClosesTheListOnly) {
     w->comJsfs->setFocus();
     w->comJsfs->showPopup();
     QWidget* popup = QApplication::activePopupWidget();
-    ASSERT_TRUE(popup);
+    ASSERT_TRUE(popup && popup->windowHandle());
     tmsgs.clear();
-    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);  // delivered as the desktop does: to the open list
+    // Delivered as the desktop delivers it: a key of the list's own window, which the window's
+    // shortcuts see first.
+    QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
     EXPECT_FALSE(QApplication::activePopupWidget());
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(tmsgs.shown.isEmpty()) << tmsgs.lastText().toStdString();

@@ -47,6 +47,14 @@ QString makeSampleCustomer(const QString& name, const QString& code) { return ma
 
 QString bookDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
                      std::optional<double> paid, int settle) {
+    const QString djh = saveSampleDocument(kind, partner, date, lines, paid, settle);
+    const DocResult audited = auditDocument(kind, djh);
+    EXPECT_TRUE(audited.ok) << audited.message.toStdString();
+    return djh;
+}
+
+QString saveSampleDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
+                           std::optional<double> paid, int settle) {
     const DocKind& k = docKind(kind);
     const QString djh = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, date);
     const QStringList lineCols = columnsOf(k.lineTable);
@@ -85,8 +93,6 @@ QString bookDocument(DocKindId kind, const QString& partner, const QString& date
     EXPECT_TRUE(saved.ok) << saved.message.toStdString();
     if (kind == DocKindId::Spxs && settle == 0 && roundStored(paidAmount - total) != 0)
         addZeroLine(QStringLiteral("xs"), djh, total, paidAmount);
-    const DocResult audited = auditDocument(kind, djh);
-    EXPECT_TRUE(audited.ok) << audited.message.toStdString();
     return djh;
 }
 

@@ -25,6 +25,9 @@ QString makeSampleCustomer(const QString& name, const QString& code = {});
 // balances a sale with the setting cs_xsjgts.
 QString bookDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
                      std::optional<double> paid = {}, int settle = 1);
+// The same document saved and left pending (not audited), as "保存" leaves it.
+QString saveSampleDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
+                           std::optional<double> paid = {}, int settle = 1);
 // A stock-take counting the goods, the book stock taken from the goods; audited.
 QString bookStockTake(const QString& date, const QList<std::pair<QString, double>>& counts);
 

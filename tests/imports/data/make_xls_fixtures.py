@@ -77,8 +77,12 @@ with_results("formulas.xls", "Sheet1",
               ['="00"&"123"', "螺栓", None, None, None, "=ROUND(10/3,2)", "=2*3"],
               ["A", "螺丝", None, None, None, 5, "=1/0"]],
              {(1, 0): "00123", (1, 5): 3.33, (1, 6): 6.0, (2, 6): ("error", 0x07)})
+# A formula whose result the file does not hold, in the third line of a sheet of each kind of import.
 with_results("formula_lost.xls", "Sheet1",
              [["商品编号", "商品名称", "单位", "规格", "颜色", "单价", "数量"],
               ["A", "螺丝", None, None, None, 5, 2],
-              ["A", "螺丝", None, None, None, 5, '="1"&"0"']],
+              [2001, "垫圈", None, None, None, 2.5, '="1"&"0"']],
              {(2, 6): ("lost",)})
+with_results("stocktake_lost.xls", "Sheet1", [["盘点数量", "商品编号"], [7, "A"], ['="1"&"0"', 2001]], {(2, 0): ("lost",)})
+with_results("suppliers_lost.xls", "供货商", [["供货商名称", "联系人"], ["甲公司", "张三"], ["乙公司", '="李"&"四"']],
+             {(2, 1): ("lost",)})
