@@ -253,10 +253,9 @@ void foldGoodsLedger(const QString& year) {
                 "case when %1 then 1 else 0 end as f from jxc_goodslist) r) h where f=1 and kept=0")
                 .arg(folds),
             y);
-    // A goods item whose head is its one opening row already has nothing to fold.
-    const QString in = QStringLiteral(
-        "exists (select 1 from yearend_fold f where f.g_sn=jxc_goodslist.g_sn and f.id=jxc_goodslist.id "
-        "and (f.n>1 or f.moves>0) and %1)");
+    // A goods item whose head is its one opening row already has nothing to fold. The rows are found by
+    // their id (unique in the ledger), so each is one index lookup, not a pass over the fold table.
+    const QString in = QStringLiteral("id in (select f.id from yearend_fold f where (f.n>1 or f.moves>0) and %1)");
     execSql(QStringLiteral("delete from jxc_goodslist where ") + in.arg(QStringLiteral("f.rn>1")));
     execSql(QStringLiteral(
                 "update jxc_goodslist set gl_flag='qc',gl_djh='',gl_kdrq='',gl_dj=gl_pjjj,gl_sl=gl_kc,gl_zje=gl_kczje,"
