@@ -11,6 +11,7 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/prompts.h"
+#include "security/rights.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -156,6 +157,7 @@ void TF_Ztgl::btnModiClick() {
 }
 
 void TF_Ztgl::btnDelClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
     guarded([&] {
         DataQuery* q = xtzt();
         if (!q->isOpen() || q->isEmpty()) return;

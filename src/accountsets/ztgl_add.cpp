@@ -8,6 +8,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "security/rights.h"
 #include "core/serverdb.h"
 #include "schema/schema.h"
 
@@ -90,6 +91,7 @@ void TF_Ztgl_Add::kindChange() {
 void TF_Ztgl_Add::btnCancelClick() { reject(); }
 
 void TF_Ztgl_Add::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
     guarded([&] {
         const QString name = tname->text().trimmed();
         if (name.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/prompts.h"
+#include "security/rights.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -21,6 +22,7 @@ void TF_Ztgl_BackUp::btnPathClick() {
 }
 
 void TF_Ztgl_BackUp::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
     guarded([&] {
         const QString folder = tPath->text().trimmed();
         if (folder.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "security/rights.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,6 +36,7 @@ void TF_Ztgl_Modi::FormActivate() {
 void TF_Ztgl_Modi::btnCancelClick() { reject(); }
 
 void TF_Ztgl_Modi::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
     guarded([&] {
         const QString name = tname->text().trimmed();
         if (name.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/prompts.h"
+#include "security/rights.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -22,6 +23,7 @@ void TF_Ztgl_Restore::btnPathClick() {
 }
 
 void TF_Ztgl_Restore::btnOKClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
     guarded([&] {
         const QString file = tPath->text().trimmed();
         if (file.isEmpty()) {
