@@ -57,7 +57,7 @@ protected:
                value("select count(*) from jxc_ysyfk") + "|" + value("select count(*) from jxc_backup") + "|" +
                value("select count(*) from jxc_goods") + "|" + value("select count(*) from jxc_khxx") + "|" +
                value("select group_concat(coalesce(cs_xsws,''),',') from jxc_xtcs") + "|" +
-               getZtSqlValue("select group_concat(zt_sn||zt_name||coalesce(zt_note,''),',') from jxc_xtzt") + "|" +
+               valueIn(dataPath("codeinfo.dll"), "select group_concat(zt_sn||zt_name||coalesce(zt_note,''),',') from jxc_xtzt") + "|" +
                value("select group_concat(gc_cid||gc_name,',') from jxc_goodsclass") + "|" +
                value("select group_concat(g_sn||g_jm,',') from jxc_goods") + "|" +
                value("select count(*) from jxc_plxx") + "|" + value("select group_concat(dw_name) from jxc_dw") + "|" +
@@ -109,23 +109,17 @@ TEST_F(HandlerRights, WindowsRefuseWithoutTheirRight) {
              w->btnOKClick();
          }, "您没有权限进行帐套管理！"},
         {"account set renamed", [] {
-             form<TF_Ztgl>()->FormActivate();
              auto* w = form<TF_Ztgl_Modi>();
              w->tname->setText("偷改的帐套");
              w->btnOKClick();
          }, "您没有权限进行帐套管理！"},
-        {"account set deletion", [] {
-             form<TF_Ztgl>()->FormActivate();
-             form<TF_Ztgl>()->btnDelClick();
-         }, "您没有权限进行帐套管理！"},
+        {"account set deletion", [] { form<TF_Ztgl>()->btnDelClick(); }, "您没有权限进行帐套管理！"},
         {"account set backup", [folder] {
-             form<TF_Ztgl>()->FormActivate();
              auto* w = form<TF_Ztgl_BackUp>();
              w->tPath->setText(folder);
              w->btnOKClick();
          }, "您没有权限进行帐套管理！"},
         {"account set restore", [folder] {
-             form<TF_Ztgl>()->FormActivate();
              auto* w = form<TF_Ztgl_Restore>();
              w->tPath->setText(folder + "/data/jxc.mdb");
              w->btnOKClick();
