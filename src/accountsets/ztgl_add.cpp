@@ -2,13 +2,13 @@
 #include "core/keytable.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
-#include "security/rights.h"
 #include "core/serverdb.h"
 #include "schema/schema.h"
 
@@ -91,7 +91,7 @@ void TF_Ztgl_Add::kindChange() {
 void TF_Ztgl_Add::btnCancelClick() { reject(); }
 
 void TF_Ztgl_Add::btnOKClick() {
-    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString name = tname->text().trimmed();
         if (name.isEmpty()) {

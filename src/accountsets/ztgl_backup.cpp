@@ -1,12 +1,12 @@
 #include "accountsets/ztgl_backup.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/prompts.h"
-#include "security/rights.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -22,7 +22,7 @@ void TF_Ztgl_BackUp::btnPathClick() {
 }
 
 void TF_Ztgl_BackUp::btnOKClick() {
-    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString folder = tPath->text().trimmed();
         if (folder.isEmpty()) {

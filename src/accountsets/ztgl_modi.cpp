@@ -1,12 +1,12 @@
 #include "accountsets/ztgl_modi.h"
 #include "core/keytable.h"
 
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
-#include "security/rights.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -36,7 +36,7 @@ void TF_Ztgl_Modi::FormActivate() {
 void TF_Ztgl_Modi::btnCancelClick() { reject(); }
 
 void TF_Ztgl_Modi::btnOKClick() {
-    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString name = tname->text().trimmed();
         if (name.isEmpty()) {

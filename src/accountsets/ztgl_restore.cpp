@@ -1,12 +1,12 @@
 #include "accountsets/ztgl_restore.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/dbmessages.h"
 #include "core/forms.h"
 #include "core/prompts.h"
-#include "security/rights.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -23,7 +23,7 @@ void TF_Ztgl_Restore::btnPathClick() {
 }
 
 void TF_Ztgl_Restore::btnOKClick() {
-    if (!requireRight(QStringLiteral("qtcz"), 8)) return;
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString file = tPath->text().trimmed();
         if (file.isEmpty()) {

@@ -114,6 +114,12 @@ TEST_F(HandlerRights, WindowsRefuseWithoutTheirRight) {
              w->btnOKClick();
          }, "您没有权限进行帐套管理！"},
         {"account set deletion", [] { form<TF_Ztgl>()->btnDelClick(); }, "您没有权限进行帐套管理！"},
+        {"account set deletion in the open window", [] {
+             auto* w = form<TF_Ztgl>();
+             w->FormActivate();  // the account set is disconnected while the window is open
+             w->btnDelClick();
+             w->FormClose();
+         }, "您没有权限进行帐套管理！"},
         {"account set backup", [folder] {
              auto* w = form<TF_Ztgl_BackUp>();
              w->tPath->setText(folder);
