@@ -11,6 +11,7 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/prompts.h"
+#include "security/rights.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -98,6 +99,11 @@ void TF_Ztgl::FormActivate() {
         if (!m_opened) {
             // The account set's file is left alone while its directory is maintained.
             m_reconnectFile = accountSetConnected() ? F_DataModule->currentDbFile() : QString();
+            try {
+                m_granted = checkRight(QStringLiteral("qtcz"), 8);
+            } catch (const std::exception&) {
+                m_granted = false;  // a right that cannot be read is not granted
+            }
             disconnectAccountSet();
             m_opened = true;
         }
@@ -130,6 +136,14 @@ void TF_Ztgl::done(int r) {
 
 void TF_Ztgl::btnExitClick() { reject(); }
 
+bool requireAccountSetRight() {
+    auto* w = qobject_cast<TF_Ztgl*>(registeredForm(&TF_Ztgl::staticMetaObject));
+    if (!w || !w->isConnectedToDirectory()) return requireRight(QStringLiteral("qtcz"), 8);
+    if (w->rightGranted()) return true;
+    msgInfo(refusalMessage(rightRefusalText(QStringLiteral("qtcz"), 8)));
+    return false;
+}
+
 void TF_Ztgl::ensureDefaultZt() {
     if (!getZtSqlValue(QStringLiteral("select zt_sn from jxc_xtzt where zt_default<>0")).isEmpty()) return;
     DataQuery* q = xtzt();
@@ -156,6 +170,7 @@ void TF_Ztgl::btnModiClick() {
 }
 
 void TF_Ztgl::btnDelClick() {
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         DataQuery* q = xtzt();
         if (!q->isOpen() || q->isEmpty()) return;

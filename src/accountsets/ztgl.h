@@ -7,6 +7,10 @@ class QAction;
 class QPushButton;
 class QToolButton;
 
+// The first thing a change to the account sets does (add, modify, delete, backup, restore): 帐套管理
+// (qtcz 8), refused with its message. While the window is open the right it read on opening holds.
+bool requireAccountSetRight();
+
 // The account-set window: the directory jxc_xtzt with add, modify, backup/restore and delete.
 // While it is open the current account set's database is disconnected; closing reconnects it.
 class TF_Ztgl : public QDialog {
@@ -25,6 +29,9 @@ public:
     QPushButton* btnExit;
 
     bool isConnectedToDirectory() const { return m_opened; }
+    // 帐套管理 (qtcz 8) as it was when the window opened: the role is read before the account set is
+    // disconnected.
+    bool rightGranted() const { return m_granted; }
 
 public Q_SLOTS:
     void FormActivate();
@@ -45,6 +52,7 @@ private:
     void ensureDefaultZt();
 
     bool m_opened = false;
+    bool m_granted = false;
     QString m_reconnectFile;  // the account set ADOConn had open when the window opened
 };
 

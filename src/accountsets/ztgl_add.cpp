@@ -2,6 +2,7 @@
 #include "core/keytable.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/dbmessages.h"
@@ -90,6 +91,7 @@ void TF_Ztgl_Add::kindChange() {
 void TF_Ztgl_Add::btnCancelClick() { reject(); }
 
 void TF_Ztgl_Add::btnOKClick() {
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString name = tname->text().trimmed();
         if (name.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "accountsets/ztgl_backup.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/dbmessages.h"
@@ -21,6 +22,7 @@ void TF_Ztgl_BackUp::btnPathClick() {
 }
 
 void TF_Ztgl_BackUp::btnOKClick() {
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString folder = tPath->text().trimmed();
         if (folder.isEmpty()) {

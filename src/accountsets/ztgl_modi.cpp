@@ -1,6 +1,7 @@
 #include "accountsets/ztgl_modi.h"
 #include "core/keytable.h"
 
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -35,6 +36,7 @@ void TF_Ztgl_Modi::FormActivate() {
 void TF_Ztgl_Modi::btnCancelClick() { reject(); }
 
 void TF_Ztgl_Modi::btnOKClick() {
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString name = tname->text().trimmed();
         if (name.isEmpty()) {

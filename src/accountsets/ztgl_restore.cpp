@@ -1,6 +1,7 @@
 #include "accountsets/ztgl_restore.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/ztgl.h"
 #include "accountsets/ztgl_common.h"
 #include "core/datamodule.h"
 #include "core/dbmessages.h"
@@ -22,6 +23,7 @@ void TF_Ztgl_Restore::btnPathClick() {
 }
 
 void TF_Ztgl_Restore::btnOKClick() {
+    if (!requireAccountSetRight()) return;
     guarded([&] {
         const QString file = tPath->text().trimmed();
         if (file.isEmpty()) {

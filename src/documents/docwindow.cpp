@@ -410,6 +410,7 @@ void DocumentWindow::btnAddNewClick() {
 
 void DocumentWindow::btnInOutClick() {
     if (!m_shape.import) return;
+    if (!mayChange(false)) return;  // the import asks again before it copies
     // The document import (its own dialog) adds lines to this number; afterwards the totals follow.
     QDialog* w = makeImportDialog();
     if (!w) return;

@@ -268,18 +268,22 @@ void DocumentWindow::menuCheckOneClick() {
     queryPending();
 }
 
+// The pending tab's views belong to its audit right, as the tab does.
 void DocumentWindow::btn_ExportClick() {
+    if (!mayChange(true)) return;
     if (!hasRows(Q(m_shape.pendingQuery))) return;
     cxGrid2View->exportToExcel();
 }
 
 void DocumentWindow::btn_ChaKanClick() {
+    if (!mayChange(true)) return;
     const QString djh = selectedPendingNumber();
     if (djh.isEmpty()) return;
     printGoodsDetail(djh);
 }
 
 void DocumentWindow::btn_PrinClick() {
+    if (!mayChange(true)) return;
     DataQuery* d = Q(m_shape.pendingQuery);
     if (!hasRows(d)) return;
     const DocKind& k = docKind(m_shape.kind);
@@ -590,7 +594,10 @@ void DocumentWindow::btn_Export3Click() {
 void DocumentWindow::btn_Exit3Click() { btnCancelClick(); }
 
 void DocumentWindow::btn_Prin3Click() {
-    if (!costRight()) return;
+    if (!costRight()) {
+        msgInfo(QStringLiteral("您没有此项操作权限！"));
+        return;
+    }
     const QString d1 = dateText(tdate1->date()), d2 = dateText(tdate2->date());
     const QString pname = m_shape.partner.name, pcap = m_shape.partner.caption + QStringLiteral("名称");
     ListReport l;

@@ -146,6 +146,7 @@ bool GoodsClassTree::locateSelected() {
 
 void GoodsClassTree::createClass() {
     if (!m_query || !currentItem()) return;
+    if (changeGuard && !changeGuard()) return;
     const int pid = selectedCid();
     int cid = 0;
     try {
@@ -193,7 +194,7 @@ bool GoodsClassTree::renameSelected(const QString& typed) {
         restore();
         return false;
     }
-    if (!locateSelected()) {
+    if (!locateSelected() || (changeGuard && !changeGuard())) {
         restore();
         return false;
     }
@@ -221,6 +222,7 @@ void GoodsClassTree::onItemChanged(QTreeWidgetItem* item, int column) {
 bool GoodsClassTree::deleteSelected(bool protectDefault) {
     QTreeWidgetItem* item = currentItem();
     if (!item) return false;
+    if (changeGuard && !changeGuard()) return false;
     const QString sn = item->data(0, SnRole).toString();
     const int cid = item->data(0, CidRole).toInt();
     const int pid = item->data(0, PidRole).toInt();

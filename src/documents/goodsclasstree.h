@@ -4,6 +4,8 @@
 // (create, rename in place, delete) that both places offer.
 #include <QTreeWidget>
 
+#include <functional>
+
 class DataQuery;
 class QAction;
 
@@ -30,6 +32,10 @@ public:
     bool selectByName(const QString& name);  // the first node in tree order with that text; expands it
     // Positions the query on the selected class's row.
     bool locateSelected();
+
+    // Asked before every class change (create, rename, delete); it tells the operator why not. The
+    // owner sets it to its right; unset, changes are allowed.
+    std::function<bool()> changeGuard;
 
     // Class maintenance on the selected node. Messages go to the operator.
     void createClass();                       // a child "新类别" under the selected node

@@ -288,6 +288,7 @@ void LineImportDialog::goNext() {
 }
 
 void LineImportDialog::runImport() {
+    if (!m_shape.mayImport || !m_shape.mayImport()) return;
     if (m_rows == 0) {
         msgInfo(kNoData);
         return;

@@ -49,6 +49,9 @@ struct LineImportShape {
     QString onTargetSql;      // count of goods :g on :target (the copy-statement destinations)
     QString doneSuffix;       // appended to the closing message
     std::function<QString()> target;  // the document number or product code worked on
+    // The right to import into the destination, asked before anything is copied; it tells the
+    // operator why not. Unset, the import is refused.
+    std::function<bool()> mayImport;
 };
 
 class LineImportDialog : public KeyedDialog {

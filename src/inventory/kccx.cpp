@@ -232,7 +232,8 @@ void TF_Kccx::chkKcClick() {
 }
 
 void TF_Kccx::btn_PrinClick() {
-    if (!btn_Prin->isEnabled() || cxGridView->shownRecordCount() == 0) return;
+    if (!requireRight(QStringLiteral("qtcz"), 13)) return;
+    if (cxGridView->shownRecordCount() == 0) return;
     ListReport list;
     list.title = QStringLiteral("商品基本信息");
     list.printTimeCaption = QStringLiteral("打印日期：");

@@ -10,6 +10,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/workbook.h"
+#include "security/rights.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -250,6 +251,8 @@ void TF_Kcpd_Import::btnNext3Click() {
 void TF_Kcpd_Import::btnPrev4Click() { FormActivate(); }
 
 void TF_Kcpd_Import::btnImportClick() {
+    // Counts go into the new stock-take: its entry (or audit) right, as its save asks.
+    if (!requireRights({RightCheck{QStringLiteral("kcgl"), {1, 2}, QString()}})) return;
     if (steps->currentIndex() != 1) return;
     if (m_rows == 0) {
         msgInfo(QStringLiteral("模板中没有数据，不能进行导入操作！"));

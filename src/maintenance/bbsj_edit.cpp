@@ -7,6 +7,7 @@
 #include "core/report.h"
 #include "core/uikit.h"
 #include "documents/doclayouts.h"
+#include "security/rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,7 +135,7 @@ void TF_Bbsj_Edit::FormActivate() {
         // First use: the built-in layout becomes the file to edit.
         text = documentDefaultLayout(m_base);
         memoHtml->setPlainText(text);
-        if (!btnSaveClick()) return;
+        if (!writeTemplate()) return;
     }
     memoHtml->setPlainText(text);
     memoHtml->document()->setModified(false);
@@ -145,6 +146,12 @@ void TF_Bbsj_Edit::refreshPreview() {
 }
 
 bool TF_Bbsj_Edit::btnSaveClick() {
+    if (!requireRight(QStringLiteral("qtcz"), 9)) return false;
+    return writeTemplate();
+}
+
+// The first opening writes the built-in layout, which prints the same as no file at all.
+bool TF_Bbsj_Edit::writeTemplate() {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);

@@ -28,6 +28,7 @@ public Q_SLOTS:
     void btnDefaultClick();
 
 private:
+    bool writeTemplate();
     QString m_base;
 };
 

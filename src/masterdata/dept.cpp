@@ -7,6 +7,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "masterdata/dept_sele.h"
+#include "security/rights.h"
 
 #include <QBoxLayout>
 #include <QVBoxLayout>
@@ -39,6 +40,9 @@ struct FormModeScope {
 };
 
 }  // namespace
+
+// 部门管理 (qtcz 4), also when a document window opened the list to add a department.
+bool TF_Dept::mayChange() const { return requireRight(QStringLiteral("qtcz"), 4); }
 
 QDialog* TF_Dept::addDialog() { return form<TF_Dept_Sele>(); }
 

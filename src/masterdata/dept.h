@@ -14,6 +14,7 @@ public Q_SLOTS:
     void refill() override;
 
 protected:
+    bool mayChange() const override;
     QDialog* addDialog() override;
     void runAddDialog() override;
     bool deleteCurrent() override;

@@ -3,6 +3,7 @@
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/helpers.h"
+#include "security/rights.h"
 
 #include <QLineEdit>
 
@@ -20,6 +21,8 @@ void TF_Dept_Sele::FormActivate() {
         tname->selectAll();
     }
 }
+
+bool TF_Dept_Sele::mayChange() const { return requireRight(QStringLiteral("qtcz"), 4); }
 
 bool TF_Dept_Sele::saveName(const QString& name) {
     DataQuery* q = F_DataModule->query(QStringLiteral("Q_Dept"));

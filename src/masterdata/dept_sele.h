@@ -11,6 +11,7 @@ public Q_SLOTS:
     void FormActivate() override;
 
 protected:
+    bool mayChange() const override;
     bool saveName(const QString& name) override;
     QString nameMessage() const override { return QStringLiteral("部门名称必须填写！"); }
 

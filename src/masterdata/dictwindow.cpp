@@ -8,6 +8,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/uikit.h"
+#include "masterdata/goodsops.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -101,7 +102,10 @@ void DictListWindow::btnAddClick() {
     });
 }
 
+bool DictListWindow::mayChange() const { return requireGoodsRight(G.GoodsAddCaller); }
+
 void DictListWindow::btnDeleClick() {
+    if (!mayChange()) return;
     guarded([&] {
         DataQuery* q = listQuery();
         if (!q->isOpen() || q->isEmpty()) return;
@@ -173,7 +177,10 @@ void DictAddDialog::FormActivate() {
     tname->setFocus();
 }
 
+bool DictAddDialog::mayChange() const { return requireGoodsRight(G.GoodsAddCaller); }
+
 void DictAddDialog::btnSaveClick() {
+    if (!mayChange()) return;
     bool close = false;
     guarded([&] {
         const QString name = tname->text().trimmed();

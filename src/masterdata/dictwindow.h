@@ -62,6 +62,9 @@ public Q_SLOTS:
     virtual void refill();
 
 protected:
+    // Asked before a row is deleted; it tells the operator why not. Units, colours and shelves belong
+    // to the goods dialog that opened them (requireGoodsRight); departments have a right of their own.
+    virtual bool mayChange() const;
     virtual QDialog* addDialog() = 0;
     // Shows the add dialog (a member may set what the dialog reads first).
     virtual void runAddDialog() { openChild(addDialog()); }
@@ -97,6 +100,8 @@ public Q_SLOTS:
     void btnExitClick();
 
 protected:
+    // Asked before a name is stored, as DictListWindow::mayChange.
+    virtual bool mayChange() const;
     // Stores the trimmed, checked name; true when the dialog may close.
     virtual bool saveName(const QString& name) = 0;
     virtual QString nameMessage() const = 0;

@@ -261,6 +261,7 @@ GoodsDialogBase::GoodsDialogBase(QWidget* parent) : QDialog(parent) {
     auto* cp = new QVBoxLayout(RzPanel_Class);
     cp->addWidget(new QLabel(QStringLiteral("选择商品类别："), RzPanel_Class));
     DBTreeView = new GoodsClassTree(RzPanel_Class);
+    DBTreeView->changeGuard = [this] { return requireGoodsRight(callerName()); };
     DBTreeView->setClassQuery(F_DataModule->query(QStringLiteral("Q_GoodsClass")));
     cp->addWidget(DBTreeView, 1);
     auto* cpb = new QHBoxLayout;
@@ -489,6 +490,7 @@ void GoodsDialogBase::keyPressEvent(QKeyEvent* e) {
 // ---- handlers -----------------------------------------------------------------------------------
 
 void GoodsDialogBase::btnSaveClick() {
+    if (!requireGoodsRight(callerName())) return;
     guarded([&] { saveValue(); });
 }
 
@@ -644,6 +646,7 @@ void GoodsDialogBase::tspbhKeyUp() {
 }
 
 void GoodsDialogBase::btnOK2Click() {
+    if (!requireGoodsRight(callerName())) return;
     guarded([&] {
         DataQuery* goods = F_DataModule->query(QStringLiteral("Q_Goods1"));
         if (!goods->isOpen() || goods->isEmpty()) return;
@@ -684,6 +687,7 @@ void GoodsDialogBase::btnModiClick() {
 }
 
 void GoodsDialogBase::btnDeleClick() {
+    if (!requireGoodsRight(callerName())) return;
     guarded([&] {
         DataQuery* q = F_DataModule->query(QStringLiteral("Q_Plxx"));
         if (!q->isOpen() || q->isEmpty()) return;

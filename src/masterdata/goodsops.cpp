@@ -7,6 +7,7 @@
 #include "core/dberror.h"
 #include "books/numbergate.h"
 #include "schema/ledgerrows.h"
+#include "security/rights.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,4 +214,9 @@ PictureRename::~PictureRename() {
 void reopenShared(const QString& queryName) {
     DataQuery* q = F_DataModule->query(queryName);
     if (q->isOpen()) q->open();
+}
+
+bool requireGoodsRight(const QString& caller) {
+    if (caller == QLatin1String("cgjh_goods_add")) return true;
+    return requireRight(QStringLiteral("qtcz"), 1);
 }

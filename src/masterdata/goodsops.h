@@ -11,6 +11,12 @@ class SqlStmt;
 
 class QLineEdit;
 
+// The first thing a change to the goods catalogue does (goods, classes, ingredients, pictures and the
+// units, colours and shelves the goods dialogs pick from): 商品管理 (qtcz 1), refused with its message.
+// `caller` is the goods dialog at work (GoodsAddCaller): the documents' own new-goods dialog
+// ("cgjh_goods_add") comes under the rights of the document window that opened it.
+bool requireGoodsRight(const QString& caller);
+
 // The values a goods dialog writes into jxc_goods.
 struct GoodsRecord {
     QString sn;

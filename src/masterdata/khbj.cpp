@@ -8,6 +8,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "masterdata/khbj_sele.h"
+#include "masterdata/partner_forms.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -145,6 +146,7 @@ void TF_Khbj::btnModiClick() {
 }
 
 void TF_Khbj::btnDelClick() {
+    if (!requirePartnerRight(PartnerSide::customer())) return;
     guarded([&] {
         DataQuery* q = F_DataModule->query(QStringLiteral("Q_Khbj"));
         if (!q->isOpen() || q->isEmpty()) return;

@@ -6,6 +6,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "masterdata/partner_forms.h"
 
 #include <QDoubleValidator>
 #include <QFormLayout>
@@ -89,6 +90,7 @@ void TF_Khbj_Sele::FormActivate() {
 }
 
 void TF_Khbj_Sele::btnOKClick() {
+    if (!requirePartnerRight(PartnerSide::customer())) return;
     guarded([&] {
         const double price = tbj->text().trimmed().toDouble();
         if (!(price > 0)) {

@@ -4,7 +4,7 @@
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/prompts.h"
-#include "masterdata/partner.h"
+#include "masterdata/partner_forms.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -52,6 +52,7 @@ void TF_Khgl_Type_Sele::FormActivate() {
 }
 
 void TF_Khgl_Type_Sele::btnOKClick() {
+    if (!requirePartnerRight(PartnerSide::customer())) return;
     guarded([&] {
         if (m_sn.isEmpty()) {
             reject();

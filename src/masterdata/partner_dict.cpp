@@ -138,6 +138,7 @@ void PartnerDictForm::btnModiClick() {
 }
 
 void PartnerDictForm::btnOKClick() {
+    if (!requirePartnerRightFor(G.GoodsAddCaller)) return;
     guarded([&] {
         if (m_mode.isEmpty()) return;
         const QString name = tname->text().trimmed();
@@ -172,6 +173,7 @@ void PartnerDictForm::btnOKClick() {
 void PartnerDictForm::btnCancelClick() { showPanel(false); }
 
 void PartnerDictForm::btnDeleClick() {
+    if (!requirePartnerRightFor(G.GoodsAddCaller)) return;
     guarded([&] {
         const QString sn = currentValue(m_shape.snCol);
         if (sn.isEmpty()) return;

@@ -323,9 +323,14 @@ void PartnerListForm::btn_ImportClick() {
 
 void PartnerListForm::btn_ExitClick() { reject(); }
 
-// The right of the list window: 供货商设置 (qtcz 2) or 客户设置 (qtcz 3).
-bool PartnerListForm::mayChange() const {
-    return requireRight(QStringLiteral("qtcz"), m_kind.kType == QLatin1String("kh") ? 3 : 2);
+bool requirePartnerRight(const PartnerSide& side) {
+    return requireRight(QStringLiteral("qtcz"), side.kType == QLatin1String("kh") ? 3 : 2);
+}
+
+bool requirePartnerRightFor(const QString& caller) {
+    if (caller.startsWith(QLatin1String("khgl"))) return requirePartnerRight(PartnerSide::customer());
+    if (caller.startsWith(QLatin1String("ghsgl"))) return requirePartnerRight(PartnerSide::supplier());
+    return requireRights({RightCheck{QStringLiteral("qtcz"), {2, 3}, QString()}});
 }
 
 void PartnerListForm::menuForbidClick() {
@@ -563,6 +568,7 @@ void PartnerEditForm::FormActivate() {
 }
 
 void PartnerEditForm::btnOKClick() {
+    if (!requirePartnerRight(m_kind)) return;
     guarded([&] {
         PartnerValues v;
         v.name = ed_name->text();

@@ -19,6 +19,14 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+// The first thing a change to a side's partners does (add, modify, delete, disable, import, and the
+// types, levels and quotations they carry): 供货商设置 (qtcz 2) or 客户设置 (qtcz 3), refused with its
+// message, whichever window opened the dialog.
+bool requirePartnerRight(const PartnerSide& side);
+// The same for a list both sides share (zones), by the dialog that opened it (GoodsAddCaller):
+// "khgl_..." customers, "ghsgl_..." suppliers, otherwise either right.
+bool requirePartnerRightFor(const QString& caller);
+
 class PartnerListForm : public QDialog {
     Q_OBJECT
 public:
@@ -51,9 +59,7 @@ public Q_SLOTS:
     void searchKeys();       // applies tkey
 
 protected:
-    // Deleting, disabling and importing partners need the list's own right (the add and modify dialogs
-    // also serve the document windows, whose operators may add a partner).
-    bool mayChange() const;
+    bool mayChange() const { return requirePartnerRight(m_kind); }
     virtual QDialog* addDialog() = 0;
     virtual QDialog* modiDialog() = 0;
     virtual QDialog* searchDialog() = 0;

@@ -2,7 +2,6 @@
 #include "core/keytable.h"
 
 #include "core/appglobals.h"
-#include "security/rights.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -86,6 +85,7 @@ TF_Spxxgl::TF_Spxxgl(QWidget* parent) : QDialog(parent) {
     search->addWidget(btnSearch);
     ll->addLayout(search);
     DBTreeView = new GoodsClassTree(left);
+    DBTreeView->changeGuard = [] { return requireGoodsRight(QString()); };
     DBTreeView->setClassQuery(F_DataModule->query(QStringLiteral("ADOQueryGoodsClass")));
     ll->addWidget(DBTreeView, 1);
     for (const QString& line : {QStringLiteral("单击右键,在弹出菜单中选择不同"), QStringLiteral("菜单项进行类别的添加,删除,修改,"),

@@ -68,6 +68,7 @@ bool TF_Spxxgl_JmModi::saveValue() {
 }
 
 void TF_Spxxgl_JmModi::btnSaveClick() {
+    if (!requireGoodsRight(QString())) return;
     bool done = false;
     guarded([&] { done = saveValue(); });
     if (done) accept();

@@ -105,6 +105,7 @@ void TF_Spxxgl_Pic::btnSelectClick() {
 }
 
 bool TF_Spxxgl_Pic::btnSaveClick() {
+    if (!requireGoodsRight(G.GoodsAddCaller)) return false;
     bool saved = false;
     const bool ok = guarded([&] {
         if (m_chosen.isEmpty()) return;
@@ -133,6 +134,7 @@ bool TF_Spxxgl_Pic::btnSaveClick() {
 }
 
 void TF_Spxxgl_Pic::lblClearClick() {
+    if (!requireGoodsRight(G.GoodsAddCaller)) return;
     guarded([&] {
         m_image = QImage();
         m_chosen.clear();

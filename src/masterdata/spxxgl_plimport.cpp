@@ -1,6 +1,7 @@
 #include "masterdata/spxxgl_plimport.h"
 
 #include "core/appglobals.h"
+#include "masterdata/goodsops.h"
 
 LineImportShape TF_Spxxgl_PlImport::shape() {
     LineImportShape s;
@@ -18,6 +19,7 @@ LineImportShape TF_Spxxgl_PlImport::shape() {
     s.copySql = QStringLiteral("insert into jxc_plxx (g_sn,pl_sl,pl_gsn,a_name) select :target,ts_sl,g_sn,:op "
                                "from jxc_tempspxf where a_name=:op and ts_dzl=0 order by id");
     s.target = [] { return G.PassResult; };
+    s.mayImport = [] { return requireGoodsRight(G.GoodsAddCaller); };
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
+#include "masterdata/goodsops.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -105,6 +106,7 @@ void TF_Spxxgl_Sele::FormActivate() {
 }
 
 void TF_Spxxgl_Sele::btnOKClick() {
+    if (!requireGoodsRight(G.GoodsAddCaller)) return;
     bool close = false;
     guarded([&] {
         const double qty = tsl->value();

@@ -2,6 +2,7 @@
 
 #include "core/forms.h"
 #include "purchasing/cgjh.h"
+#include "security/rights.h"
 
 LineImportShape TF_Cgjh_Import::shape() {
     LineImportShape s;
@@ -26,6 +27,8 @@ LineImportShape TF_Cgjh_Import::shape() {
         auto* w = qobject_cast<TF_Cgjh*>(registeredForm(&TF_Cgjh::staticMetaObject));
         return w ? w->number() : QString();
     };
+    // Lines go into the new receipt: the receipt's entry (or audit) right, as its save asks.
+    s.mayImport = [] { return requireRights({RightCheck{QStringLiteral("cggl"), {1, 2}, QString()}}); };
     return s;
 }
 

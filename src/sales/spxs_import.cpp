@@ -1,6 +1,7 @@
 #include "sales/spxs_import.h"
 
 #include "core/appglobals.h"
+#include "security/rights.h"
 
 LineImportShape TF_Spxs_Import::shape() {
     LineImportShape s;
@@ -24,6 +25,8 @@ LineImportShape TF_Spxs_Import::shape() {
     s.documentKind = DocKindId::Spxs;
     s.doneSuffix = QStringLiteral("\r\n\r\n重复的商品不能导入！");
     s.target = [] { return G.PassResult; };
+    // Lines go into the new sale: the sale's entry (or audit) right, as its save asks.
+    s.mayImport = [] { return requireRights({RightCheck{QStringLiteral("xsgl"), {1, 2}, QString()}}); };
     return s;
 }
 

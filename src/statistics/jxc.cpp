@@ -161,8 +161,9 @@ void JxcWindow::btnClassOKClick() {
 void JxcWindow::btnClassExitClick() { RzPanel_Class->hide(); }
 
 void JxcWindow::btn_PrinClick() {
+    if (!requireCostRight()) return;
     guarded([this] {
-        if (!btn_Prin->isEnabled() || Q(m_queryName)->isEmpty()) return;
+        if (Q(m_queryName)->isEmpty()) return;
         Report r;
         preparePrint(r);
         r.setOrientation(QPageLayout::Landscape);

@@ -332,8 +332,8 @@ void LedgerListWindow::preparePrint(Report& report) const {
 }
 
 void LedgerListWindow::btn_PrinClick() {
+    if (!requireCostRight()) return;
     guarded([this] {
-        if (!btn_Prin->isEnabled()) return;
         Report r;
         preparePrint(r);
         r.preview(this);

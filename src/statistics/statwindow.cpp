@@ -72,6 +72,8 @@ QString StatWindow::keyPattern() const { return likeAnywhere(tKey->text().trimme
 
 bool StatWindow::costRight() { return checkRight(QStringLiteral("qtcz"), 13); }
 
+bool StatWindow::requireCostRight() { return requireRight(QStringLiteral("qtcz"), 13); }
+
 void StatWindow::setPeriodVariables(Report& report) const {
     report.setVariable(QStringLiteral("date1"), QLatin1Char('\'') + dateText(tdate1->date()) + QLatin1Char('\''));
     report.setVariable(QStringLiteral("date2"), QLatin1Char('\'') + dateText(tdate2->date()) + QLatin1Char('\''));

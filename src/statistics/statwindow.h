@@ -26,6 +26,8 @@ public:
     QString keyPattern() const;
     // The right "显示商品成本价", read afresh at each call.
     static bool costRight();
+    // Printing with cost columns: without 显示商品成本价 the operator is told so and nothing prints.
+    static bool requireCostRight();
     // date1/date2 of a list print, each the period's day.
     void setPeriodVariables(Report& report) const;
 

@@ -2,6 +2,12 @@
 // called directly, as a keyboard path or a stray signal would, it refuses and changes nothing.
 #include "purchasing/purchase_fixture.h"
 
+#include "inventory/kcpd.h"
+#include "movements/bmly.h"
+#include "movements/scrk.h"
+#include "purchasing/cgth.h"
+#include "sales/spxs.h"
+#include "sales/xsth.h"
 #include "support/operators.h"
 
 #include <QTest>
@@ -53,6 +59,10 @@ TEST_F(HandlerRights, HandlersRefuseWithoutTheirRight) {
         {"bulk un-audit", "10", [](TF_Cgjh* w) { w->btn_UnChkClick(); }, "您没有此项操作权限！"},
         {"un-audit from the menu", "10", [](TF_Cgjh* w) { w->menuUnCheckOneClick(); }, "您没有此项操作权限！"},
         {"un-audit one", "10", [a](TF_Cgjh* w) { w->unCheck(a); }, "您没有此项操作权限！"},
+        {"print pending list", "10", [](TF_Cgjh* w) { w->btn_PrinClick(); }, "您没有此项操作权限！"},
+        {"export pending list", "10", [](TF_Cgjh* w) { w->btn_ExportClick(); }, "您没有此项操作权限！"},
+        {"view pending document", "10", [](TF_Cgjh* w) { w->btn_ChaKanClick(); }, "您没有此项操作权限！"},
+        {"import into the new receipt", "00111", [](TF_Cgjh* w) { w->btnInOutClick(); }, "您没有权限进行采购入库！"},
         {"save", "00111", [](TF_Cgjh* w) { w->btnOKClick(); }, "您没有权限进行采购入库！"},
     };
     for (const Case& c : cases) {
@@ -90,18 +100,26 @@ TEST_F(HandlerRights, HandlersRefuseWithoutTheirRight) {
 }
 
 TEST_F(HandlerRights, HiddenPendingTabCannotBeReachedByKeyboardOrArrows) {
-    as("10");
-    TF_Cgjh* w = openWindow();
-    EXPECT_FALSE(w->cxPageControl1->isTabVisible(1));
-    for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(w->cxPageControl1, Qt::Key_Tab, Qt::ControlModifier);
+    as("10");  // no audit right of any kind
+    const QList<DocumentWindow*> windows{form<TF_Cgjh>(), form<TF_Cgth>(), form<TF_Scrk>(),
+                                         form<TF_Sctk>(), form<TF_Spxs>(), form<TF_Xsth>(),
+                                         form<TF_Bmly>(), form<TF_Bmth>(), form<TF_Kcpd>()};
+    for (DocumentWindow* w : windows) {
+        SCOPED_TRACE(w->metaObject()->className());
+        activateForm(w);
+        EXPECT_FALSE(w->cxPageControl1->isTabVisible(1));
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(w->cxPageControl1, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_NE(w->cxPageControl1->currentIndex(), 1);
+            QTest::keyClick(w->cxPageControl1->tabBar(), Qt::Key_Right);
+            EXPECT_NE(w->cxPageControl1->currentIndex(), 1);
+            QTest::keyClick(w->cxPageControl1->tabBar(), Qt::Key_Left);
+            EXPECT_NE(w->cxPageControl1->currentIndex(), 1);
+        }
+        w->cxPageControl1->setCurrentIndex(1);
         EXPECT_NE(w->cxPageControl1->currentIndex(), 1);
-        QTest::keyClick(w->cxPageControl1->tabBar(), Qt::Key_Right);
-        EXPECT_NE(w->cxPageControl1->currentIndex(), 1);
+        EXPECT_NE(w->cxPageControl1->currentWidget(), w->cxTabSheet2);
     }
-    w->cxPageControl1->setCurrentIndex(1);
-    EXPECT_NE(w->cxPageControl1->currentIndex(), 1);
-    EXPECT_NE(w->cxPageControl1->currentWidget(), w->cxTabSheet2);
 }
 
 }  // namespace
