@@ -240,6 +240,17 @@ QByteArray toServerSql(const QString& sql, QStringList* names) {
             i = j - 1;
             continue;
         }
+        if (c.isLetter() || c == QLatin1Char('_')) {  // a word; "like" ignores ASCII case, as SQLite's does
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$'))) ++j;
+            const QStringView word = QStringView(sql).mid(i, j - i);
+            if (word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("ilike");
+            else
+                out += word;
+            i = j - 1;
+            continue;
+        }
         if (c == QLatin1Char('?')) {
             int j = i + 1;
             while (j < n && sql[j].isDigit()) ++j;

@@ -51,7 +51,8 @@ ServerTarget serverTargetOf(const QString& connectionName = QStringLiteral("ADOC
 
 // The statement text with its parameters (":name", "?N" or "?") as $1, $2, ...; `names` receives the
 // parameter of each $k: ":name" for a named one, "?N" for a numbered one. Every place a parameter
-// stands is a $k of its own.
+// stands is a $k of its own. "like" becomes "ilike": the program's LIKE ignores ASCII case, as
+// SQLite's does.
 QByteArray toServerSql(const QString& sql, QStringList* names);
 
 // The rows of one statement, values typed as the SQLite driver types them (integers qlonglong, money

@@ -93,7 +93,7 @@ TEST_F(GoodsTest, AddWithOpeningStockWritesGoodsAndItsOpeningRow) {
     EXPECT_EQ(value("select ghs_sn " + g), "100001");
     EXPECT_EQ(value("select hj_name " + g), "默认货架");  // the first shelf is preselected
     EXPECT_EQ(value("select dw_name " + g), "");
-    EXPECT_EQ(value("select g_jy||g_cgpl||g_xspl||g_tjsp " + g), "0000");
+    EXPECT_EQ(value("select cast(g_jy as text)||cast(g_cgpl as text)||cast(g_xspl as text)||cast(g_tjsp as text) " + g), "0000");
     EXPECT_EQ(num("select g_dzll " + g), 1);
     EXPECT_TRUE(value("select g_sptm is null " + g) == "1");
 
