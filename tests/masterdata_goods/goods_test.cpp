@@ -511,11 +511,15 @@ TEST_F(GoodsTest, PrintsFollowTheListAndPairTheLabels) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("樱桃")));
     EXPECT_FALSE(pages[1].contains(QStringLiteral("优惠商品")));
 
+    // The price with the set's decimals, half away from zero.
+    execSql("update jxc_goods set g_sj=2.675 where g_sn=:a", {{"a", a}});
+    G.cs_xsws = 2;
     w->tkey->clear();
     selectGoods(w, a);
     w->btnRPrinSeleClick();
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(pages[2].count(QStringLiteral("标价签")), 1);
     EXPECT_TRUE(pages[2].contains(QStringLiteral("苹果")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("￥2.68"))) << pages[2].toStdString();
     setReportOutputHook({});
 }
