@@ -180,14 +180,14 @@ void openDetailReport(DataQuery* q, const AccountSide& side, const QString& d1, 
         QStringLiteral(
             "select * from (select a.id,a.k_ghskh,'' as a_name,'' as u_sn,:open as k_fkfs,0 as k_sfje,0 as k_yhje,"
             "a.k_ljje as k_qcje,a.k_ljje,0 as k_yfje,'' as k_type,:open as k_djlx,:open as k_djtxt,'' as k_note,"
-            "'' as k_flag,:d1 as k_rq,'' as gl_djh,b.%1,1 as dsort %2"
+            "null as k_flag,:d1 as k_rq,'' as gl_djh,b.%1,1 as dsort %2"
             "and a.id in (select id from (select id,row_number() over (partition by k_ghskh "
-            "order by k_rq desc,id desc) as rn from jxc_ysyfk where k_type=:t and k_rq<:d1) where rn=1) %3"
+            "order by k_rq desc,id desc) as rn from jxc_ysyfk where k_type=:t and k_rq<:d1) r where rn=1) %3"
             " union all "
             "select a.id,a.k_ghskh,a.a_name,a.u_sn,a.k_fkfs,a.k_sfje,a.k_yhje,a.k_qcje,a.k_ljje,a.k_yfje,a.k_type,"
             "a.k_djlx,a.k_djtxt,a.k_note,a.k_flag,a.k_rq,a.gl_djh,b.%1,2 as dsort %2"
             "and a.k_type=:t and a.k_rq>=:d1 and a.k_rq<=:d2 %3"
-            ") order by k_ghskh,k_rq,dsort,id")
+            ") x order by k_ghskh,k_rq,dsort,id")
             .arg(side.nameCol(), join, cond);
     openQuery(q, sql, p);
 }

@@ -434,8 +434,10 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
         sets << k.colPaid + QStringLiteral("=:paid");
         p.insert(QStringLiteral("paid"), roundStored(paid));
     }
-    if (options.resetDiscount && !k.colDiscount.isEmpty()) sets << k.colDiscount + QStringLiteral("=0");
-    if (settle == 0 && k.settleRewritesHeader) {
+    // One assignment per column (a server refuses two): the settlement's discount wins over the reset.
+    const bool rewrite = settle == 0 && k.settleRewritesHeader;
+    if (options.resetDiscount && !k.colDiscount.isEmpty() && !rewrite) sets << k.colDiscount + QStringLiteral("=0");
+    if (rewrite) {
         sets << k.colPayable + QStringLiteral("=:newpayable");
         p.insert(QStringLiteral("newpayable"), roundStored(paid));
         if (!k.colDiscount.isEmpty()) {

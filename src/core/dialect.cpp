@@ -50,6 +50,18 @@ QString allDigits(const QString& expr, const QString& connectionName) {
     return QStringLiteral("%1 not glob '*[^0-9]*'").arg(expr);
 }
 
+QString numberOf(const QString& expr, const QString& connectionName) {
+    if (onServer(connectionName))
+        return QStringLiteral("(case when isnumeric((%1)::text)=1 then (%1)::text::double precision "
+                              "when (%1) is null then null else 0 end)").arg(expr);
+    return QStringLiteral("((%1)+0)").arg(expr);
+}
+
+QString fixedText(const QString& expr, const QString& decimals, const QString& connectionName) {
+    if (onServer(connectionName)) return QStringLiteral("round((%1)::numeric,%2)::text").arg(expr, decimals);
+    return QStringLiteral("printf('%.'||%2||'f',%1)").arg(expr, decimals);
+}
+
 QStringList tableNames(const QString& connectionName) {
     if (onServer(connectionName))
         return column(connectionName,

@@ -18,6 +18,12 @@ QString notStoredAsNumber(const QString& column, const QString& connectionName =
 // A condition true when the text holds digits only (or nothing).
 QString allDigits(const QString& expr, const QString& connectionName = QStringLiteral("ADOConn"));
 
+// The figure a column holds, whether stored as a number or as text ("1"); 0 for text that is no number.
+QString numberOf(const QString& expr, const QString& connectionName = QStringLiteral("ADOConn"));
+
+// A figure as text with a fixed number of decimals (an SQL expression), as printf('%.Nf') writes it.
+QString fixedText(const QString& expr, const QString& decimals, const QString& connectionName = QStringLiteral("ADOConn"));
+
 // The tables of the database (the engine's own left out).
 QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
 bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));

@@ -198,6 +198,8 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
 ServerTarget serverTargetOf(const QString& connectionName) { return targets().value(connectionName); }
 
 QByteArray toServerSql(const QString& sql, QStringList* names) {
+    // Each occurrence of a parameter is a $k of its own: the server infers a type for each place
+    // (a value inserted into a varchar column and compared as text elsewhere is not one type).
     QString out;
     out.reserve(sql.size() + 16);
     QStringList found;
@@ -233,10 +235,19 @@ QByteArray toServerSql(const QString& sql, QStringList* names) {
         if (c == QLatin1Char(':') && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             int j = i + 1;
             while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_'))) ++j;
-            const QString name = sql.mid(i, j - i);
-            int k = int(found.indexOf(name));
-            if (k < 0) { found << name; k = int(found.size()) - 1; }
-            out += QLatin1Char('$') + QString::number(k + 1);
+            found << sql.mid(i, j - i);
+            out += QLatin1Char('$') + QString::number(found.size());
+            i = j - 1;
+            continue;
+        }
+        if (c.isLetter() || c == QLatin1Char('_')) {  // a word; "like" ignores ASCII case, as SQLite's does
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_') || sql[j] == QLatin1Char('$'))) ++j;
+            const QStringView word = QStringView(sql).mid(i, j - i);
+            if (word.compare(QLatin1String("like"), Qt::CaseInsensitive) == 0)
+                out += QLatin1String("ilike");
+            else
+                out += word;
             i = j - 1;
             continue;
         }
@@ -244,8 +255,8 @@ QByteArray toServerSql(const QString& sql, QStringList* names) {
             int j = i + 1;
             while (j < n && sql[j].isDigit()) ++j;
             const int k = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : ++positional;
-            while (found.size() < k) found << QStringLiteral("?%1").arg(found.size() + 1);
-            out += QLatin1Char('$') + QString::number(k);
+            found << QStringLiteral("?%1").arg(k);
+            out += QLatin1Char('$') + QString::number(found.size());
             i = j - 1;
             continue;
         }
@@ -318,7 +329,10 @@ ServerResult serverExecList(const QString& connectionName, const QString& sql, c
     QStringList names;
     const QByteArray text = toServerSql(sql, &names);
     Params p;
-    for (int i = 0; i < names.size(); ++i) p.add(i < positional.size() ? positional[i] : QVariant());
+    for (const QString& name : names) {
+        const int k = name.startsWith(QLatin1Char('?')) ? name.mid(1).toInt() - 1 : -1;
+        p.add(k >= 0 && k < positional.size() ? positional[k] : QVariant());
+    }
     return execParams(conn, sql, text, p);
 }
 
@@ -391,7 +405,22 @@ QVariant ServerResult::value(int row, int col) const {
 ServerStmt::ServerStmt(pg_conn* conn, const QString& sql) : m_conn(conn), m_sql(sql) {
     if (!m_conn) throw DbError(QStringLiteral("数据库连接未打开"), sql);
     m_text = toServerSql(sql, &m_names);
-    m_values.resize(m_names.size());
+    // Slots numbered as SQLite numbers a statement's parameters: "?N" is N, a name takes the next
+    // number at its first place; every place of one parameter reads its slot.
+    QHash<QString, int> slotOfName;
+    int top = 0;
+    for (const QString& name : std::as_const(m_names)) {
+        int slot;
+        if (name.startsWith(QLatin1Char('?'))) {
+            slot = name.mid(1).toInt();
+        } else {
+            slot = slotOfName.value(name);
+            if (!slot) slotOfName.insert(name, slot = top + 1);
+        }
+        top = qMax(top, slot);
+        m_slot.push_back(slot - 1);
+    }
+    m_values.resize(top);
 }
 
 ServerStmt::~ServerStmt() {
@@ -411,12 +440,12 @@ void ServerStmt::bind(int index, const QVariant& v) {
 
 void ServerStmt::bindNamed(const QVariantMap& params) {
     for (int i = 0; i < m_names.size(); ++i)
-        if (m_names[i].startsWith(QLatin1Char(':'))) m_values[i] = lookup(params, m_names[i]);
+        if (m_names[i].startsWith(QLatin1Char(':'))) m_values[m_slot[i]] = lookup(params, m_names[i]);
 }
 
 void ServerStmt::run() {
     Params p;
-    for (const QVariant& v : std::as_const(m_values)) p.add(v);
+    for (const int slot : std::as_const(m_slot)) p.add(slot >= 0 ? m_values[slot] : QVariant());
     p.finish();
     if (m_prepared.isEmpty()) {
         static int counter = 0;

@@ -50,7 +50,9 @@ void connectServerDb(const ServerTarget& target);
 ServerTarget serverTargetOf(const QString& connectionName = QStringLiteral("ADOConn"));
 
 // The statement text with its parameters (":name", "?N" or "?") as $1, $2, ...; `names` receives the
-// parameter of each $k: ":name" for a named one, "?N" for a numbered one.
+// parameter of each $k: ":name" for a named one, "?N" for a numbered one. Every place a parameter
+// stands is a $k of its own. "like" becomes "ilike": the program's LIKE ignores ASCII case, as
+// SQLite's does.
 QByteArray toServerSql(const QString& sql, QStringList* names);
 
 // The rows of one statement, values typed as the SQLite driver types them (integers qlonglong, money
@@ -106,7 +108,8 @@ private:
     pg_conn* m_conn;
     QString m_sql;
     QByteArray m_text;
-    QStringList m_names;
+    QStringList m_names;     // the parameter of each $k
+    QVector<int> m_slot;     // the value slot each $k reads
     QVector<QVariant> m_values;
     QByteArray m_prepared;  // the server-side name, once prepared
     ServerResult m_result;

@@ -238,7 +238,7 @@ bool GoodsClassTree::deleteSelected(bool protectDefault) {
     if (protectDefault && cid == 2) return false;
     if (!msgConfirm(QStringLiteral("您确定要删除当前类别吗?"))) return false;
     execSql(QStringLiteral(
-                "with recursive sub(cid) as (select :cid union select c.gc_cid from jxc_goodsclass c, sub "
+                "with recursive sub(cid) as (select cast(:cid as integer) union select c.gc_cid from jxc_goodsclass c, sub "
                 "where c.gc_pid=sub.cid and c.gc_pid<>0) "
                 "delete from jxc_goodsclass where gc_cid in (select cid from sub)"),
             {{QStringLiteral("cid"), cid}});

@@ -5,6 +5,7 @@
 #include "core/importtemplate.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
+#include "core/dialect.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
 #include "core/helpers.h"
@@ -191,7 +192,8 @@ bool LineImportDialog::readWorkbook(const QString& path) {
         QString catCode, catName;
         if (!r.code.isEmpty() && r.code != kBalancingGoods) {
             DataQuery g(QStringLiteral("ADOConn"));
-            g.setSql(QStringLiteral("select g_sn,g_name from jxc_goods where g_sn=:c collate nocase and g_sn<>'00000000' limit 1"));
+            g.setSql(QStringLiteral("select g_sn,g_name from jxc_goods where %1 and g_sn<>'00000000' limit 1")
+                         .arg(equalNoCase(QStringLiteral("g_sn"), QStringLiteral(":c"))));
             g.setParams({{QStringLiteral("c"), r.code}});
             g.open();
             if (!g.isEmpty()) {
@@ -277,9 +279,9 @@ void LineImportDialog::checkAndStore(const Row& r, const QString& catCode, const
 void LineImportDialog::goNext() {
     pages->setCurrentIndex(1);
     DataQuery* q = F_DataModule->query(QStringLiteral("Q_JhImport"));
-    const QString s = m_shape.statusColumn;
+    const QString s = numberOf(QStringLiteral("a.") + m_shape.statusColumn);
     openQuery(q,
-              QStringLiteral("select a.*,case when coalesce(a.%1,2)+0=0 then '✔' when coalesce(a.%1,2)+0=1 then '!' else '✖' end as zt,"
+              QStringLiteral("select a.*,case when coalesce(%1,2)=0 then '✔' when coalesce(%1,2)=1 then '!' else '✖' end as zt,"
                              "b.g_name,dw_name,gg_name,color_name from jxc_tempspxf a left outer join jxc_goods b on a.g_sn=b.g_sn "
                              "where a.a_name=:op order by a.id")
                   .arg(s),
@@ -299,7 +301,7 @@ void LineImportDialog::runImport() {
         DbTransaction tx;
         if (m_shape.documentKind) {
             // Only the operator's importable rows move; the engine skips goods the document has.
-            execSql(QStringLiteral("delete from jxc_tempspxf where a_name=:op and coalesce(%1,2)+0<>0").arg(m_shape.statusColumn),
+            execSql(QStringLiteral("delete from jxc_tempspxf where a_name=:op and coalesce(%1,2)<>0").arg(numberOf(m_shape.statusColumn)),
                     {{QStringLiteral("op"), G.CurrentAdmin}});
             const DocResult r = moveBasketToDocument(*m_shape.documentKind, target, &added);
             if (!r.ok) {

@@ -2,6 +2,7 @@
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
 #include "core/dberror.h"
@@ -163,15 +164,10 @@ void addGoods(const GoodsRecord& r, const NewGoodsOptions& options) {
 void renameGoodsCodeInTables(const QString& from, const QString& to) {
     // Every table with a goods-code column, found in the schema so that tables added later (the
     // sales hold lines, working tables) follow too.
-    DataQuery tables(QStringLiteral("ADOConn"));
-    tables.setSql(QStringLiteral(
-        "select m.name from sqlite_master m where m.type='table' and m.name<>'jxc_goods' and "
-        "exists (select 1 from pragma_table_info(m.name) c where lower(c.name)='g_sn') order by m.name"));
-    tables.open();
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QVariantMap p{{QStringLiteral("to"), to}, {QStringLiteral("from"), from}};
-    for (tables.first(); !tables.eof(); tables.next()) {
-        const QString t = tables.asString(QStringLiteral("name"));
+    for (const QString& t : tableNames()) {
+        if (t == QLatin1String("jxc_goods") || !columnExists(t, QStringLiteral("g_sn"))) continue;
         if (!plain.match(t).hasMatch()) continue;
         // In the stock ledger g_sn leads the clustered key: there the update moves each row (a delete
         // and an insert under the new key), still inside the caller's transaction.

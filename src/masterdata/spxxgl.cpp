@@ -4,6 +4,7 @@
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
@@ -541,7 +542,7 @@ void TF_Spxxgl::printLabels(const QString& id) {
             "row_number() over (order by a.id) as rn from jxc_goods a,jxc_goodsclass b "
             "where a.gc_sn=b.gc_sn and a.g_sn<>'00000000'%1) "
             "select '1' as l_border,:company as l_company,l.g_name as l_name,l.g_sn as l_sn,l.gg_name as l_gg,l.dw_name as l_dw,"
-            "l.g_sccs as l_cd,'￥'||printf('%.'||:d||'f',l.g_sj) as l_sj,"
+            "l.g_sccs as l_cd,'￥'||%2 as l_sj,"
             "case when r.id is null then '0' else '1' end as r_border,"
             "case when r.id is null then '' else :company end as r_company,"
             "case when r.id is null then '' else '标价签' end as r_title,"
@@ -552,14 +553,16 @@ void TF_Spxxgl::printLabels(const QString& id) {
             "case when r.id is null then '' else '等级：' end as r_c5,"
             "case when r.id is null then '' else '产地：' end as r_c6,r.g_sccs as r_cd,"
             "case when r.id is null then '' else '单价：' end as r_c7,"
-            "case when r.id is null then '' else '￥'||printf('%.'||:d||'f',r.g_sj) end as r_sj "
+            "case when r.id is null then '' else '￥'||%3 end as r_sj "
             "from g l left join g r on r.rn=l.rn+1 where (l.rn % 2)=1 order by l.rn");
         QVariantMap params{{QStringLiteral("company"), G.setting(QStringLiteral("c_jc"))},
                            {QStringLiteral("d"), qBound(0, G.cs_xsws, 6)}};
+        const QString price = fixedText(QStringLiteral("l.g_sj"), QStringLiteral(":d"));
+        const QString rightPrice = fixedText(QStringLiteral("r.g_sj"), QStringLiteral(":d"));
         if (id.isEmpty()) {
-            sql = sql.arg(QString());
+            sql = sql.arg(QString(), price, rightPrice);
         } else {
-            sql = sql.arg(QStringLiteral(" and a.id=:id"));
+            sql = sql.arg(QStringLiteral(" and a.id=:id"), price, rightPrice);
             params.insert(QStringLiteral("id"), id);
         }
         DataQuery* q = F_DataModule->query(QStringLiteral("Q_GoodsPrin"));

@@ -92,12 +92,13 @@ QString jxcDetailSql(const JxcFilter& f, QVariantMap& params) {
             "where n.g_sn<>'00000000' and not exists (select 1 from jxc_goodslist p where p.g_sn=n.g_sn "
             "and p.gl_kdrq>=:d1 and p.gl_kdrq<=:d2) and l.id=(select x.id from jxc_goodslist x where "
             "x.g_sn=n.g_sn and x.gl_kdrq<=:d2 order by x.gl_kdrq desc,x.id desc limit 1)");
+    // Balance lines (no date) first on both engines: a server sorts NULLs last.
     return QStringLiteral(
                "with c as (%1), a as (select m.gc_name,n.g_sn,n.g_name,n.dw_name,n.gg_name,n.color_name "
                "from jxc_goodsclass m join jxc_goods n on m.gc_sn=n.gc_sn where %2) "
                "select a.gc_name,a.g_sn,coalesce(c.g_name,a.g_name) as g_name,a.dw_name,a.gg_name,a.color_name,"
                "c.id,c.gl_flag,c.gl_djh,c.gl_kdrq,c.dnote,c.rkdj,c.rksl,c.rkje,c.ckdj,c.cksl,c.ckje,c.gl_kc,"
                "c.gl_pjjj,c.gl_kczje,c.gl_checker,c.gl_chkrq,c.a_name,c.ghs_name,c.t_ph from a %3 join c "
-               "on a.g_sn=c.g_sn order by c.gl_kdrq,c.id,a.g_sn")
+               "on a.g_sn=c.g_sn order by coalesce(c.gl_kdrq,''),c.id,a.g_sn")
         .arg(moves, goodsWhere(f, params, "n"), f.periodOnly ? QStringLiteral("inner") : QStringLiteral("left"));
 }

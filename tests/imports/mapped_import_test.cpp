@@ -22,8 +22,8 @@ namespace {
 
 const QVariant E;  // an empty cell
 
-// Figures as SQLite prints them with %g: 100.0 as "100".
-QString g(const char* column) { return QStringLiteral("printf('%g',%1)").arg(QString::fromLatin1(column)); }
+// Figures as the shortest text: 100.0 as "100".
+QString g(const char* column) { return figure(QString::fromLatin1(column)); }
 
 class MappedImport : public AppFixture {
 protected:
@@ -76,7 +76,7 @@ TEST_F(MappedImport, GoodsListShowsRefusalsBeforeImportAndImportWritesGoodsOpeni
     auto* w = goodsWindow(false);
     ASSERT_TRUE(w->openWorkbook(goodsSheet()));
     // Known captions arrive checked and mapped, 条码 unchecked without target.
-    EXPECT_EQ(value("select group_concat(coalesce(i_fieldid,'')||':'||i_sele,',') from (select * from jxc_importchk order by id)"),
+    EXPECT_EQ(joined("select coalesce(i_fieldid,'')||':'||i_sele from jxc_importchk order by id"),
               "g_sn:1,g_name:1,dw_name:1,g_hyj:1,g_kc:1,:0");
     w->btnNextMap->click();
     EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[A001]螺丝", "[A001]螺母", "[A002]垫圈"}));
@@ -135,7 +135,7 @@ TEST_F(MappedImport, AutomaticCodesListOneCodePerSheetRowAndGoodsGetConsecutiveC
     EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[]钳子", "[20000002]锤子"}));
     w->btnImport->click();
     EXPECT_EQ(msgs.lastText(), done(3, 2, 0, 1));
-    EXPECT_EQ(value("select group_concat(g_sn||g_name,',') from (select * from jxc_goods where gc_cid=2 and g_sn<>'00000000' order by g_sn)"),
+    EXPECT_EQ(joined("select g_sn||g_name from jxc_goods where gc_cid=2 and g_sn<>'00000000' order by g_sn"),
               "20000001扳手,20000002锤子");
     EXPECT_EQ(column(w->listGrid, 2), (QStringList{"[20000001]扳手", "[]钳子", "[20000002]锤子"}));
     // Without a default supplier the opening row is written all the same.

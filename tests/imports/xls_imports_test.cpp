@@ -85,8 +85,8 @@ TEST_F(XlsImports, EachImportReadsAnXlsWorkbook) {
         {"customers.xls", "客户.xls", [&](const QString& p) { mapped<TF_Khgl_Import>(p); }, done(1, 1, 0) + "\r\n\r\n取消导入0条",
          "select kh_name||'|'||kt_sn from jxc_khxx where kh_name='丙公司'", "丙公司|1002"},
         {"purchase.xls", "进货.xls", [&](const QString& p) { lines<TF_Cgjh_Import>(p); }, done(2, 2, 0),
-         "select group_concat(g_sn||'@'||printf('%g',jh_dj)||'x'||printf('%g',jh_sl)||'='||printf('%g',jh_zje),',') "
-         "from (select * from jxc_jhsp where gl_djh='" + purchase + "' order by id)",
+         "select g_sn||'@'||" + figure("jh_dj") + "||'x'||" + figure("jh_sl") + "||'='||" + figure("jh_zje") +
+             " from jxc_jhsp where gl_djh='" + purchase + "' order by id",
          "A@5x10=50,2001@2.5x4=10"},
         {"sales.xls", "销售.xls",
          [&](const QString& p) {
@@ -94,8 +94,8 @@ TEST_F(XlsImports, EachImportReadsAnXlsWorkbook) {
              lines<TF_Spxs_Import>(p);
          },
          done(2, 2, 0) + "\r\n\r\n重复的商品不能导入！",
-         "select group_concat(g_sn||'@'||printf('%g',ls_dj)||'x'||printf('%g',ls_sl)||'*'||printf('%g',ls_dzl)||'='||"
-         "printf('%g',ls_zje),',') from (select * from jxc_lsxssp where gl_djh='XS-1' order by id)",
+         "select g_sn||'@'||" + figure("ls_dj") + "||'x'||" + figure("ls_sl") + "||'*'||" + figure("ls_dzl") + "||'='||" +
+             figure("ls_zje") + " from jxc_lsxssp where gl_djh='XS-1' order by id",
          "A@10x2*0.9=18,2001@3x1*1=3"},
         {"stocktake.xls", "盘点.xls",
          [&](const QString& p) {
@@ -107,8 +107,8 @@ TEST_F(XlsImports, EachImportReadsAnXlsWorkbook) {
              w->btnImportClick();
          },
          done(2, 2, 0),
-         "select group_concat(g_sn||':'||printf('%g',pd_sl)||'/'||printf('%g',kc_sl),',') from "
-         "(select * from jxc_kcpdsp where gl_djh='" + stockTake + "' order by id)",
+         "select g_sn||':'||" + figure("pd_sl") + "||'/'||" + figure("kc_sl") + " from jxc_kcpdsp where gl_djh='" +
+             stockTake + "' order by id",
          "A:7/50,2001:3.5/20"},
     };
     for (const Case& c : cases) {
@@ -116,7 +116,7 @@ TEST_F(XlsImports, EachImportReadsAnXlsWorkbook) {
         msgs.clear();
         c.run(fixture(c.committed, c.as));
         EXPECT_EQ(msgs.lastText(), c.message);
-        EXPECT_EQ(value(c.written), c.expected);
+        EXPECT_EQ(joined(c.written), c.expected);
     }
 }
 
@@ -136,8 +136,8 @@ TEST_F(XlsImports, FormulaCellsReadTheirResults) {
     activateForm(receipt);
     lines<TF_Cgjh_Import>(path);
     EXPECT_EQ(msgs.lastText(), done(2, 1, 1));
-    EXPECT_EQ(value("select group_concat(g_sn||'@'||printf('%g',jh_dj)||'x'||printf('%g',jh_sl)||'='||printf('%g',jh_zje)) "
-                    "from jxc_jhsp where gl_djh='" + receipt->number() + "'"),
+    EXPECT_EQ(joined("select g_sn||'@'||" + figure("jh_dj") + "||'x'||" + figure("jh_sl") + "||'='||" + figure("jh_zje") +
+                     " from jxc_jhsp where gl_djh='" + receipt->number() + "' order by id"),
               "00123@3.33x6=19.98");
 
 }

@@ -129,7 +129,7 @@ TEST_F(DepartmentWindows, KitRequisition) {
     smsgs.confirmAnswers.enqueue(false);
     QTest::keyClick(w->tnote, Qt::Key_F3);
     EXPECT_EQ(smsgs.lastText(), "当前单据中已有商品，套料出库将清除这些商品，是否继续？");
-    EXPECT_EQ(value("select group_concat(g_sn) from jxc_bmlysp"), "20000001");
+    EXPECT_EQ(joined("select g_sn from jxc_bmlysp order by id"), "20000001");
     QTest::keyClick(w->tnote, Qt::Key_F3);
     w->hide();
     EXPECT_EQ(count("jxc_bmlysp"), 2);

@@ -93,7 +93,7 @@ TEST_F(GoodsTest, AddWithOpeningStockWritesGoodsAndItsOpeningRow) {
     EXPECT_EQ(value("select ghs_sn " + g), "100001");
     EXPECT_EQ(value("select hj_name " + g), "默认货架");  // the first shelf is preselected
     EXPECT_EQ(value("select dw_name " + g), "");
-    EXPECT_EQ(value("select g_jy||g_cgpl||g_xspl||g_tjsp " + g), "0000");
+    EXPECT_EQ(value("select cast(g_jy as text)||cast(g_cgpl as text)||cast(g_xspl as text)||cast(g_tjsp as text) " + g), "0000");
     EXPECT_EQ(num("select g_dzll " + g), 1);
     EXPECT_TRUE(value("select g_sptm is null " + g) == "1");
 
@@ -511,11 +511,15 @@ TEST_F(GoodsTest, PrintsFollowTheListAndPairTheLabels) {
     EXPECT_TRUE(pages[1].contains(QStringLiteral("樱桃")));
     EXPECT_FALSE(pages[1].contains(QStringLiteral("优惠商品")));
 
+    // The price with the set's decimals, half away from zero.
+    execSql("update jxc_goods set g_sj=2.675 where g_sn=:a", {{"a", a}});
+    G.cs_xsws = 2;
     w->tkey->clear();
     selectGoods(w, a);
     w->btnRPrinSeleClick();
     ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(pages[2].count(QStringLiteral("标价签")), 1);
     EXPECT_TRUE(pages[2].contains(QStringLiteral("苹果")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("￥2.68"))) << pages[2].toStdString();
     setReportOutputHook({});
 }

@@ -87,7 +87,7 @@ TEST_F(PartnersTest, AddingSuppliersGivesCodesInitialsOneDefaultAndTheOpeningRow
     EXPECT_EQ(value("select ghs_jm from jxc_ghsxx where ghs_sn='100003'"), "AGS");
     EXPECT_EQ(value("select length(ghs_note) from jxc_ghsxx where ghs_sn='100003'"), "100");  // nothing typed is cut
     // Only the last one saved with "默认供货商" keeps it.
-    EXPECT_EQ(value("select group_concat(ghs_sn) from jxc_ghsxx where ghs_default<>0"), "100003");
+    EXPECT_EQ(joined("select ghs_sn from jxc_ghsxx where ghs_default<>0 order by id"), "100003");
 
     EXPECT_EQ(count("jxc_ysyfk", "k_type='ghs' and k_ghskh='100002'"), 1);
     EXPECT_EQ(ledger("gl_djh", "100002", "ghs"), "YF26031510001123");
@@ -108,8 +108,8 @@ TEST_F(PartnersTest, AddingCustomersGivesLevelsAndAReceivableOpeningRow) {
     EXPECT_EQ(value("select kt_sn||'|'||kt_name||'|'||kh_jm from jxc_khxx where kh_sn='100002'"), "1000|零级(零售客户)|HLCS");
     EXPECT_EQ(value("select length(kh_note) from jxc_khxx where kh_sn='100002'"), "150");
     EXPECT_EQ(value("select kt_sn||'|'||kt_name from jxc_khxx where kh_sn='100003'"), "1002|二级");
-    EXPECT_EQ(value("select group_concat(kh_sn) from jxc_khxx where kh_default<>0"), "100003");
-    EXPECT_EQ(ledger("gl_djh||'|'||k_djlx||'|'||k_djtxt||'|'||k_note||'|'||(k_ljje=0 and k_qcje=0)", "100002", "kh"),
+    EXPECT_EQ(joined("select kh_sn from jxc_khxx where kh_default<>0 order by id"), "100003");
+    EXPECT_EQ(ledger("gl_djh||'|'||k_djlx||'|'||k_djtxt||'|'||k_note||'|'||case when k_ljje=0 and k_qcje=0 then 1 else 0 end", "100002", "kh"),
               "YS26031510001123|YS|期初金额|期初应付金额|1");
     EXPECT_EQ(count("jxc_ysyfk", "k_type='ghs'"), 0);
 }
@@ -231,8 +231,8 @@ TEST_F(PartnersTest, RenameFollowsInThatPartnersLedgerRowsOnlyAndKeepsTheBalance
     list->btn_ModiClick();
 
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
-    EXPECT_EQ(value("select ghs_name||'|'||ghs_jm||'|'||(ghs_lwje=500) from jxc_ghsxx where ghs_sn='100002'"), "乙-1|Y|1");
-    EXPECT_EQ(value("select group_concat(ghs_name,',') from (select ghs_name from jxc_goodslist order by id)"),
+    EXPECT_EQ(value("select ghs_name||'|'||ghs_jm||'|'||case when ghs_lwje=500 then 1 else 0 end from jxc_ghsxx where ghs_sn='100002'"), "乙-1|Y|1");
+    EXPECT_EQ(joined("select ghs_name from jxc_goodslist order by id"),
               "乙-1,乙-1,甲,甲,甲");
     EXPECT_EQ(value("select kh_name from jxc_khxx where kh_sn='100002'"), "甲");
 
@@ -241,7 +241,7 @@ TEST_F(PartnersTest, RenameFollowsInThatPartnersLedgerRowsOnlyAndKeepsTheBalance
     ASSERT_TRUE(kh->selectSn("100002"));
     answerDialogs("kh", {"丙"});
     kh->btn_ModiClick();
-    EXPECT_EQ(value("select group_concat(ghs_name,',') from (select ghs_name from jxc_goodslist order by id)"),
+    EXPECT_EQ(joined("select ghs_name from jxc_goodslist order by id"),
               "乙-1,乙-1,丙,甲,甲");
 }
 

@@ -53,7 +53,7 @@ protected:
             w->btnModi->click();
         }
     }
-    QString row() { return value("select printf('%g',kb_dj)||'|'||kb_note||'|'||kb_date||'|'||a_name from jxc_khbj where g_sn='Q1'"); }
+    QString row() { return value("select " + figure("kb_dj") + "||'|'||kb_note||'|'||kb_date||'|'||a_name from jxc_khbj where g_sn='Q1'"); }
     TF_Khbj* w = nullptr;
     QString proposed;
 };

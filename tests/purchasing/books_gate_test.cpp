@@ -2,6 +2,7 @@
 // dialog), entries of partners that do not exist, text longer than its column; and the spreading
 // at audit that reaches the paid amount in lines, header and partner row.
 #include "purchasing/purchase_fixture.h"
+#include "support/server_fixture.h"
 
 #include "accounts/accounts.h"
 #include "books/numbergate.h"
@@ -38,10 +39,10 @@ protected:
     // The books as a whole: rows and figures that any booking would change.
     QString books() {
         return value("select count(*)||'/'||coalesce(sum(gl_kc),0) from jxc_goodslist") + "|" +
-               value("select group_concat(g_kc,',') from jxc_goods") + "|" +
+               joined("select g_kc from jxc_goods order by id") + "|" +
                value("select count(*)||'/'||coalesce(sum(k_ljje),0) from jxc_ysyfk") + "|" +
-               value("select group_concat(ghs_lwje,',') from jxc_ghsxx") + "|" +
-               value("select count(*)||'/'||group_concat(j_status) from jxc_jhd");
+               joined("select ghs_lwje from jxc_ghsxx order by id") + "|" +
+               value("select count(*) from jxc_jhd") + "/" + joined("select j_status from jxc_jhd order by id");
     }
     // Saves a receipt of the lines ({goods, price, qty}) and audits it as the audit dialog does with
     // a changed paid amount, settled by it, the difference spread over the lines.
@@ -102,6 +103,11 @@ TEST_F(BooksGate, EngineRefusesFiguresThatAreNoSaneNumber) {
         const QString djh = QStringLiteral("CJ2603100%1").arg(++serial, 4, 10, QLatin1Char('0'));
         QVariantList f{2.0, 3.0, 6.0};
         f[c.column] = c.v;
+        if (testOnServer() && c.v == QVariant(QStringLiteral("1e400"))) {
+            // A server's double column refuses the text at the door; a file stores it as infinity.
+            EXPECT_THROW(addRawLine(djh, "G1", f[0], f[1], f[2]), DbError);
+            continue;
+        }
         addRawLine(djh, "G1", f[0], f[1], f[2]);
         const QString before = books();
         const DocResult saved = save(djh, 6.0, 0.0);

@@ -1,6 +1,7 @@
 // The books checker: clean books after receipts, a sale, an un-audit and account entries pass; each
 // planted fault is found, naming the item and both figures.
 #include "purchasing/purchase_fixture.h"
+#include "support/server_fixture.h"
 
 #include "accounts/accounts.h"
 #include "books/bookscheck.h"
@@ -50,7 +51,8 @@ TEST_F(BooksCheck, FindsEachPlantedFault) {
          "采购入库单 " + r1 + "：已审核单据的台帐行数与明细行数不符（应为 2，实为 1）"},
         {"NULL amount", "update jxc_goodslist set gl_zje=null where gl_djh='" + r1 + "' and g_sn='G1'",
          "库存台帐 " + r1 + " G1：gl_zje不是有效的数字（应为 0，实为 NULL）"},
-        {"Inf balance", "update jxc_ghsxx set ghs_lwje=9e999 where ghs_sn='" + supplier + "'",
+        {"Inf balance",  // an overflowing literal on a file; a server reads Infinity only as such
+         QString("update jxc_ghsxx set ghs_lwje=%1 where ghs_sn='").arg(testOnServer() ? "'Infinity'" : "9e999") + supplier + "'",
          "供货商 " + supplier + "：ghs_lwje不是有效的数字"},
         {"ledger rows of an unaudited document",
          "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_dj,gl_sqsl,"

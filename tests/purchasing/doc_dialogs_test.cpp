@@ -5,6 +5,7 @@
 #include "purchasing/cgjh_check.h"
 #include "purchasing/cgjh_import.h"
 #include "purchasing/purchase_fixture.h"
+#include "support/server_fixture.h"
 #include "sales/spxs_check.h"
 #include "sales/spxs_import.h"
 #include "support/workbooks.h"
@@ -43,9 +44,7 @@ protected:
         return out;
     }
     QString lines(const QString& table, const QString& djh, const QString& cols) {
-        return getSqlValue(QStringLiteral("select group_concat(v,',') from (select %1 as v from %2 where gl_djh=:d order by id)")
-                               .arg(cols, table),
-                           {{"d", djh}});
+        return joined(QStringLiteral("select %1 as v from %2 where gl_djh='%3' order by id").arg(cols, table, djh));
     }
     QString done(int total, int ok) {
         return QStringLiteral("导入完毕\r\n\r\n共%1条记录\r\n\r\n成功导入%2条\r\n\r\n失败%3条").arg(total).arg(ok).arg(total - ok);
@@ -117,7 +116,7 @@ TEST_F(DocDialogs, PurchaseImportChecksEachRowAndAddsOnlyCorrectLines) {
     };
     w->btnInOutClick();
     EXPECT_EQ(tmsgs.lastText(), done(9, 1));
-    EXPECT_EQ(lines("jxc_jhsp", djh, "g_sn||'@'||printf('%g',jh_dj)||'x'||printf('%g',jh_sl)||'='||printf('%g',jh_zje)"), "F@1x1=1,A@5x10=50");
+    EXPECT_EQ(lines("jxc_jhsp", djh, "g_sn||'@'||" + figure("jh_dj") + "||'x'||" + figure("jh_sl") + "||'='||" + figure("jh_zje")), "F@1x1=1,A@5x10=50");
     EXPECT_EQ(count("jxc_tempspxf", "a_name='admin'"), 0);
     EXPECT_EQ(count("jxc_tempspxf", "a_name='other'"), 1);  // another operator's rows stay out
 }
@@ -142,8 +141,10 @@ TEST_F(DocDialogs, SalesImportWithDiscountRates) {
     imp.goNext();
     imp.runImport();
     EXPECT_EQ(tmsgs.lastText(), done(7, 3) + "\r\n\r\n重复的商品不能导入！");
+    // Stored as reals: a file writes 10.0, a server's double column a whole figure without ".0".
+    const QString stored = "A@10.0x2.0*0.9=18.0/18.0[],B@10.0x1.0*1.0=10.0/10.0[],F@10.0x1.0*1.0=10.0/10.0[]";
     EXPECT_EQ(lines("jxc_lsxssp", "XS-1", "g_sn||'@'||ls_dj||'x'||ls_sl||'*'||ls_dzl||'='||ls_zje||'/'||ls_zhje||'['||t_zp||']'"),
-              "A@10.0x2.0*0.9=18.0/18.0[],B@10.0x1.0*1.0=10.0/10.0[],F@10.0x1.0*1.0=10.0/10.0[]");
+              testOnServer() ? QString(stored).remove(".0") : stored);
 }
 
 TEST_F(DocDialogs, IngredientImportRefusesTheProductItselfAndRepeats) {
@@ -159,7 +160,7 @@ TEST_F(DocDialogs, IngredientImportRefusesTheProductItselfAndRepeats) {
                                              "00000000:2:商品不存在"}));
     imp.runImport();
     EXPECT_EQ(tmsgs.lastText(), done(7, 1));
-    EXPECT_EQ(getSqlValue("select group_concat(pl_gsn||'x'||printf('%g',pl_sl),',') from (select * from jxc_plxx where g_sn='A' order by id)"),
+    EXPECT_EQ(joined("select pl_gsn||'x'||" + figure("pl_sl") + " from jxc_plxx where g_sn='A' order by id"),
               "Cx1,Bx2");
 }
 
@@ -218,8 +219,7 @@ TEST_F(DocDialogs, PurchaseAuditDialogSettlesAndBalances) {
                       num("select j_sfje from jxc_jhd where gl_djh=:n", {{"n", djh}}) + "/" +
                       num("select j_yhje from jxc_jhd where gl_djh=:n", {{"n", djh}}),
                   c.head);
-        EXPECT_EQ(getSqlValue("select group_concat(printf('%g',jh_zje),',') from (select * from jxc_jhsp where gl_djh=:n order by id)",
-                              {{"n", djh}}),
+        EXPECT_EQ(joined("select " + figure("jh_zje") + " from jxc_jhsp where gl_djh='" + djh + "' order by id"),
                   c.lines);
         EXPECT_EQ(num("select k_yfje from jxc_ysyfk where gl_djh=:n", {{"n", djh}}) + "/" +
                       num("select k_sfje from jxc_ysyfk where gl_djh=:n", {{"n", djh}}),
@@ -261,14 +261,14 @@ TEST_F(DocDialogs, SalesAuditDialogOnAccountAndOnABalancedDocument) {
     EXPECT_EQ(num("select kh_lwje from jxc_khxx where kh_sn=:k", {{"k", kh}}), "70");
     EXPECT_EQ(getSqlValue("select k_djtxt||'|'||k_note from jxc_ysyfk where gl_djh='XS1'"), "商品销售单审核|vip‘s");
     // The handler is not copied by the sales dialog: its column holds '', never NULL.
-    EXPECT_EQ(getSqlValue("select typeof(u_sn)||'|'||u_sn from jxc_ysyfk where gl_djh='XS1'"), "text|");
+    EXPECT_EQ(getSqlValue("select case when u_sn is null then 'null' else '['||u_sn||']' end from jxc_ysyfk where gl_djh='XS1'"), "[]");
     EXPECT_EQ(count("jxc_log", "log_note='销售单XS1通过审核，共1种商品'"), 1);
 
     // Saved under settlement 0 with its balancing line: the audit adds no second one.
     saveSale("XS2", kh, 10, 10, 90, 0);
     auditSale("XS2", 90, 0);
     EXPECT_EQ(count("jxc_lsxssp", "gl_djh='XS2' and g_sn='00000000'"), 1);
-    EXPECT_EQ(getSqlValue("select printf('%g',sum(ls_zje)) from jxc_lsxssp where gl_djh='XS2'"), "90");
+    EXPECT_EQ(num("select sum(ls_zje) from jxc_lsxssp where gl_djh='XS2'"), "90");
     EXPECT_EQ(num("select ls_yfje from jxc_lsxsd where gl_djh='XS2'"), "90");
     EXPECT_EQ(count("jxc_ysyfk", "gl_djh='XS2' and (u_sn is null or k_note is null or a_name is null)"), 0);
 }

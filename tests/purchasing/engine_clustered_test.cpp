@@ -3,6 +3,7 @@
 // converted once at login with every row kept; the engine's figures on it are the ones it gives on the
 // former layout; a goods code rename moves the goods' rows under the new key.
 #include "purchasing/purchase_fixture.h"
+#include "support/server_fixture.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 
@@ -126,6 +127,7 @@ protected:
 };
 
 TEST_F(ClusteredLedger, FormerAccountSetIsConvertedOnceWithItsRowsAndIndexes) {
+    FILE_ENGINE_ONLY("rebuilds SQLite tables of a former release");
     makeFormerLayout();
     const QStringList before = books();
     ASSERT_EQ(before.filter("jxc_goodslist: ").size(), 6);  // two opening rows, four document rows
@@ -185,6 +187,7 @@ TEST_F(ClusteredLedger, FormerAccountSetIsConvertedOnceWithItsRowsAndIndexes) {
 // again after the conversion: the same ledger rows, goods and balances each time.
 // G1's stock by hand: 10 + 10 on 03-01, − 6 by this sale (14), + 5 on 03-03 (19), − 4 on 03-05 (15).
 TEST_F(ClusteredLedger, AuditAndUnauditGiveTheSameBooksAfterTheConversion) {
+    FILE_ENGINE_ONLY("rebuilds SQLite tables of a former release");
     makeFormerLayout();
     const QString sale = QStringLiteral("XS26030210001123");
     save(DocKindId::Spxs, sale, "2026-03-02", {{"G1", 6, 9}, {"G2", 1, 3}});
@@ -192,8 +195,7 @@ TEST_F(ClusteredLedger, AuditAndUnauditGiveTheSameBooksAfterTheConversion) {
     ASSERT_TRUE(auditDocument(DocKindId::Spxs, sale).ok);
     const QStringList audited = books();
     EXPECT_EQ(goodsField("G1", "g_kc"), "15");
-    EXPECT_EQ(value("select group_concat(cast(gl_kc as integer), ' ') from (select gl_kc from jxc_goodslist "
-                    "where g_sn='G1' order by gl_kdrq,id)"),
+    EXPECT_EQ(joined("select cast(gl_kc as integer) from jxc_goodslist where g_sn='G1' order by gl_kdrq,id", " "),
               "10 20 14 19 15");
     ASSERT_TRUE(unauditDocument(DocKindId::Spxs, sale).ok);
     EXPECT_EQ(books(), saved);
@@ -211,9 +213,10 @@ TEST_F(ClusteredLedger, AuditAndUnauditGiveTheSameBooksAfterTheConversion) {
 // transaction: rolled back they stay, committed they keep their ids and figures, and a later
 // backdated audit walks them in date order under the new code.
 TEST_F(ClusteredLedger, GoodsCodeRenameMovesTheRowsUnderTheNewKey) {
-    const QString rows = "select group_concat(id||':'||gl_kdrq||':'||gl_kc, ' ') from "
-                         "(select * from jxc_goodslist where g_sn=:g order by gl_kdrq,id)";
-    const QString g1 = getSqlValue(rows, {{"g", "G1"}});
+    const auto rows = [&](const QString& g) {
+        return joined("select id||':'||gl_kdrq||':'||gl_kc from jxc_goodslist where g_sn='" + g + "' order by gl_kdrq,id", " ");
+    };
+    const QString g1 = rows("G1");
     ASSERT_EQ(g1.count(' '), 3);  // the opening row and three documents
     const auto rename = [&](bool commit) {
         DbTransaction tx;
@@ -222,17 +225,16 @@ TEST_F(ClusteredLedger, GoodsCodeRenameMovesTheRowsUnderTheNewKey) {
         if (commit) tx.commit();
     };
     rename(false);
-    EXPECT_EQ(getSqlValue(rows, {{"g", "G1"}}), g1);
-    EXPECT_EQ(getSqlValue(rows, {{"g", "A1"}}), "");
+    EXPECT_EQ(rows("G1"), g1);
+    EXPECT_EQ(rows("A1"), "");
     rename(true);
-    EXPECT_EQ(getSqlValue(rows, {{"g", "G1"}}), "");
-    EXPECT_EQ(getSqlValue(rows, {{"g", "A1"}}), g1);
+    EXPECT_EQ(rows("G1"), "");
+    EXPECT_EQ(rows("A1"), g1);
 
     // A sale of 2 on 03-02 under the new code: 20 − 2 = 18, + 5 on 03-03 (23), − 4 on 03-05 (19).
     book(DocKindId::Spxs, "XS26030210001123", "2026-03-02", {{"A1", 2, 9}});
     EXPECT_EQ(goodsField("A1", "g_kc"), "19");
-    EXPECT_EQ(value("select group_concat(cast(gl_kc as integer), ' ') from (select gl_kc from jxc_goodslist "
-                    "where g_sn='A1' order by gl_kdrq,id)"),
+    EXPECT_EQ(joined("select cast(gl_kc as integer) from jxc_goodslist where g_sn='A1' order by gl_kdrq,id", " "),
               "10 20 18 23 19");
 }
 

@@ -105,7 +105,7 @@ TEST_F(SaleRules, BasketMoveSkipsPresentGoodsOnlyWhereTheKindSays) {
     int added = 0;
     move(DocKindId::Spxs, djh, &added);
     EXPECT_EQ(added, 2);
-    EXPECT_EQ(value("select group_concat(g_sn||t_zp||':'||printf('%g',ls_zje),' ') from (select * from jxc_lsxssp order by id)"),
+    EXPECT_EQ(joined("select g_sn||t_zp||':'||" + figure("ls_zje") + " from jxc_lsxssp order by id", " "),
               "G2:3 G2(赠品):0 G1:40");
 
     const QString t = QStringLiteral("XT26031010001001");
@@ -116,7 +116,7 @@ TEST_F(SaleRules, BasketMoveSkipsPresentGoodsOnlyWhereTheKindSays) {
     basket("G1", 50, 1, 1);
     move(DocKindId::Xsth, t, &added);
     EXPECT_EQ(added, 1);
-    EXPECT_EQ(value("select group_concat(g_sn,' ') from (select * from jxc_xsthsp order by id)"), "G2 G1");
+    EXPECT_EQ(joined("select g_sn from jxc_xsthsp order by id", " "), "G2 G1");
 }
 
 // Received 90 on 40 (5 at 10 × 0.8) and 60 (10 at 6): each loses 5; the discounted line's price is
@@ -185,8 +185,7 @@ TEST_F(SaleRules, KitOutboundReplacesTheLines) {
     EXPECT_FALSE(kitComponentsShort("KIT", 3));
     EXPECT_TRUE(kitComponentsShort("KIT", 6));  // 12 冰箱 from 10
     EXPECT_EQ(replaceLinesWithKit(djh, "KIT", 3), 2);
-    EXPECT_EQ(value("select group_concat(g_sn||':'||cast(ls_sl as int)||'@'||cast(ls_dj as int),' ') from "
-                    "(select * from jxc_lsxssp order by id)"),
+    EXPECT_EQ(joined("select g_sn||':'||cast(ls_sl as int)||'@'||cast(ls_dj as int) from jxc_lsxssp order by id", " "),
               "G1:6@10 G2:3@3");
     EXPECT_EQ(numText(lineTotal(DocKindId::Spxs, djh, false)), "69");
     EXPECT_EQ(kitRemark("冰箱套装", 3), "冰箱套装：【数量：3】 配料出库。");

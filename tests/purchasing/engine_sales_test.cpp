@@ -126,8 +126,8 @@ TEST_F(EngineSales, SaleAuditedAndUnaudited) {
     EXPECT_ROW(ledger(a, "冰箱"), "10", "5", "40", "10", "10", "60", "5", "30");
     EXPECT_ROW(ledger(a, "冰箱(赠品)"), "0", "1", "0", "-6", "5", "30", "4", "24");
     EXPECT_ROW(ledger(a, "插头"), "3", "4", "12", "4", "20", "40", "16", "32");
-    EXPECT_EQ(value("select group_concat(distinct gl_flag||'/'||gl_kdrq||'/'||ghs_sn||'/'||ghs_name||'/'||gl_note) "
-                    "from jxc_goodslist where gl_djh='" + a + "'"),
+    EXPECT_EQ(joined("select distinct gl_flag||'/'||gl_kdrq||'/'||ghs_sn||'/'||ghs_name||'/'||gl_note "
+                     "from jxc_goodslist where gl_djh='" + a + "'"),
               "xs/2026-03-10/" + k + "/万家超市/门店'自提");
     EXPECT_EQ(num("select sum(gl_sysl) from jxc_goodslist where gl_djh=:d", {{"d", a}}), "10");
     EXPECT_EQ(goodsField("G1", "g_kc"), "4");

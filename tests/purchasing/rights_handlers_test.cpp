@@ -27,7 +27,7 @@ protected:
     }
     // The books and documents as a whole.
     QString books() {
-        return value("select group_concat(gl_djh||':'||j_status,',') from (select gl_djh,j_status from jxc_jhd order by gl_djh)") +
+        return joined("select gl_djh||':'||j_status from jxc_jhd order by gl_djh") +
                "|" + value("select count(*)||'/'||coalesce(sum(jh_sl),0) from jxc_jhsp") + "|" +
                value("select count(*) from jxc_goodslist") + "|" + value("select count(*) from jxc_ysyfk") + "|" +
                value("select g_kc from jxc_goods where g_sn='G1'");

@@ -2,6 +2,7 @@
 // and line dialogs, save, audit on the pending tab, un-audit from the query tab.
 #include "books/salesrules.h"
 #include "purchasing/purchase_fixture.h"
+#include "support/server_fixture.h"
 #include "sales/spxs.h"
 #include "sales/spxs_add.h"
 #include "documents/spxs_clsele.h"
@@ -102,10 +103,11 @@ protected:
 // 冰箱 5 at 10 × 0.8 (40), 插头 4 at 3 (12), one 插头 as a gift; 20 received, the rest owed.
 TEST_F(SaleWindow, SaleWithGiftAuditedAndUnauditedFromTheSummary) {
     const QString djh = saveSale({{"G1", 5, 10, 0.8}, {"G2", 4, 3}}, {{"G2", 1}}, 20, 1);
+    // The figures are stored as reals (a file writes 52.0; a server's column is double precision).
     EXPECT_EQ(head("jxc_lsxsd", "cast(ls_yfje as text)||'/'||cast(ls_sfje as text)||'/'||ls_jsfs||'/'||kh_sn", djh),
-              "52.0/20.0/1/" + k);
-    EXPECT_EQ(value("select group_concat(g_sn||t_zp||':'||printf('%g',ls_dj)||'x'||printf('%g',ls_dzl)||'x'||printf('%g',ls_sl),' ') "
-                    "from (select * from jxc_lsxssp order by id)"),
+              (testOnServer() ? "52/20/1/" : "52.0/20.0/1/") + k);
+    EXPECT_EQ(joined("select g_sn||t_zp||':'||" + figure("ls_dj") + "||'x'||" + figure("ls_dzl") + "||'x'||" + figure("ls_sl") +
+                     " from jxc_lsxssp order by id", " "),
               "G1:10x0.8x5 G2:3x1x4 G2(赠品):0x1x1");
 
     auto* w = form<TF_Spxs>();
@@ -115,7 +117,7 @@ TEST_F(SaleWindow, SaleWithGiftAuditedAndUnauditedFromTheSummary) {
     EXPECT_LEDGER(djh, "插头(赠品)", "0", "-2", "15");
     EXPECT_EQ(goodsField("G1", "g_hyj"), "30");
     EXPECT_EQ(owes(), "32");
-    EXPECT_EQ(value("select group_concat(g_sn||'='||printf('%g',kb_dj),' ') from (select * from jxc_khbj order by g_sn)"),
+    EXPECT_EQ(joined("select g_sn||'='||" + figure("kb_dj") + " from jxc_khbj order by g_sn", " "),
               "G1=10 G2=3");
 
     // 汇总表: the goods' sales rows below; un-audit the lower row.
@@ -141,7 +143,7 @@ TEST_F(SaleWindow, RoundingLineAndTheDocumentTable) {
     EXPECT_EQ(num("select ls_zje from jxc_lsxssp where g_sn='00000000'"), "-10");
     auto* w = form<TF_Spxs>();
     auditListed(w);
-    EXPECT_EQ(head("jxc_lsxsd", "printf('%g/%g/%g',ls_yfje,ls_sfje,ls_yhje)", djh), "90/90/10");
+    EXPECT_EQ(head("jxc_lsxsd", figure("ls_yfje") + "||'/'||" + figure("ls_sfje") + "||'/'||" + figure("ls_yhje"), djh), "90/90/10");
     EXPECT_LEDGER(djh, "优惠商品", "-10", "-10", "0");
     w->cxPageControl1->setCurrentIndex(2);
     DataQuery* d = F_DataModule->query(QStringLiteral("Q_KhDj"));
@@ -162,7 +164,7 @@ TEST_F(SaleWindow, PartPaymentKeptThroughAPendingLineChange) {
     auto* w = form<TF_Spxs>();
     w->cxPageControl1->setCurrentIndex(1);
     drive({{"G2", 2, 3}}, [&] { w->btnAddClick(); });
-    EXPECT_EQ(head("jxc_lsxsd", "printf('%g/%g',ls_yfje,ls_sfje)", djh), "56/20");
+    EXPECT_EQ(head("jxc_lsxsd", figure("ls_yfje") + "||'/'||" + figure("ls_sfje"), djh), "56/20");
     w->btn_CheckClick();
     EXPECT_EQ(owes(), "36");
 }
@@ -185,21 +187,21 @@ TEST_F(SaleWindow, KitOutbound) {
         c->tsl->setText("3");
         c->btnOKClick();
     };
-    const QString lines = "select group_concat(g_sn||':'||printf('%g@%g',ls_sl,ls_dj),' ') from (select * from jxc_lsxssp order by id)";
-    const QString kept = value(lines);
+    const QString lines = "select g_sn||':'||" + figure("ls_sl") + "||'@'||" + figure("ls_dj") + " from jxc_lsxssp order by id";
+    const QString kept = joined(lines, " ");
     ASSERT_TRUE(kept.startsWith("G2:1@")) << kept.toStdString();
     tmsgs.clear();
     tmsgs.confirmAnswers.enqueue(false);
     w->kitOutbound();
     EXPECT_EQ(tmsgs.lastText(), "当前单据中已有商品，套料出库将清除这些商品，是否继续？");
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(value(lines), kept);
+    EXPECT_EQ(joined(lines, " "), kept);
     EXPECT_EQ(w->tnote->text(), "");
     w->kitOutbound();
     childDriver = nullptr;
     EXPECT_EQ(w->tyfje->text().toDouble(), 69);
     EXPECT_EQ(w->tnote->text(), "冰箱套装：【数量：3】 配料出库。");
-    EXPECT_EQ(value("select group_concat(g_sn||':'||printf('%g@%g',ls_sl,ls_dj),' ') from (select * from jxc_lsxssp order by id)"),
+    EXPECT_EQ(joined(lines, " "),
               "G1:6@10 G2:3@3");
 }
 
@@ -253,7 +255,7 @@ TEST_F(SaleWindow, CustomerReturn) {
     w->tsfje->setText("0");
     const QString djh = w->number();
     w->btnOKClick();
-    EXPECT_EQ(head("jxc_xsthd", "printf('%g/%g',th_yfje,th_sfje)", djh), "-100/0");
+    EXPECT_EQ(head("jxc_xsthd", figure("th_yfje") + "||'/'||" + figure("th_sfje"), djh), "-100/0");
     auditListed(w);
     EXPECT_EQ(goodsField("G1", "g_kc"), "12");
     const auto row = ledgerRow(djh, "G1");

@@ -4,6 +4,7 @@
 #include "core/popupkeys.h"
 #include "core/qtwords.h"
 #include "core/desktop.h"
+#include "core/dialect.h"
 #include "core/serverdb.h"
 #include "mainwindow/startup.h"
 #include "schema/schema.h"
@@ -69,6 +70,12 @@ QString connectFreshServerSet() {
     return name;
 }
 
+QString figure(const QString& expr) {
+    // A server's float8 to numeric keeps 15 significant digits; its float8 text is then the shortest.
+    if (onServer()) return QStringLiteral("((%1)::numeric::float8::text)").arg(expr);
+    return QStringLiteral("printf('%.15g',%1)").arg(expr);
+}
+
 QApplication* ensureApp() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
     static int argc = 1;
@@ -131,4 +138,14 @@ QString AppFixture::dataPath(const QString& file) const { return m_dir->path() +
 int AppFixture::count(const QString& table, const QString& where) {
     return getSqlValue(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : " where " + where))
         .toInt();
+}
+
+QString AppFixture::joined(const QString& sql, const QString& sep) {
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql(sql);
+    q.open();
+    QStringList out;
+    const QString field = q.fieldNames().value(0);
+    for (q.first(); !q.eof(); q.next()) out << q.asString(field);
+    return out.join(sep);
 }

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// SQL for a figure as text with up to 15 significant digits ("50", "1.5"), alike on both engines
+// (what getSqlValue gives for a figure alone).
+QString figure(const QString& expr);
+
 // The QApplication every test binary needs; made on first use (offscreen platform in CTest).
 QApplication* ensureApp();
 
@@ -63,6 +67,9 @@ protected:
     // Runs a select and gives its first field as text ("" for no row), like getSqlValue.
     QString value(const QString& sql) { return getSqlValue(sql); }
     int count(const QString& table, const QString& where = {});
+    // The first field of every row, in the query's order, joined by `sep` (what group_concat gives
+    // over an ordered subquery, on either engine).
+    QString joined(const QString& sql, const QString& sep = QStringLiteral(","));
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TF_DataModule> m_dm;
