@@ -4,11 +4,13 @@
 #include "core/datamodule.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
+#include "accountsets/migrate.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -355,4 +357,58 @@ BenchSession::BenchSession() {
     std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(m_set.path), qPrintable(m_set.lastDate));
 }
 
-BenchSession::~BenchSession() = default;
+BenchSession::~BenchSession() {
+    if (m_serverDb.isEmpty()) return;
+    try {
+        connectDb(QStringLiteral("jxc.mdb"));
+        const ServerTarget admin = ServerTarget::fromUrl(qEnvironmentVariable("JXC_PG_URL"));
+        openServer(QStringLiteral("bench_admin"), admin);
+        serverExecRaw(QStringLiteral("bench_admin"), QStringLiteral("drop database if exists %1 with (force)").arg(m_serverDb));
+        TF_DataModule::closeConnection(QStringLiteral("bench_admin"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+bool BenchSession::hasServer() {
+    if (m_serverTried) return !m_serverKey.isEmpty();
+    m_serverTried = true;
+    const QString url = qEnvironmentVariable("JXC_PG_URL");
+    if (url.isEmpty()) return false;
+    try {
+        const ServerTarget admin = ServerTarget::fromUrl(url);
+        ServerTarget t = admin;
+        t.database = QStringLiteral("jxcbench_%1").arg(QCoreApplication::applicationPid());
+        openServer(QStringLiteral("bench_admin"), admin);
+        serverExecRaw(QStringLiteral("bench_admin"), QStringLiteral("drop database if exists %1 with (force)").arg(t.database));
+        serverExecRaw(QStringLiteral("bench_admin"),
+                      QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(t.database));
+        TF_DataModule::closeConnection(QStringLiteral("bench_admin"));
+        m_serverDb = t.database;
+        const QString file = F_DataModule->dbPath(QStringLiteral("jxc.mdb"));
+        TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+        QElapsedTimer timer;
+        timer.start();
+        const MigrateReport r = migrateFileSetToServer(file, t);
+        std::fprintf(stderr, "Server copy %s: %s (%.0f s)\n", qPrintable(t.display()), qPrintable(r.lines.last()),
+                     timer.elapsed() / 1000.0);
+        if (r.faults != 0) throw DbError(r.lines.join(QLatin1Char('\n')));
+        m_serverKey = serverKey(t);
+        useServer(true);
+        upgradeDb();
+        serverExecRaw(QStringLiteral("ADOConn"), QStringLiteral("vacuum analyze"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "No server copy of the benchmark set: %s\n", e.what());
+        m_serverKey.clear();
+    }
+    useServer(false);
+    return !m_serverKey.isEmpty();
+}
+
+void BenchSession::useServer(bool server) {
+    const QString want = server ? m_serverKey : QStringLiteral("jxc.mdb");
+    if (want.isEmpty()) throw DbError(QStringLiteral("no server copy of the benchmark set"));
+    if (F_DataModule->currentDbFile() != want || !QSqlDatabase::database(QStringLiteral("ADOConn"), false).isOpen())
+        connectDb(want);
+    loadSystemParams();
+}

@@ -54,8 +54,18 @@ public:
     BenchSession& operator=(const BenchSession&) = delete;
     const BenchSetInfo& set() const { return m_set; }
 
+    // The same set on a PostgreSQL server (JXC_PG_URL names one; scripts/pgcluster.sh starts one): on
+    // first use a database is made for the run and the working copy migrated into it (checked on both
+    // sides); it is dropped at the end. False when no server is named or it cannot be used.
+    bool hasServer();
+    // Makes the file set (false) or the server set (true) the account set in use, settings loaded.
+    void useServer(bool server);
+
 private:
     BenchSetInfo m_set;
+    QString m_serverKey;  // the server set's key once made
+    QString m_serverDb;
+    bool m_serverTried = false;
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<TF_DataModule> m_dm;
 };
