@@ -130,24 +130,21 @@ void repointDirectory(const QString& from, const QString& to, const QString& db)
     const QString zt = QStringLiteral("ADOConnZT");
     const bool open = QSqlDatabase::contains(zt) && QSqlDatabase::database(zt, false).isOpen();
     const QString own = QStringLiteral("jxc_restore_directory");
+    bool ok = false;
+    QString err;
     {
-        QSqlDatabase dir;
-        if (open) {
-            dir = QSqlDatabase::database(zt, false);
-        } else {
-            dir = TF_DataModule::openSqlite(own, F_DataModule->dbPath(QStringLiteral("codeinfo.dll")));
-        }
+        QSqlDatabase dir = open ? QSqlDatabase::database(zt, false)
+                                : TF_DataModule::openSqlite(own, F_DataModule->dbPath(QStringLiteral("codeinfo.dll")));
         QSqlQuery q(dir);
         q.prepare(QStringLiteral("update jxc_xtzt set zt_dbname=?,zt_db=? where zt_dbname=?"));
         q.addBindValue(to);
         q.addBindValue(db);
         q.addBindValue(from);
-        const bool ok = q.exec();
-        const QString err = q.lastError().text();
-        q.finish();
-        if (!open) TF_DataModule::closeConnection(own);
-        if (!ok) throw DbError(QStringLiteral("无法更新帐套目录：") + err);
+        ok = q.exec();
+        err = q.lastError().text();
     }
+    if (!open) TF_DataModule::closeConnection(own);
+    if (!ok) throw DbError(QStringLiteral("无法更新帐套目录：") + err);
 }
 
 void dropDatabase(const QString& name) {

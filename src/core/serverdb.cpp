@@ -180,7 +180,9 @@ bool isServerConnection(const QString& connectionName) { return serverHandle(con
 pg_conn* serverHandle(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return nullptr;
     const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!db.isValid() || !db.isOpen()) return nullptr;
+    if (!db.isValid()) return nullptr;
+    // Not isOpen(): the driver calls a connection the server dropped closed, and it is still the set's
+    // connection (to be told as lost, and opened again). A closed one has no handle.
     const QVariant v = db.driver()->handle();
     if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
         return *static_cast<pg_conn* const*>(v.constData());

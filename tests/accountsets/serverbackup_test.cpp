@@ -6,6 +6,7 @@
 #include "support/server_fixture.h"
 
 #include "accountsets/serverbackup.h"
+#include "books/bookscheck.h"
 #include "books/docengine.h"
 #include "books/ledger.h"
 #include "core/dialect.h"
