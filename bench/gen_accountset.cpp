@@ -375,29 +375,47 @@ bool BenchSession::hasServer() {
     m_serverTried = true;
     const QString url = qEnvironmentVariable("JXC_PG_URL");
     if (url.isEmpty()) return false;
+    const QString admin = QStringLiteral("bench_admin");
     try {
-        const ServerTarget admin = ServerTarget::fromUrl(url);
-        ServerTarget t = admin;
+        const ServerTarget server = ServerTarget::fromUrl(url);
+        // The set is migrated once per server into a template named by its shape; each run works on a
+        // copy of it (create database ... template, a file copy on the server).
+        ServerTarget tmpl = server;
+        tmpl.database = QStringLiteral("jxcbench_t%1").arg(qHash(QFileInfo(m_set.path).completeBaseName()) % 100000000u);
+        ServerTarget t = server;
         t.database = QStringLiteral("jxcbench_%1").arg(QCoreApplication::applicationPid());
-        openServer(QStringLiteral("bench_admin"), admin);
-        serverExecRaw(QStringLiteral("bench_admin"), QStringLiteral("drop database if exists %1 with (force)").arg(t.database));
-        serverExecRaw(QStringLiteral("bench_admin"),
-                      QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(t.database));
-        TF_DataModule::closeConnection(QStringLiteral("bench_admin"));
+        openServer(admin, server);
+        const bool made = serverExecList(admin, QStringLiteral("select 1 from pg_database where datname=?"), {tmpl.database}).rows() > 0;
+        if (!made) {
+            serverExecRaw(admin, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(tmpl.database));
+            const QString file = F_DataModule->dbPath(QStringLiteral("jxc.mdb"));
+            TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                const MigrateReport r = migrateFileSetToServer(file, tmpl);
+                std::fprintf(stderr, "Server copy %s: %s (%.0f s)\n", qPrintable(tmpl.display()), qPrintable(r.lines.last()),
+                             timer.elapsed() / 1000.0);
+                if (r.faults != 0) throw DbError(r.lines.join(QLatin1Char('\n')));
+                openServer(QStringLiteral("ADOConn"), tmpl);
+                upgradeDb();
+                serverExecRaw(QStringLiteral("ADOConn"), QStringLiteral("vacuum analyze"));
+                TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+            } catch (...) {
+                TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+                serverExecRaw(admin, QStringLiteral("drop database if exists %1 with (force)").arg(tmpl.database));
+                throw;
+            }
+        }
+        serverExecRaw(admin, QStringLiteral("drop database if exists %1 with (force)").arg(t.database));
+        serverExecRaw(admin, QStringLiteral("create database %1 template %2").arg(t.database, tmpl.database));
+        TF_DataModule::closeConnection(admin);
         m_serverDb = t.database;
-        const QString file = F_DataModule->dbPath(QStringLiteral("jxc.mdb"));
-        TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
-        QElapsedTimer timer;
-        timer.start();
-        const MigrateReport r = migrateFileSetToServer(file, t);
-        std::fprintf(stderr, "Server copy %s: %s (%.0f s)\n", qPrintable(t.display()), qPrintable(r.lines.last()),
-                     timer.elapsed() / 1000.0);
-        if (r.faults != 0) throw DbError(r.lines.join(QLatin1Char('\n')));
         m_serverKey = serverKey(t);
         useServer(true);
-        upgradeDb();
-        serverExecRaw(QStringLiteral("ADOConn"), QStringLiteral("vacuum analyze"));
+        serverExecRaw(QStringLiteral("ADOConn"), QStringLiteral("analyze"));
     } catch (const std::exception& e) {
+        TF_DataModule::closeConnection(admin);
         std::fprintf(stderr, "No server copy of the benchmark set: %s\n", e.what());
         m_serverKey.clear();
     }

@@ -54,9 +54,10 @@ public:
     BenchSession& operator=(const BenchSession&) = delete;
     const BenchSetInfo& set() const { return m_set; }
 
-    // The same set on a PostgreSQL server (JXC_PG_URL names one; scripts/pgcluster.sh starts one): on
-    // first use a database is made for the run and the working copy migrated into it (checked on both
-    // sides); it is dropped at the end. False when no server is named or it cannot be used.
+    // The same set on a PostgreSQL server (JXC_PG_URL names one; scripts/pgcluster.sh starts one): the
+    // working copy is migrated once per server into a template database (checked on both sides), and on
+    // first use each run gets a copy of it, dropped at the end. False when no server is named or it
+    // cannot be used.
     bool hasServer();
     // Makes the file set (false) or the server set (true) the account set in use, settings loaded.
     void useServer(bool server);

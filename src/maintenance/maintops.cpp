@@ -31,18 +31,19 @@ QString uniquePath(const QString& stem, const QString& suffix) {
 }
 
 // A copy of the account set in use at stem + suffix (a file set's copy) or stem + ".dump" (a server
-// set's, made with pg_dump). Returns its path.
-QString copyCurrent(const QString& stem, const QString& fileSuffix) {
+// set's, made with pg_dump); `unique` numbers it past a name that is taken. Returns its path.
+QString copyCurrent(const QString& stem, const QString& fileSuffix, bool unique) {
     const QString db = currentDbFile();
-    if (isServerKey(db)) {
+    const bool server = isServerKey(db);
+    const QString suffix = server ? QStringLiteral(".dump") : fileSuffix;
+    const QString dest = unique ? uniquePath(stem, suffix) : stem + suffix;
+    if (server) {
         ServerTarget t = ServerTarget::fromUrl(db);
         t.password = rememberedServerPassword(db);
-        const QString dest = uniquePath(stem, QStringLiteral(".dump"));
         dumpServerDatabase(t, dest);
-        return dest;
+    } else {
+        backupDatabaseFile(accountSetPath(db), dest);
     }
-    const QString dest = uniquePath(stem, fileSuffix);
-    backupDatabaseFile(accountSetPath(db), dest);
     return dest;
 }
 
@@ -129,13 +130,13 @@ QString safetyCopy(const QString& tag) {
     const QString base = isServerKey(db) ? safeFileNamePart(ServerTarget::fromUrl(db).database) : QFileInfo(db).completeBaseName();
     const QString stem = QDir(F_DataModule->dataDir()).filePath(base + QLatin1Char('_') + tag + QLatin1Char('_') +
                                                                AppClock::now().toString(QStringLiteral("yyMMdd_hhmmss")));
-    return copyCurrent(stem, QStringLiteral(".bak"));
+    return copyCurrent(stem, QStringLiteral(".bak"), true);
 }
 
 QString systemDatabaseCopy() {
     return copyCurrent(QDir(G.programDir).filePath(QStringLiteral("系统数据库") +
                                                    AppClock::now().toString(QStringLiteral("yy_MM_dd_hh_mm_ss"))),
-                       QStringLiteral(".Dat"));
+                       QStringLiteral(".Dat"), false);
 }
 
 QString compactCurrentAccountSet() {
