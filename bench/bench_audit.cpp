@@ -3,6 +3,8 @@
 // the rows that audit writes: one stock-ledger row per line and the supplier's account row, in one
 // committed transaction. Every iteration measures its own baseline, so the ratio holds on a busy machine.
 //
+// The last argument picks the engine: 0 the file set, 1 the same set migrated to a PostgreSQL server
+// (JXC_PG_URL; scripts/pgcluster.sh starts a throw-away one): audit/bare of each engine side by side.
 // JXC_BENCH_SCALE=0.05 runs on a small set (quick check); the default is the full set.
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -25,6 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 BenchSetInfo g_set;
+BenchSession* g_session = nullptr;
 std::mt19937 g_rng(11);
 int g_serial = 0;
 
@@ -141,10 +144,16 @@ double timeUnaudit(const Receipt& r) {
     return seconds(t0, t1);
 }
 
-// Args: days back, lines, busy (1: goods as the set spreads them; 0: ordinary goods only).
+// Args: days back, lines, busy (1: goods as the set spreads them; 0: ordinary goods only), server.
 void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
     const int daysBack = int(state.range(0)), lines = int(state.range(1));
     const bool busy = state.range(2) != 0;
+    const bool server = state.range(3) != 0;
+    if (server && !g_session->hasServer()) {
+        state.SkipWithError("no PostgreSQL server (JXC_PG_URL)");
+        return;
+    }
+    g_session->useServer(server);
     double bare = 0, least = 0, audit = 0, unaudit = 0;
     for (auto _ : state) {
         const Receipt r = saveReceipt(daysBack, lines, busy);
@@ -170,12 +179,9 @@ void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PurchaseAudit_vs_BareInsert)
-    ->ArgNames({"days_back", "lines", "busy"})
-    ->Args({0, 20, 1})
-    ->Args({30, 20, 1})
-    ->Args({365, 20, 1})
-    ->Args({30, 20, 0})
-    ->Args({365, 20, 0})
+    ->ArgNames({"days_back", "lines", "busy", "server"})
+    ->ArgsProduct({{0, 30, 365}, {20}, {1}, {0, 1}})
+    ->ArgsProduct({{30, 365}, {20}, {0}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -183,6 +189,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     BenchSession session;
+    g_session = &session;
     g_set = session.set();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,8 @@
 // ledger measured in the same iteration (select g_sn,sum(gl_sl),sum(gl_zje) ... group by g_sn).
 //   all time / one month: "统计本期" unchecked, every goods item, from the query button until the
 //   result is open in the window (grid and chart included); "statement" the summary's select alone.
+// The argument picks the engine: 0 the file set, 1 the same set migrated to a PostgreSQL server
+// (JXC_PG_URL): summary_ms of the two side by side.
 // JXC_BENCH_SCALE=0.05 runs on a small set; the default is the full set.
 #include "core/datamodule.h"
 #include "core/dataquery.h"
@@ -35,6 +37,13 @@ double aggregateScan() {
 
 void run(benchmark::State& state, bool allTime, bool window) {
     if (!g_session) g_session = std::make_unique<BenchSession>();
+    const bool server = state.range(0) != 0;
+    if (server && !g_session->hasServer()) {
+        state.SkipWithError("no PostgreSQL server (JXC_PG_URL)");
+        return;
+    }
+    destroyForms();  // the window's queries belong to the engine in use
+    g_session->useServer(server);
     const QDate last = QDate::fromString(g_session->set().lastDate, QStringLiteral("yyyy-MM-dd"));
     TF_Jxchz* w = form<TF_Jxchz>();
     activateForm(w);
@@ -73,10 +82,10 @@ void BM_Summary_AllTime(benchmark::State& s) { run(s, true, true); }
 void BM_Summary_OneMonth(benchmark::State& s) { run(s, false, true); }
 void BM_SummaryStatement_AllTime(benchmark::State& s) { run(s, true, false); }
 void BM_SummaryStatement_OneMonth(benchmark::State& s) { run(s, false, false); }
-BENCHMARK(BM_Summary_AllTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Summary_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SummaryStatement_AllTime)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SummaryStatement_OneMonth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Summary_AllTime)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Summary_OneMonth)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SummaryStatement_AllTime)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SummaryStatement_OneMonth)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -4,11 +4,13 @@
 #include "core/datamodule.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
+#include "accountsets/migrate.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -355,4 +357,76 @@ BenchSession::BenchSession() {
     std::fprintf(stderr, "Account set: %s (last document %s)\n", qPrintable(m_set.path), qPrintable(m_set.lastDate));
 }
 
-BenchSession::~BenchSession() = default;
+BenchSession::~BenchSession() {
+    if (m_serverDb.isEmpty()) return;
+    try {
+        connectDb(QStringLiteral("jxc.mdb"));
+        const ServerTarget admin = ServerTarget::fromUrl(qEnvironmentVariable("JXC_PG_URL"));
+        openServer(QStringLiteral("bench_admin"), admin);
+        serverExecRaw(QStringLiteral("bench_admin"), QStringLiteral("drop database if exists %1 with (force)").arg(m_serverDb));
+        TF_DataModule::closeConnection(QStringLiteral("bench_admin"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+bool BenchSession::hasServer() {
+    if (m_serverTried) return !m_serverKey.isEmpty();
+    m_serverTried = true;
+    const QString url = qEnvironmentVariable("JXC_PG_URL");
+    if (url.isEmpty()) return false;
+    const QString admin = QStringLiteral("bench_admin");
+    try {
+        const ServerTarget server = ServerTarget::fromUrl(url);
+        // The set is migrated once per server into a template named by its shape; each run works on a
+        // copy of it (create database ... template, a file copy on the server).
+        ServerTarget tmpl = server;
+        tmpl.database = QStringLiteral("jxcbench_t%1").arg(qHash(QFileInfo(m_set.path).completeBaseName()) % 100000000u);
+        ServerTarget t = server;
+        t.database = QStringLiteral("jxcbench_%1").arg(QCoreApplication::applicationPid());
+        openServer(admin, server);
+        const bool made = serverExecList(admin, QStringLiteral("select 1 from pg_database where datname=?"), {tmpl.database}).rows() > 0;
+        if (!made) {
+            serverExecRaw(admin, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(tmpl.database));
+            const QString file = F_DataModule->dbPath(QStringLiteral("jxc.mdb"));
+            TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                const MigrateReport r = migrateFileSetToServer(file, tmpl);
+                std::fprintf(stderr, "Server copy %s: %s (%.0f s)\n", qPrintable(tmpl.display()), qPrintable(r.lines.last()),
+                             timer.elapsed() / 1000.0);
+                if (r.faults != 0) throw DbError(r.lines.join(QLatin1Char('\n')));
+                openServer(QStringLiteral("ADOConn"), tmpl);
+                upgradeDb();
+                serverExecRaw(QStringLiteral("ADOConn"), QStringLiteral("vacuum analyze"));
+                TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+            } catch (...) {
+                TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+                serverExecRaw(admin, QStringLiteral("drop database if exists %1 with (force)").arg(tmpl.database));
+                throw;
+            }
+        }
+        serverExecRaw(admin, QStringLiteral("drop database if exists %1 with (force)").arg(t.database));
+        serverExecRaw(admin, QStringLiteral("create database %1 template %2").arg(t.database, tmpl.database));
+        TF_DataModule::closeConnection(admin);
+        m_serverDb = t.database;
+        m_serverKey = serverKey(t);
+        useServer(true);
+        serverExecRaw(QStringLiteral("ADOConn"), QStringLiteral("analyze"));
+    } catch (const std::exception& e) {
+        TF_DataModule::closeConnection(admin);
+        std::fprintf(stderr, "No server copy of the benchmark set: %s\n", e.what());
+        m_serverKey.clear();
+    }
+    useServer(false);
+    return !m_serverKey.isEmpty();
+}
+
+void BenchSession::useServer(bool server) {
+    const QString want = server ? m_serverKey : QStringLiteral("jxc.mdb");
+    if (want.isEmpty()) throw DbError(QStringLiteral("no server copy of the benchmark set"));
+    if (F_DataModule->currentDbFile() != want || !QSqlDatabase::database(QStringLiteral("ADOConn"), false).isOpen())
+        connectDb(want);
+    loadSystemParams();
+}

@@ -54,8 +54,19 @@ public:
     BenchSession& operator=(const BenchSession&) = delete;
     const BenchSetInfo& set() const { return m_set; }
 
+    // The same set on a PostgreSQL server (JXC_PG_URL names one; scripts/pgcluster.sh starts one): the
+    // working copy is migrated once per server into a template database (checked on both sides), and on
+    // first use each run gets a copy of it, dropped at the end. False when no server is named or it
+    // cannot be used.
+    bool hasServer();
+    // Makes the file set (false) or the server set (true) the account set in use, settings loaded.
+    void useServer(bool server);
+
 private:
     BenchSetInfo m_set;
+    QString m_serverKey;  // the server set's key once made
+    QString m_serverDb;
+    bool m_serverTried = false;
     std::unique_ptr<QTemporaryDir> m_home;
     std::unique_ptr<TF_DataModule> m_dm;
 };

@@ -8,13 +8,13 @@ set(JXC_PKG_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(JXC_PKG_BUILD ${CMAKE_BINARY_DIR}/packaging)
 
 # What the program loads at run time without linking it (dpkg-shlibdeps cannot see these).
-# A driver or tool the program starts to need at run time is added here, and only here (postgresql-client-15
-# joins once server sets are backed up with pg_dump).
+# A driver or tool the program starts to need at run time is added here, and only here.
 set(JXC_RUNTIME_DEPENDS
   libqt6sql6-sqlite      # the QSQLITE driver every account set opens through
   qt6-translations-l10n  # the Chinese texts of Qt's own dialogs
   fonts-noto-cjk         # "Noto Sans CJK SC", the application font
   libqt6sql6-psql        # the QPSQL driver a server account set opens through
+  postgresql-client      # pg_dump and pg_restore: backups and restores of a server account set
 )
 set(JXC_RUNTIME_RECOMMENDS
   xdg-utils              # opens readme.htm and web addresses in the desktop's browser

@@ -5,6 +5,8 @@
 # removed when the command ends, also when it fails or is interrupted. The command sees
 #   JXC_PG_URL=postgresql://jxc@127.0.0.1:PORT/postgres   (a superuser, no password: trust from 127.0.0.1)
 # Other roles need a password (scram-sha-256), so wrong-password paths can be tried.
+# The cluster runs without fsync (the tests need no durability); JXC_PG_FSYNC=on makes it sync its commits
+# as a real server does (benchmarks).
 # Without PostgreSQL the command runs alone, after one line saying so; its exit status is the command's.
 set -uo pipefail
 
@@ -57,7 +59,7 @@ started=0
 for attempt in 1 2 3 4 5; do
   PORT="$(free_port)"
   if as_owner "$PGBIN/pg_ctl" -D "$DATA" -l "$LOG" -w -t 30 \
-       -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories='$DIR' -c fsync=off -c max_connections=200" \
+       -o "-c listen_addresses=127.0.0.1 -p $PORT -c unix_socket_directories='$DIR' -c fsync=${JXC_PG_FSYNC:-off} -c max_connections=200" \
        start >/dev/null 2>&1; then
     started=1
     break

@@ -1,4 +1,5 @@
 #include "accountsets/dbfiles.h"
+#include "accountsets/serverbackup.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -252,6 +253,8 @@ QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath
                             const AcceptBooksFaults& acceptFaults) {
     if (!QFileInfo(backupPath).isFile())
         throw DbError(QStringLiteral("恢复文件不存在：%1").arg(QDir::toNativeSeparators(backupPath)));
+    if (backupFileKind(backupPath) == BackupFileKind::ServerDump)
+        throw DbError(wrongBackupKindText(BackupFileKind::ServerDump, false));
     // The chosen file is staged beside the target and proven there: what is proven is what goes in.
     TempFile staged(tempBeside(targetPath));
     {
@@ -323,6 +326,11 @@ QString accountSetPath(const QString& dbFileName) {
 
 QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress,
                               const AcceptBooksFaults& acceptFaults, const std::function<void()>& afterSwap) {
+    if (isServerKey(dbFileName)) {
+        // A server set gets a new database; the one it had stays as it was.
+        const ServerRestore r = restoreServerAccountSet(backupPath, dbFileName, progress, acceptFaults, afterSwap);
+        return QStringLiteral("数据库 ") + ServerTarget::fromUrl(r.oldKey).display();
+    }
     const QString target = accountSetPath(dbFileName);
     // The proof works through ADOConn: whatever it had open is connected again afterwards.
     const QString wasOpen = accountSetConnected() ? F_DataModule->currentDbFile() : QString();
@@ -365,6 +373,15 @@ QString backupFileName(const QString& accountSetName, const QDateTime& at) {
 
 QString backupAccountSetToFolder(const QString& dbFileName, const QString& accountSetName, const QString& folder,
                                  const CopyProgress& progress) {
+    if (isServerKey(dbFileName)) {
+        if (!QFileInfo(folder).isDir())
+            throw DbError(QStringLiteral("备份目录不存在：%1").arg(QDir::toNativeSeparators(folder)));
+        ServerTarget t = ServerTarget::fromUrl(dbFileName);
+        t.password = rememberedServerPassword(dbFileName);
+        const QString dest = QDir(folder).filePath(serverBackupFileName(accountSetName, AppClock::now()));
+        dumpServerDatabase(t, dest, progress);
+        return dest;
+    }
     const QString src = accountSetPath(dbFileName);
     if (!QFileInfo(folder).isDir())
         throw DbError(QStringLiteral("备份目录不存在：%1").arg(QDir::toNativeSeparators(folder)));

@@ -33,6 +33,9 @@ using AcceptBooksFaults = std::function<bool(const QStringList& faults)>;
 // in it. Throws DbError with the operator's text when it is refused. Uses ADOConn, which must be closed,
 // and closes it again.
 QStringList proveAccountSetCopy(const QString& path);
+// The same proof (every table, the upgrade, today's layout, the books checker) of what ADOConn has open:
+// a staged copy of a file, or a database a server backup was restored into.
+QStringList proveConnectedAccountSet();
 
 // Asks the operator, with a clear warning listing the faults, whether to restore a file whose books
 // show faults.
@@ -53,12 +56,15 @@ bool isPlainFileName(const QString& name);
 // Restores onto the account-set file dbFileName. ADOConn, when open, is closed first and connected
 // again afterwards to the file it had (also after a failure); `afterSwap` then runs (the upgrade and the
 // settings of the set in use). When the reconnection or afterSwap fails, the safety copy is put back and
-// the error says so. Returns the safety copy's path.
+// the error says so. Returns the safety copy's path. A server set (dbFileName a server key) is restored
+// from a pg_dump file into a new database instead (restoreServerAccountSet); the text returned then
+// names the database it used before, which is kept.
 QString restoreAccountSetFile(const QString& backupPath, const QString& dbFileName, const CopyProgress& progress = {},
                               const AcceptBooksFaults& acceptFaults = {}, const std::function<void()>& afterSwap = {});
 
 // Backs up the account-set file dbFileName into folder as name + "yy_MM_dd_hh_mm_ss" + ".DAT".
-// The folder must exist. Returns the path written.
+// The folder must exist. Returns the path written. A server set is dumped with pg_dump instead, as
+// name + "yy_MM_dd_hh_mm_ss" + ".dump".
 QString backupAccountSetToFolder(const QString& dbFileName, const QString& accountSetName, const QString& folder,
                                  const CopyProgress& progress = {});
 QString backupFileName(const QString& accountSetName, const QDateTime& at);

@@ -3,6 +3,8 @@
 #include "books/bookscheck.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
+#include "core/dialect.h"
+#include "core/serverdb.h"
 #include "core/prompts.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
@@ -23,14 +25,20 @@ const QSet<QString>& tablesAnUpgradeAdds() {
 
 QSet<QString> tablesOf(const QString& connection) {
     QSet<QString> out;
-    QSqlQuery q(QSqlDatabase::database(connection, false));
-    q.exec(QStringLiteral("select name from sqlite_master where type='table'"));
-    while (q.next()) out.insert(q.value(0).toString().toLower());
+    for (const QString& t : tableNames(connection)) out.insert(t.toLower());
     return out;
 }
 
 QSet<QString> columnsOf(const QString& connection, const QString& table) {
     QSet<QString> out;
+    if (onServer(connection)) {
+        const ServerResult r = serverExecList(connection,
+                                              QStringLiteral("select column_name from information_schema.columns where "
+                                                             "table_schema=current_schema() and table_name=?"),
+                                              {table.toLower()});
+        for (int i = 0; i < r.rows(); ++i) out.insert(r.text(i, 0).toLower());
+        return out;
+    }
     QSqlQuery q(QSqlDatabase::database(connection, false));
     q.exec(QStringLiteral("pragma table_info(\"%1\")").arg(table));
     while (q.next()) out.insert(q.value(1).toString().toLower());
@@ -73,10 +81,15 @@ struct CopyConnection {
 QStringList proveAccountSetCopy(const QString& path) {
     QString reason;
     if (!validateAccountSetFile(path, &reason)) throw DbError(reason);
-    const auto& ref = referenceColumns();
+    referenceColumns();
     if (QSqlDatabase::contains(QStringLiteral("ADOConn")) && QSqlDatabase::database(QStringLiteral("ADOConn"), false).isOpen())
         throw DbError(QStringLiteral("帐套连接仍在使用，不能检查恢复文件"));
     CopyConnection conn(path);
+    return proveConnectedAccountSet();
+}
+
+QStringList proveConnectedAccountSet() {
+    const auto& ref = referenceColumns();
     const QString c = QStringLiteral("ADOConn");
 
     QStringList missing;

@@ -220,5 +220,13 @@ void TF_Ztgl::actRestoreClick() {
                 QStringLiteral("打开“备份恢复数据”窗口进行恢复操作！"));
         return;
     }
+    const QVariant id = q->value(QStringLiteral("id"));
     showForm<TF_Ztgl_Restore>();
+    // A server set restored into a new database has a new key: the list shows it, and the set the
+    // window reconnects on closing is the one now open.
+    guarded([&] {
+        if (!m_reconnectFile.isEmpty() && F_DataModule->currentDbFile() != m_reconnectFile && accountSetConnected())
+            m_reconnectFile = F_DataModule->currentDbFile();
+        reopen(id);
+    });
 }

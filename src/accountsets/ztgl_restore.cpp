@@ -18,7 +18,7 @@ TF_Ztgl_Restore::TF_Ztgl_Restore(QWidget* parent)
 
 void TF_Ztgl_Restore::btnPathClick() {
     const QString file = chooseOpenFile(QStringLiteral("选择帐套备份文件"), QString(),
-                                        QStringLiteral("帐套备份文件 (*.DAT *.dat);;所有文件 (*)"));
+                                        QStringLiteral("帐套备份文件 (*.DAT *.dat *.dump);;所有文件 (*)"));
     if (!file.isEmpty()) tPath->setText(QDir::toNativeSeparators(file));
 }
 

@@ -101,6 +101,7 @@ void checkSameFile(const QString& connectionName) {
 
 TF_DataModule::TF_DataModule(const QString& programDir, QObject* parent) : QObject(parent), m_programDir(programDir) {
     F_DataModule = this;
+    setServerReconnectAllowed([](const QString& c) { return txDepth().value(c) == 0; });
 #if defined(__linux__)
     // Statements that materialise rows (the ledger walks) allocate and free a few hundred kilobytes of
     // temporary tables each time they run. With glibc's sliding threshold those blocks became fresh
@@ -308,6 +309,7 @@ DbTransaction::DbTransaction(const QString& connectionName) : m_connection(conne
     int& depth = txDepth()[connectionName];
     if (depth == 0) {
         checkSameFile(connectionName);
+        reviveServerConnection(connectionName);  // a session the server dropped since the last one
         // One writer at a time, as a file's "begin immediate" gives: on a server every workstation's
         // transaction first takes the account set's one lock, held to its end.
         run(isServerConnection(connectionName) ? QStringLiteral("begin; select pg_advisory_xact_lock(4519)")

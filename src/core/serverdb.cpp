@@ -39,7 +39,8 @@ QString connectReason(const QString& raw) {
         why = QStringLiteral("服务器要求输入密码");
     else if (r.contains(QLatin1String("connection refused")))
         why = QStringLiteral("服务器拒绝连接（数据库服务未启动，或主机、端口不对）");
-    else if (r.contains(QLatin1String("could not translate host name")) || r.contains(QLatin1String("name or service not known")))
+    else if (r.contains(QLatin1String("could not translate host name")) || r.contains(QLatin1String("name or service not known")) ||
+             r.contains(QLatin1String("temporary failure in name resolution")))
         why = QStringLiteral("找不到该主机");
     else if (r.contains(QLatin1String("timeout")) || r.contains(QLatin1String("timed out")))
         why = QStringLiteral("连接超时");
@@ -112,9 +113,32 @@ ServerResult execParams(pg_conn* conn, const QString& sql, const QByteArray& tex
     return ServerResult(r);
 }
 
+std::function<bool(const QString&)>& reconnectAllowed() {
+    static std::function<bool(const QString&)> f;
+    return f;
+}
+
+// How many times each connection was opened again: statements prepared before are gone on the server.
+QHash<pg_conn*, int>& generations() {
+    static QHash<pg_conn*, int> g;
+    return g;
+}
+
+QString connectionNameOf(pg_conn* conn) {
+    for (auto it = targets().cbegin(); it != targets().cend(); ++it)
+        if (serverHandle(it.key()) == conn) return it.key();
+    return {};
+}
+
+void reviveIfAllowed(pg_conn* c, const QString& connectionName) {
+    if (PQstatus(c) == CONNECTION_BAD && !connectionName.isEmpty() && reconnectAllowed() && reconnectAllowed()(connectionName))
+        reviveServerConnection(connectionName);
+}
+
 pg_conn* requireHandle(const QString& connectionName) {
     pg_conn* c = serverHandle(connectionName);
     if (!c) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(connectionName));
+    reviveIfAllowed(c, connectionName);
     return c;
 }
 
@@ -156,7 +180,9 @@ bool isServerConnection(const QString& connectionName) { return serverHandle(con
 pg_conn* serverHandle(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return nullptr;
     const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!db.isValid() || !db.isOpen()) return nullptr;
+    if (!db.isValid()) return nullptr;
+    // Not isOpen(): the driver calls a connection the server dropped closed, and it is still the set's
+    // connection (to be told as lost, and opened again). A closed one has no handle.
     const QVariant v = db.driver()->handle();
     if (v.isValid() && (qstrcmp(v.typeName(), "pg_conn*") == 0 || qstrcmp(v.typeName(), "PGconn*") == 0))
         return *static_cast<pg_conn* const*>(v.constData());
@@ -191,6 +217,22 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
     targets().insert(connectionName, kept);
     // Figures travel as text: the shortest form that reads back as the same double. Notices (a table
     // that did not exist for "drop table if exists") are no news.
+    serverExecRaw(connectionName, QStringLiteral("set extra_float_digits=1; set client_min_messages=warning; "
+                                                 "set standard_conforming_strings=on"));
+}
+
+QString serverFailureReason(const QString& raw) { return connectReason(raw); }
+
+void setServerReconnectAllowed(std::function<bool(const QString&)> allowed) { reconnectAllowed() = std::move(allowed); }
+
+void reviveServerConnection(const QString& connectionName) {
+    pg_conn* c = serverHandle(connectionName);
+    if (!c || PQstatus(c) != CONNECTION_BAD) return;
+    PQreset(c);
+    if (PQstatus(c) != CONNECTION_OK)
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2")
+                          .arg(serverName(c), connectReason(QString::fromUtf8(PQerrorMessage(c)))));
+    ++generations()[c];
     serverExecRaw(connectionName, QStringLiteral("set extra_float_digits=1; set client_min_messages=warning; "
                                                  "set standard_conforming_strings=on"));
 }
@@ -424,7 +466,7 @@ ServerStmt::ServerStmt(pg_conn* conn, const QString& sql) : m_conn(conn), m_sql(
 }
 
 ServerStmt::~ServerStmt() {
-    if (!m_prepared.isEmpty() && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
+    if (!m_prepared.isEmpty() && generations().value(m_conn) == m_generation && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
         PGresult* r = PQexec(m_conn, ("deallocate " + m_prepared).constData());
         if (r) PQclear(r);
     }
@@ -444,6 +486,8 @@ void ServerStmt::bindNamed(const QVariantMap& params) {
 }
 
 void ServerStmt::run() {
+    if (PQstatus(m_conn) == CONNECTION_BAD) reviveIfAllowed(m_conn, connectionNameOf(m_conn));
+    if (generations().value(m_conn) != m_generation) m_prepared.clear();  // gone with the old session
     Params p;
     for (const int slot : std::as_const(m_slot)) p.add(slot >= 0 ? m_values[slot] : QVariant());
     p.finish();
@@ -454,6 +498,7 @@ void ServerStmt::run() {
         if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) throwServerError(m_conn, r, m_sql);
         PQclear(r);
         m_prepared = name;
+        m_generation = generations().value(m_conn);
     }
     PGresult* r = PQexecPrepared(m_conn, m_prepared.constData(), int(p.values.size()), p.values.constData(), nullptr,
                                  nullptr, 0);

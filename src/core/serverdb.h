@@ -7,6 +7,7 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 struct pg_conn;
@@ -55,6 +56,15 @@ ServerTarget serverTargetOf(const QString& connectionName = QStringLiteral("ADOC
 // SQLite's does.
 QByteArray toServerSql(const QString& sql, QStringList* names);
 
+// A connection the server dropped (restarted, a network cut, a killed session) is opened again before
+// the next statement that runs outside a transaction; never inside one, where the statements after the
+// cut would be committed without the ones before it. The data layer tells which connections hold a
+// transaction through `allowed`.
+void setServerReconnectAllowed(std::function<bool(const QString& connectionName)> allowed);
+// Opens a dropped connection again (nothing when it is up). Throws DbError naming the server when it
+// cannot be reached.
+void reviveServerConnection(const QString& connectionName);
+
 // The rows of one statement, values typed as the SQLite driver types them (integers qlonglong, money
 // double, text QString).
 class ServerResult {
@@ -90,6 +100,10 @@ ServerResult serverExecList(const QString& connectionName, const QString& sql, c
 // Runs text as it stands (several statements, function bodies): no parameters, no translation.
 void serverExecRaw(const QString& connectionName, const QString& sql);
 
+// The reason a connection (or a tool of the server's, pg_dump, pg_restore) failed, in the operator's words
+// with the server's own text after it.
+QString serverFailureReason(const QString& raw);
+
 // Throws the DbError for a failed result or a lost connection.
 void throwServerError(pg_conn* conn, pg_result* r, const QString& sql);
 
@@ -112,6 +126,7 @@ private:
     QVector<int> m_slot;     // the value slot each $k reads
     QVector<QVariant> m_values;
     QByteArray m_prepared;  // the server-side name, once prepared
+    int m_generation = 0;   // the connection's life it was prepared in
     ServerResult m_result;
 };
 

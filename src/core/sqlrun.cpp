@@ -170,10 +170,10 @@ void SqlStmt::bindOne(int i, const QVariant& v) {
 }
 
 SqlRun::SqlRun(const QString& connectionName) {
+    m_server = ::serverHandle(connectionName);  // also one the server dropped: told as lost, or opened again
+    if (m_server) return;
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isValid() || !db.isOpen()) throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(connectionName));
-    m_server = ::serverHandle(connectionName);
-    if (m_server) return;
     m_db = handleOf(db);
     if (!m_db) throw DbError(QStringLiteral("无法取得数据库句柄"));
 }

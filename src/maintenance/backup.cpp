@@ -5,6 +5,7 @@
 #include "core/appglobals.h"
 #include "core/dbmessages.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/forms.h"
 #include "core/prompts.h"
 #include "maintenance/maintops.h"
@@ -124,7 +125,8 @@ BackupWindowBase::BackupWindowBase(QWidget* parent, bool full) : KeyedDialog(par
         g2->addWidget(new QLabel(QStringLiteral("恢复进度："), page2), 1, 0);
         ProgressBar2 = progressBar(page2, "ProgressBar2");
         g2->addWidget(ProgressBar2, 1, 1, 1, 2);
-        auto* hint2 = new QLabel(QStringLiteral("恢复前，当前帐套的数据文件会另存一份副本（data 目录中带“_恢复前_”的 .bak 文件）。"), page2);
+        auto* hint2 = new QLabel(page2);
+        hint2->setObjectName(QStringLiteral("lblRestoreHint"));
         hint2->setWordWrap(true);
         hint2->setStyleSheet(QStringLiteral("color: #4a6a8a;"));
         g2->addWidget(hint2, 2, 1, 1, 2);
@@ -201,6 +203,10 @@ void BackupWindowBase::FormActivate() {
         tPath1->clear();
         ProgressBar2->setValue(0);
         ProgressBar3->setValue(0);
+        findChild<QLabel*>(QStringLiteral("lblRestoreHint"))
+            ->setText(onServer() ? QStringLiteral("恢复时在数据库服务器上建立一个新数据库，检查无误后帐套改用新数据库；原数据库保留不变。"
+                                                  "恢复文件是本帐套用本程序备份的 .dump 文件。")
+                                 : QStringLiteral("恢复前，当前帐套的数据文件会另存一份副本（data 目录中带“_恢复前_”的 .bak 文件）。"));
     }
     openSelect(QStringLiteral("select * from jxc_backup"));
     DataQuery* q = F_DataModule->QuerySelect;
@@ -238,7 +244,7 @@ void BackupWindowBase::btnPathClick() {
 void BackupWindowBase::btnPath1Click() {
     // The backups are where this window writes them.
     const QString f = chooseOpenFile(QStringLiteral("选择恢复文件"), tPath->text().trimmed(),
-                                     QStringLiteral("备份文件 (*.DAT *.dat *.bak);;所有文件 (*)"));
+                                     QStringLiteral("备份文件 (*.DAT *.dat *.bak *.dump);;所有文件 (*)"));
     if (!f.isEmpty()) tPath1->setText(f);
 }
 

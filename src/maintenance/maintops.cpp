@@ -1,5 +1,6 @@
 #include "maintenance/maintops.h"
 
+#include "accountsets/serverbackup.h"
 #include "books/balances.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -27,6 +28,23 @@ QString uniquePath(const QString& stem, const QString& suffix) {
     QString path = stem + suffix;
     for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("_%1").arg(n) + suffix;
     return path;
+}
+
+// A copy of the account set in use at stem + suffix (a file set's copy) or stem + ".dump" (a server
+// set's, made with pg_dump); `unique` numbers it past a name that is taken. Returns its path.
+QString copyCurrent(const QString& stem, const QString& fileSuffix, bool unique) {
+    const QString db = currentDbFile();
+    const bool server = isServerKey(db);
+    const QString suffix = server ? QStringLiteral(".dump") : fileSuffix;
+    const QString dest = unique ? uniquePath(stem, suffix) : stem + suffix;
+    if (server) {
+        ServerTarget t = ServerTarget::fromUrl(db);
+        t.password = rememberedServerPassword(db);
+        dumpServerDatabase(t, dest);
+    } else {
+        backupDatabaseFile(accountSetPath(db), dest);
+    }
+    return dest;
 }
 
 }  // namespace
@@ -109,20 +127,16 @@ QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progre
 
 QString safetyCopy(const QString& tag) {
     const QString db = currentDbFile();
-    const QString stem = QDir(F_DataModule->dataDir()).filePath(QFileInfo(db).completeBaseName() + QLatin1Char('_') + tag +
-                                                               QLatin1Char('_') +
+    const QString base = isServerKey(db) ? safeFileNamePart(ServerTarget::fromUrl(db).database) : QFileInfo(db).completeBaseName();
+    const QString stem = QDir(F_DataModule->dataDir()).filePath(base + QLatin1Char('_') + tag + QLatin1Char('_') +
                                                                AppClock::now().toString(QStringLiteral("yyMMdd_hhmmss")));
-    const QString dest = uniquePath(stem, QStringLiteral(".bak"));
-    backupDatabaseFile(accountSetPath(db), dest);
-    return dest;
+    return copyCurrent(stem, QStringLiteral(".bak"), true);
 }
 
 QString systemDatabaseCopy() {
-    const QString db = currentDbFile();
-    const QString dest = QDir(G.programDir).filePath(
-        QStringLiteral("系统数据库") + AppClock::now().toString(QStringLiteral("yy_MM_dd_hh_mm_ss")) + QStringLiteral(".Dat"));
-    backupDatabaseFile(accountSetPath(db), dest);
-    return dest;
+    return copyCurrent(QDir(G.programDir).filePath(QStringLiteral("系统数据库") +
+                                                   AppClock::now().toString(QStringLiteral("yy_MM_dd_hh_mm_ss"))),
+                       QStringLiteral(".Dat"), false);
 }
 
 QString compactCurrentAccountSet() {

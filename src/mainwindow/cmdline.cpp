@@ -3,6 +3,7 @@
 #include "accountsets/dbfiles.h"
 #include "accountsets/sethealth.h"
 #include "accountsets/migrate.h"
+#include "accountsets/serverbackup.h"
 #include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -103,6 +104,18 @@ QPair<QString, QString> accountSet(const QString& home, const QString& zt, const
 int backupCommand(const QString& home, const Args& a) {
     if (a.operands.size() != 1) throw DbError(QStringLiteral("用法：jxc [--home 目录] [--zt 帐套编号] backup 文件"));
     const QString dbName = accountSet(home, a.zt).first;
+    if (isServerKey(dbName)) {
+        ServerTarget t = ServerTarget::fromUrl(dbName);
+        askServerPasswordIfNeeded(t);
+        const QString dest = QFileInfo(a.operands.first()).absoluteFilePath();
+        try {
+            dumpServerDatabase(t, dest);
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("备份失败：") + e.message());
+        }
+        out(stdout, QDir::toNativeSeparators(dest));
+        return 0;
+    }
     if (!isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套数据文件名无效：") + dbName);
     const QString src = QDir(home).filePath(QStringLiteral("data/") + dbName);
     if (!QFileInfo(src).isFile()) throw DbError(QStringLiteral("帐套数据文件不存在：") + QDir::toNativeSeparators(src));
@@ -196,14 +209,7 @@ int migrateCommand(const QString& home, const Args& a) {
     t.user = a.user;
     if (!t.isValid()) throw DbError(QStringLiteral("数据库服务器应写作 主机[:端口]/数据库"));
     TF_DataModule dm(home);
-    // The password file first; asked on the terminal only when the server wants one.
-    try {
-        openServer(QStringLiteral("ADOConn"), t);
-    } catch (const DbError& e) {
-        if (!e.message().contains(QStringLiteral("服务器要求输入密码"))) throw;
-        t.password = askPassword(QStringLiteral("%1 的密码：").arg(t.user));
-    }
-    TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+    askServerPasswordIfNeeded(t);
     const MigrateReport r = migrateFileSetToServer(dm.dbPath(dbName), t);
     for (const QString& line : r.lines) out(stdout, line);
     if (r.faults > 0) return 1;
@@ -215,6 +221,18 @@ int migrateCommand(const QString& home, const Args& a) {
 }
 
 }  // namespace
+
+void askServerPasswordIfNeeded(ServerTarget& t) {
+    // The password file first; asked on the terminal only when the server wants one.
+    const QString probe = QStringLiteral("jxc_password_probe");
+    try {
+        openServer(probe, t);
+    } catch (const DbError& e) {
+        if (!e.message().contains(QStringLiteral("服务器要求输入密码"))) throw;
+        t.password = askPassword(QStringLiteral("%1 的密码：").arg(t.user));
+    }
+    TF_DataModule::closeConnection(probe);
+}
 
 std::optional<int> runCommandLine(int argc, char** argv) {
     const Args a = parse(argc, argv);

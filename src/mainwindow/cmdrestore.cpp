@@ -1,9 +1,11 @@
 #include "mainwindow/cmdrestore.h"
 
 #include "accountsets/dbfiles.h"
+#include "accountsets/serverbackup.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
+#include "mainwindow/cmdline.h"
 #include "mainwindow/startup.h"
 
 #include <QCoreApplication>
@@ -88,14 +90,22 @@ int restore(const QString& home, const RestoreArgs& a) {
     if (!lock.tryAcquire()) throw DbError(QStringLiteral("程序正在使用此程序目录，请先退出程序再恢复。"));
     const QString dbName = accountSetFile(home, a.set);
     TF_DataModule dm(home);
-    const QString safety = restoreAccountSetFile(QFileInfo(a.operands.first()).absoluteFilePath(), dbName, {},
-                                                 [&](const QStringList& faults) {
-                                                     for (const QString& f : faults) line(stderr, f);
-                                                     if (a.force)
-                                                         line(stderr, QStringLiteral("警告：恢复的帐目有 %1 处不一致（--force）。")
-                                                                          .arg(faults.size()));
-                                                     return a.force;
-                                                 });
+    const auto acceptFaults = [&](const QStringList& faults) {
+        for (const QString& f : faults) line(stderr, f);
+        if (a.force) line(stderr, QStringLiteral("警告：恢复的帐目有 %1 处不一致（--force）。").arg(faults.size()));
+        return a.force;
+    };
+    const QString file = QFileInfo(a.operands.first()).absoluteFilePath();
+    if (isServerKey(dbName)) {
+        ServerTarget t = ServerTarget::fromUrl(dbName);
+        if (backupFileKind(file) == BackupFileKind::ServerDump) askServerPasswordIfNeeded(t);
+        rememberServerPassword(dbName, t.password);
+        const ServerRestore r = restoreServerAccountSet(file, dbName, {}, acceptFaults);
+        line(stdout, QStringLiteral("帐套已改用数据库 %1，原数据库 %2 保留未动").arg(r.restored.display(), t.display()));
+        line(stdout, QStringLiteral("恢复完成！"));
+        return 0;
+    }
+    const QString safety = restoreAccountSetFile(file, dbName, {}, acceptFaults);
     if (!safety.isEmpty()) line(stdout, QStringLiteral("恢复前的数据保存在 ") + QDir::toNativeSeparators(safety));
     line(stdout, QStringLiteral("恢复完成！"));
     return 0;

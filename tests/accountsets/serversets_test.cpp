@@ -27,19 +27,7 @@
 
 namespace {
 
-// One statement on the test server as its superuser, outside any transaction.
-QString asAdmin(const QString& database, const QString& sql) {
-    const ServerTarget t = testServerTarget(database);
-    const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(t.host).arg(t.port).arg(t.database, t.user).toUtf8();
-    PGconn* c = PQconnectdb(info.constData());
-    PGresult* r = PQexec(c, sql.toUtf8().constData());
-    QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
-    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
-        out = QStringLiteral("ERROR ") + QString::fromUtf8(PQresultErrorMessage(r));
-    PQclear(r);
-    PQfinish(c);
-    return out;
-}
+QString asAdmin(const QString& database, const QString& sql) { return serverAdminValue(database, sql); }
 
 QString directory(const QString& home, const QString& sql) {
     QString out;
@@ -140,7 +128,8 @@ TEST_F(ServerSets, ADatabaseWithOtherTablesIsRefusedAsANewSet) {
     EXPECT_EQ(asAdmin(db, "select count(*) from pg_tables where schemaname='public'"), "1");  // left as it was
 }
 
-// A server that cannot be reached names the server and the reason; a missing field is asked for.
+// A server that cannot be reached (refused, unknown host, wrong or missing password) names the server and
+// the reason; a missing field is asked for.
 TEST_F(ServerSets, UnreachableServerAndWrongPasswordAreToldPlainly) {
     ASSERT_EQ(asAdmin(QString(), "do $$begin if not exists (select 1 from pg_roles where rolname='jxc_clerk') then "
                                  "create role jxc_clerk login password 'right-one'; end if; end$$"),
@@ -152,6 +141,8 @@ TEST_F(ServerSets, UnreachableServerAndWrongPasswordAreToldPlainly) {
     wrong.password = QStringLiteral("wrong-one");
     ServerTarget none = wrong;
     none.password.clear();
+    ServerTarget unknown = testServerTarget(QStringLiteral("books"));
+    unknown.host = QStringLiteral("no-such-host.invalid");
     qputenv("PGPASSFILE", (home() + "/no-such-pgpass").toUtf8());  // no password from a file either
     const struct {
         ServerTarget target;
@@ -160,6 +151,7 @@ TEST_F(ServerSets, UnreachableServerAndWrongPasswordAreToldPlainly) {
         {refused, QStringLiteral("服务器拒绝连接（数据库服务未启动，或主机、端口不对）")},
         {wrong, QStringLiteral("用户名或密码错误")},
         {none, QStringLiteral("服务器要求输入密码")},
+        {unknown, QStringLiteral("找不到该主机")},
     };
     for (const auto& c : cases) {
         msgs.clear();

@@ -25,7 +25,8 @@ dpkg-deb -x "$deb" "$root"
 # Dependencies: the linked libraries through dpkg-shlibdeps, the run-time ones by name, nothing build-only.
 depends=$(dpkg-deb -f "$deb" Depends)
 for d in libc6 libqt6core6 libqt6widgets6 libqt6sql6 libqt6charts6 libsqlite3-0 libsodium23 libfreexl1 \
-         libxlsxwriter4 libzip4 libqt6sql6-sqlite qt6-translations-l10n fonts-noto-cjk; do
+         libxlsxwriter4 libzip4 libqt6sql6-sqlite qt6-translations-l10n fonts-noto-cjk libqt6sql6-psql \
+         postgresql-client; do
   grep -qE "(^|, )$d( |,|$)" <<<"$depends" || bad "Depends lacks $d: $depends"
 done
 grep -qE -- "-dev( |,|$)" <<<"$depends" && bad "a build-only package in Depends: $depends"

@@ -42,6 +42,19 @@ QString adminExec(const QString& sql) {
 }
 }  // namespace
 
+QString serverAdminValue(const QString& database, const QString& sql) {
+    const ServerTarget t = testServerTarget(database);
+    const QByteArray info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(t.host).arg(t.port).arg(t.database, t.user).toUtf8();
+    PGconn* c = PQconnectdb(info.constData());
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    QString out = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+        out = QStringLiteral("ERROR ") + QString::fromUtf8(PQresultErrorMessage(r));
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
 QString createTestDatabase() {
     static int counter = 0;
     const QString name = QStringLiteral("jxct_%1_%2").arg(getpid()).arg(++counter);

@@ -8,6 +8,9 @@
 bool testOnServer();
 // The test server with the database named (the URL's own when empty).
 ServerTarget testServerTarget(const QString& database = QString());
+// One statement on the test server as its superuser, outside any transaction, on the database named
+// (the URL's own when empty): the first field of its first row, or "ERROR " and the server's message.
+QString serverAdminValue(const QString& database, const QString& sql);
 // Makes an empty database on the test server and gives its name; dropTestDatabase removes it.
 QString createTestDatabase();
 void dropTestDatabase(const QString& name);
