@@ -256,8 +256,8 @@ ServerRestore restoreServerAccountSet(const QString& dumpPath, const QString& ke
         serverExecRaw(kAdmin, QStringLiteral("create database %1 template template0 encoding 'UTF8'").arg(quotedName(fresh.database)));
     } catch (const DbError& e) {
         if (e.message().contains(QLatin1String("permission denied")))
-            throw DbError(QStringLiteral("用户 %1 没有在数据库服务器 %2:%3 上建立数据库的权限，无法恢复。"
-                                         "请服务器管理员授予该用户建库权限（ALTER ROLE %1 CREATEDB），或建立空数据库后用 pg_restore 恢复。")
+            // One literal, so that the manual's message page can quote it whole.
+            throw DbError(QStringLiteral("用户 %1 没有在数据库服务器 %2:%3 上建立数据库的权限，无法恢复。请服务器管理员授予该用户建库权限（ALTER ROLE %1 CREATEDB），或建立空数据库后用 pg_restore 恢复。")
                               .arg(old.user, old.host)
                               .arg(old.port));
         throw DbError(QStringLiteral("无法在数据库服务器 %1:%2 上建立数据库 %3：%4")

@@ -149,7 +149,7 @@ TEST_F(XlsImports, AFormulaWithoutItsResultRefusesItsRowOnly) {
     auto* receipt = form<TF_Cgjh>();
     activateForm(receipt);
     const QString stockTake = QStringLiteral("PD26031510001123");
-    const QString notes = QStringLiteral("select group_concat(g_sn||':'||ts_note,'|') from (select * from jxc_tempspxf order by id)");
+    const auto notes = [this] { return joined(QStringLiteral("select g_sn||':'||ts_note from jxc_tempspxf order by id"), "|"); };
     struct Case {
         QString committed, as;
         std::function<void(const QString&)> run;
@@ -161,13 +161,13 @@ TEST_F(XlsImports, AFormulaWithoutItsResultRefusesItsRowOnly) {
              TF_Cgjh_Import w;
              activateForm(&w);
              ASSERT_TRUE(w.readWorkbook(p));
-             EXPECT_EQ(value(notes), "A:可顺利导入|2001:" + lost.arg("数量"));
+             EXPECT_EQ(notes(), "A:可顺利导入|2001:" + lost.arg("数量"));
              w.goNext();
              w.runImport();
          },
          done(2, 1, 1),
-         "select group_concat(g_sn||'@'||printf('%g',jh_dj)||'x'||printf('%g',jh_sl)) from jxc_jhsp where gl_djh='" +
-             receipt->number() + "'",
+         "select g_sn||'@'||" + figure("jh_dj") + "||'x'||" + figure("jh_sl") + " from jxc_jhsp where gl_djh='" +
+             receipt->number() + "' order by id",
          "A@5x2"},
         {"stocktake_lost.xls", "盘点.xls",
          [&](const QString& p) {
@@ -175,12 +175,12 @@ TEST_F(XlsImports, AFormulaWithoutItsResultRefusesItsRowOnly) {
              w->targetNumber = stockTake;
              activateForm(w);
              ASSERT_TRUE(w->readWorkbook(p));
-             EXPECT_EQ(value(notes), "A:可顺利导入|2001:" + lost.arg("盘点数量"));
+             EXPECT_EQ(notes(), "A:可顺利导入|2001:" + lost.arg("盘点数量"));
              w->btnNext3Click();
              w->btnImportClick();
          },
          done(2, 1, 1),
-         "select group_concat(g_sn||':'||printf('%g',pd_sl)) from jxc_kcpdsp where gl_djh='" + stockTake + "'", "A:7"},
+         "select g_sn||':'||" + figure("pd_sl") + " from jxc_kcpdsp where gl_djh='" + stockTake + "' order by id", "A:7"},
         {"suppliers_lost.xls", "供货商.xls",
          [&](const QString& p) {
              auto* w = form<TF_Ghsgl_Import>();
@@ -192,14 +192,14 @@ TEST_F(XlsImports, AFormulaWithoutItsResultRefusesItsRowOnly) {
              w->btnImport->click();
          },
          done(2, 1, 1) + "\r\n\r\n取消导入0条",
-         "select group_concat(ghs_name||'/'||ghs_lxr) from jxc_ghsxx where ghs_name in ('甲公司','乙公司')", "甲公司/张三"},
+         "select ghs_name||'/'||ghs_lxr from jxc_ghsxx where ghs_name in ('甲公司','乙公司') order by id", "甲公司/张三"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.committed.toStdString());
         msgs.clear();
         c.run(fixture(c.committed, c.as));
         EXPECT_EQ(msgs.lastText(), c.message);
-        EXPECT_EQ(value(c.written), c.expected);
+        EXPECT_EQ(joined(c.written), c.expected);
     }
 }
 

@@ -52,7 +52,6 @@ protected:
 // (60+120)/25 = 7.2, 180). G2: opening 4 at 3, a receipt of 2024-12-20 audited only in 2025 (kept), and
 // a receipt of 2024-12-28 audited in 2024 after it in ledger order (stays, the kept one rests on it).
 TEST_F(YearEndWindows, SettledMovementsFoldIntoOneOpeningRow) {
-    if (testOnServer()) GTEST_SKIP() << "the safety copy before a server set's year-end comes with the server backups";
     makeSupplier(QStringLiteral("华联电器"));
     at(2024, 1, 5);
     makeGoods("G1", "冰箱", 10, 5);
