@@ -32,18 +32,7 @@
 
 namespace {
 
-QString directory(const QString& home, const QString& sql) {
-    QString out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dir"));
-        db.setDatabaseName(home + QStringLiteral("/data/codeinfo.dll"));
-        db.open();
-        QSqlQuery q(db);
-        if (q.exec(sql) && q.next()) out = q.value(0).toString();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("dir"));
-    return out;
-}
+QString directory(const QString& home, const QString& sql) { return directoryValue(home, sql); }
 
 class ServerBackup : public AppFixture {
 protected:

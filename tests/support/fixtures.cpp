@@ -10,6 +10,9 @@
 #include "schema/schema.h"
 
 #include <postgresql/libpq-fe.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <unistd.h>
 
 bool testOnServer() { return qgetenv("JXC_TEST_ENGINE") == "server"; }
@@ -41,6 +44,19 @@ QString adminExec(const QString& sql) {
     return err;
 }
 }  // namespace
+
+QString directoryValue(const QString& home, const QString& sql) {
+    QString out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dir"));
+        db.setDatabaseName(home + QStringLiteral("/data/codeinfo.dll"));
+        db.open();
+        QSqlQuery q(db);
+        if (q.exec(sql) && q.next()) out = q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("dir"));
+    return out;
+}
 
 QString serverAdminValue(const QString& database, const QString& sql) {
     const ServerTarget t = testServerTarget(database);

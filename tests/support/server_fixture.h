@@ -11,6 +11,9 @@ ServerTarget testServerTarget(const QString& database = QString());
 // One statement on the test server as its superuser, outside any transaction, on the database named
 // (the URL's own when empty): the first field of its first row, or "ERROR " and the server's message.
 QString serverAdminValue(const QString& database, const QString& sql);
+// The first field of a select on the account-set directory (data/codeinfo.dll) of the program folder
+// `home`, through a connection of its own.
+QString directoryValue(const QString& home, const QString& sql);
 // Makes an empty database on the test server and gives its name; dropTestDatabase removes it.
 QString createTestDatabase();
 void dropTestDatabase(const QString& name);
