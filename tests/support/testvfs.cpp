@@ -9,13 +9,15 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Log records: 'S' size (the durable size at the last sync, always first), 'W' offset length
+// Log records: 'S' size inode (the durable size at the last sync and the file it belongs to, always
+// first), 'W' offset length
 // pre-length pre-bytes data-bytes, 'T' new-size pre-length pre-bytes. Integers are 64-bit.
 struct FileLog {
     std::string path;
@@ -70,11 +72,28 @@ std::vector<char> preImage(sqlite3_file* f, sqlite3_int64 offset, sqlite3_int64 
     return buf;
 }
 
+qint64 inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? qint64(st.st_ino) : -1;
+}
+
 void restartLog(FileLog* log, sqlite3_int64 durableSize) {
     if (::ftruncate(log->fd, 0) != 0) _exit(3);
     ::lseek(log->fd, 0, SEEK_SET);
     writeAll(log->fd, "S", 1);
     put64(log->fd, durableSize);
+    put64(log->fd, inodeOf(log->path));
+}
+
+// True when the log left on the disk by an earlier connection belongs to the file now at its path. A
+// file put in place by a rename (a copy built and synced beside it) is a new file: the old one's log
+// would roll it back to the old one's size.
+bool logOfThisFile(FileLog* log) {
+    char head[17];
+    if (::pread(log->fd, head, sizeof head, 0) != qint64(sizeof head) || head[0] != 'S') return false;
+    qint64 inode = 0;
+    std::memcpy(&inode, head + 9, 8);
+    return inode == inodeOf(log->path);
 }
 
 int pcClose(sqlite3_file* f) {
@@ -195,7 +214,8 @@ int pcOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int*
             log->fd = ::open((log->path + ".pclog").c_str(), O_RDWR | O_CREAT, 0600);
             if (log->fd < 0) _exit(3);
             // What the file held when it was opened was written before this process: on the disk.
-            if (::lseek(log->fd, 0, SEEK_END) == 0) restartLog(log, realSize(p->real));
+            if (::lseek(log->fd, 0, SEEK_END) == 0 || !logOfThisFile(log)) restartLog(log, realSize(p->real));
+            ::lseek(log->fd, 0, SEEK_END);
             g_logs.insert(key, log);
         }
         ++log->users;
@@ -314,6 +334,9 @@ RebuildStats rebuildAfterPowerCut(const QString& folder, QRandomGenerator& rnd) 
         if (b.isEmpty() || b[0] != 'S' || !QFile::exists(path)) continue;
         qint64 at = 1;
         const qint64 durable = get64(b, at);
+        // A file replaced since by a rename (a copy built and synced beside it) is a new file: the log
+        // of the one it replaced does not apply.
+        if (get64(b, at) != inodeOf(QFile::encodeName(path).toStdString())) continue;
         QList<Op> ops;
         while (at < b.size()) {
             Op op;
