@@ -3,8 +3,11 @@
 #include "core/dberror.h"
 #include "core/serverdb.h"
 
+#include <sqlite3.h>
+
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,6 +31,92 @@ QString variantText(const QVariant& v) {
         return QString::number(d, 'g', 15);
     }
     return v.toString();
+}
+
+// The native handle behind a Qt connection when it is a SQLite file, else null.
+sqlite3* sqliteHandle(const QSqlDatabase& db) {
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(v.constData());
+    return nullptr;
+}
+
+// The Qt driver's error text ("<engine message> <what failed>"), so callers read the same words.
+QString sqliteError(sqlite3* db, const char* what) {
+    return QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(' ') + QString::fromLatin1(what);
+}
+
+// Binds one value as the Qt driver does: a null value or null text as NULL, numbers as numbers, a
+// byte array as a blob, a date-time in ISO form with milliseconds, anything else as its text.
+int bindLikeQt(sqlite3_stmt* st, int i, const QVariant& v) {
+    const bool nullText = (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
+                          (v.typeId() == QMetaType::QByteArray && static_cast<const QByteArray*>(v.constData())->isNull());
+    if (v.isNull() || nullText) return sqlite3_bind_null(st, i);
+    auto text = [&](const QString& s) {
+        return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    };
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto* b = static_cast<const QByteArray*>(v.constData());
+        return sqlite3_bind_blob(st, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::QDateTime: return text(v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime: return text(v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+    default: return text(v.toString());
+    }
+}
+
+// A select read straight from SQLite into `rows`, with the values and names the Qt driver gives
+// (integer as qlonglong, real as double, text as QString, NULL as a null QString, blob as QByteArray;
+// names without double quotes). The driver copies every value twice through its row cache, which was
+// most of the cost of a long list.
+void selectNative(sqlite3* db, const QString& sql, const QVariantMap& params, QStringList& fields,
+                  QVector<QVector<QVariant>>& rows) {
+    sqlite3_stmt* st = nullptr;
+    const void* tail = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &st, &tail) != SQLITE_OK) {
+        const QString err = sqliteError(db, "Unable to execute statement");
+        sqlite3_finalize(st);
+        throw DbError(err, sql);
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
+    if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty())
+        throw DbError(sqliteError(db, "Unable to execute multiple statements at a time"), sql);
+    if (!st) return;  // an empty statement
+    for (int i = 1, n = sqlite3_bind_parameter_count(st); i <= n; ++i) {
+        const char* name = sqlite3_bind_parameter_name(st, i);
+        const auto it = name ? params.constFind(QString::fromUtf8(name)) : params.constEnd();
+        if (it == params.constEnd()) throw DbError(QStringLiteral("Parameter count mismatch"), sql);
+        if (bindLikeQt(st, i, *it) != SQLITE_OK) throw DbError(sqliteError(db, "Unable to bind parameters"), sql);
+    }
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i)
+        fields << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"'));
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(sqliteError(db, "Unable to fetch row"), sql);
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: row[i] = qlonglong(sqlite3_column_int64(st, i)); break;
+            case SQLITE_FLOAT: row[i] = sqlite3_column_double(st, i); break;
+            case SQLITE_NULL: row[i] = QVariant(QMetaType::fromType<QString>()); break;
+            case SQLITE_BLOB:
+                row[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+                break;
+            default:
+                row[i] = QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
+                                 sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
+                break;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
 }
 
 }  // namespace
@@ -72,7 +161,25 @@ void DataQuery::open() {
         Q_EMIT reset();
         return;
     }
-    QSqlQuery q(connectionFor(m_connection));
+    const QSqlDatabase db = connectionFor(m_connection);
+    if (sqlite3* h = sqliteHandle(db)) {
+        try {
+            selectNative(h, m_sql, m_params, m_fields, m_rows);
+        } catch (...) {
+            m_fields.clear();
+            m_rows.clear();
+            throw;
+        }
+        for (int i = 0; i < m_fields.size(); ++i) {
+            const QString key = m_fields[i].toLower();
+            if (!m_index.contains(key)) m_index.insert(key, i);  // the first of duplicate names wins
+        }
+        m_open = true;
+        first();
+        Q_EMIT reset();
+        return;
+    }
+    QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(m_sql)) throw DbError(q.lastError().text(), m_sql);
     bindAll(q);

@@ -1,6 +1,10 @@
 #include "support/fixtures.h"
 
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -149,3 +153,90 @@ TEST_F(DataAccess, SharedQueriesExistWithTheirSources) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the Qt driver gives for a select: field names, then each value's type and value.
+QStringList readThroughTheDriver(const QString& sql, const QVariantMap& params) {
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConn")));
+    q.setForwardOnly(true);
+    EXPECT_TRUE(q.prepare(sql));
+    for (auto it = params.begin(); it != params.end(); ++it) q.bindValue(it.key(), it.value());
+    EXPECT_TRUE(q.exec()) << qPrintable(q.lastError().text());
+    QStringList out;
+    for (int i = 0; i < q.record().count(); ++i) out << q.record().fieldName(i);
+    while (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            out << QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(q.value(i).metaType().name()),
+                                                  q.value(i).isNull() ? QStringLiteral("null") : q.value(i).toString())
+                       .arg(q.value(i).typeId() == QMetaType::QByteArray ? q.value(i).toByteArray().toHex() : QByteArray());
+    return out;
+}
+
+QStringList readThroughDataQuery(const QString& sql, const QVariantMap& params) {
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql(sql);
+    q.setParams(params);
+    q.open();
+    QStringList out = q.fieldNames();
+    for (int r = 0; r < q.recordCount(); ++r)
+        for (int i = 0; i < q.fieldCount(); ++i) {
+            const QVariant v = q.valueAt(r, i);
+            out << QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(v.metaType().name()),
+                                                  v.isNull() ? QStringLiteral("null") : v.toString())
+                       .arg(v.typeId() == QMetaType::QByteArray ? v.toByteArray().toHex() : QByteArray());
+        }
+    return out;
+}
+
+}  // namespace
+
+// A select reads its rows straight from the engine; what it gives must be what the Qt driver gave.
+TEST_F(DataAccess, SelectGivesTheDriversValuesNamesAndBindings) {
+    execSql("create table t_kinds (i integer, r real, t varchar(20), n varchar(20), b blob)");
+    execSql("insert into t_kinds values (42, 2.675, '商品 A', null, x'00ff10')");
+    execSql("insert into t_kinds values (-9007199254740993, -0.0, '', null, x'')");
+    execSql("insert into t_kinds values (null, 1e300, 'x\"y', 'n', null)");
+    const QString sql = QStringLiteral(
+        "select i, r, t, n, b, i+r as \"sum\", t||'!' as tt, r*2, typeof(:s), :s, typeof(:e), :e, typeof(:d), :d, "
+        ":f, typeof(:f), :i, :l, typeof(:b), :b, :dt, hex(:y) from t_kinds order by rowid");
+    const QVariantMap params{{":s", QStringLiteral("文字")},
+                             {":e", QString()},  // a null text binds NULL
+                             {":d", QDate(2026, 12, 13)},
+                             {":f", 0.1 + 0.2},
+                             {":i", 7},
+                             {":l", qlonglong(1) << 40},
+                             {":b", true},
+                             {":dt", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 6))},
+                             {":y", QByteArray("\x01\x02", 2)},
+                             {":unused", 1}};
+    const QStringList expected = readThroughTheDriver(sql, params);
+    ASSERT_EQ(expected.size(), 22 + 3 * 22);
+    EXPECT_EQ(readThroughDataQuery(sql, params), expected);
+    // An empty result still names its fields.
+    const QString none = QStringLiteral("select i, t as \"名称\" from t_kinds where 1>2");
+    EXPECT_EQ(readThroughDataQuery(none, {}), readThroughTheDriver(none, {}));
+    EXPECT_EQ(readThroughDataQuery(none, {}), (QStringList{"i", "名称"}));
+}
+
+TEST_F(DataAccess, SelectRefusesWhatTheDriverRefused) {
+    DataQuery q(QStringLiteral("ADOConn"));
+    auto message = [&](const QString& sql, const QVariantMap& params) {
+        q.setSql(sql);
+        q.setParams(params);
+        try {
+            q.open();
+        } catch (const DbError& e) {
+            EXPECT_EQ(q.recordCount(), 0);
+            EXPECT_EQ(q.fieldCount(), 0);
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+    EXPECT_EQ(message("select nosuch from t_probe", {}), QString("no such column: nosuch Unable to execute statement"));
+    EXPECT_EQ(message("select code from t_probe where code=:a", {}), QString("Parameter count mismatch"));
+    EXPECT_EQ(message("select 1; select 2", {}).endsWith("Unable to execute multiple statements at a time"), true);
+    // A failure while stepping (after the statement was prepared) is refused as well.
+    execSql("insert into t_probe (code) values ('A')");
+    EXPECT_EQ(message("select abs(-9223372036854775807-1) from t_probe", {}), QString("integer overflow Unable to fetch row"));
+}
