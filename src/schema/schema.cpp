@@ -227,6 +227,9 @@ const IndexDef kIndexes[] = {
     // the purchase history of one goods (its average cost after a purchase is un-audited), read from the
     // index alone; partial, so that no other ledger query is planned over it
     {"jxc_goodslist", "g_sn, gl_flag, gl_sl, gl_zje", kPurchaseHistoryIndex, kPurchaseHistoryWhere},
+    // one partner's rows over a period (the statements of account): without it a busy customer's year
+    // is read from every partner's rows of that year
+    {"jxc_goodslist", "ghs_sn, gl_kdrq"},
     {"jxc_jhd", "gl_djh"},
     // each kind's headers by date: tab 3 and the lists read one period's documents, then their lines
     {"jxc_jhd", "j_jhrq"},

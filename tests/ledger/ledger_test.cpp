@@ -573,16 +573,23 @@ TEST_F(Upgrade, PlannerStatisticsAreGatheredAtLoginAndAtClose) {
 }
 
 // An account set made before the ledger indexes existed gets them at login, and the purchase history
-// (the average cost after an un-audit) is read from its partial index alone, not from the table.
+// (the average cost after an un-audit) is read from its partial index alone, not from the table; a
+// partner's statement of account reads that partner's rows only.
 TEST_F(Upgrade, LedgerIndexesAreAddedAndThePurchaseHistoryIsReadFromItsIndex) {
     FILE_ENGINE_ONLY("reads SQLite's query plans");
     execSql("update jxc_xtcs set cs_employdate='2013-12-15'");
-    for (const QString& ix : {QStringLiteral("ix_jxc_goodslist_id"), QString::fromUtf8(kPurchaseHistoryIndex)})
+    for (const QString& ix : {QStringLiteral("ix_jxc_goodslist_id"), QString::fromUtf8(kPurchaseHistoryIndex),
+                              QStringLiteral("ix_jxc_goodslist_ghs_sn_gl_kdrq")})
         execSql("drop index " + ix);
     upgradeDb();
     const QString names = value("select group_concat(name) from sqlite_master where type='index' and tbl_name='jxc_goodslist'");
     EXPECT_TRUE(names.contains("ix_jxc_goodslist_id")) << names.toStdString();
     EXPECT_TRUE(names.contains(kPurchaseHistoryIndex)) << names.toStdString();
+    EXPECT_TRUE(names.contains("ix_jxc_goodslist_ghs_sn_gl_kdrq")) << names.toStdString();
+    const QString statement = plan("select * from jxc_goodslist where gl_djh<>'' and gl_kdrq>='2026-01-01' and "
+                                   "gl_kdrq<='2026-12-31' and gl_flag in ('xs','xt','ly','lt') and ghs_sn='K1' order by id desc");
+    EXPECT_TRUE(statement.contains("INDEX ix_jxc_goodslist_ghs_sn_gl_kdrq (ghs_sn=? AND gl_kdrq>? AND gl_kdrq<?)"))
+        << statement.toStdString();
 
     const QString history = plan(QStringLiteral("select sum(gl_sl),sum(gl_zje) from jxc_goodslist where g_sn='1' and ") +
                                  QString::fromUtf8(kPurchaseHistoryWhere));
