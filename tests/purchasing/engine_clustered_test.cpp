@@ -145,7 +145,8 @@ TEST_F(ClusteredLedger, FormerAccountSetIsConvertedOnceWithItsRowsAndIndexes) {
     EXPECT_EQ(clustered("jxc_ysyfk"), "1");
     EXPECT_EQ(books(), before);
     EXPECT_EQ(indexes("jxc_goodslist"),
-              "ix_jxc_goodslist_gl_djh,ix_jxc_goodslist_id,ix_jxc_goodslist_period,ix_jxc_goodslist_purchases");
+              "ix_jxc_goodslist_ghs_sn_gl_kdrq,ix_jxc_goodslist_gl_djh,ix_jxc_goodslist_id,ix_jxc_goodslist_period,"
+              "ix_jxc_goodslist_purchases");
     EXPECT_EQ(indexes("jxc_ysyfk"), "ix_jxc_ysyfk_gl_djh,ix_jxc_ysyfk_id");
     EXPECT_FALSE(clusterLedgerTable("jxc_goodslist"));  // once only
     EXPECT_EQ(books(), before);
