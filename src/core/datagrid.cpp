@@ -509,6 +509,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns) {
 }
 
 void DataGrid::setColumnHidden(const QString& field, bool hidden) {
+    if (m_hidden.contains(field.toLower()) == hidden) return;  // laying out a long list again costs
     if (hidden) m_hidden.insert(field.toLower());
     else m_hidden.remove(field.toLower());
     applyColumns();
@@ -521,6 +522,8 @@ bool DataGrid::isColumnHidden(const QString& field) const {
 }
 
 void DataGrid::setColumnFormat(const QString& field, GridFormat format) {
+    const auto it = m_formats.constFind(field.toLower());
+    if (it != m_formats.constEnd() && *it == format) return;
     m_formats.insert(field.toLower(), format);
     onModelReset();
 }

@@ -250,8 +250,10 @@ void TF_Spxxgl::FormActivate() {
         tkey->clear();
         chkDisp->setChecked(false);
     }
-    openGoods();
+    // The columns first: each change of a column lays out the rows shown, so it is done before the goods
+    // are read (an unchanged column costs nothing).
     applyColumns();
+    openGoods();
 }
 
 void TF_Spxxgl::applyColumns() {
