@@ -4,6 +4,7 @@
 #include "core/dataquery.h"
 #include "core/dberror.h"
 #include "core/forms.h"
+#include "core/gridstrips.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/xlsexport.h"
@@ -139,105 +140,6 @@ private:
     QString m_text;
     QList<QPair<int, GridFormat>> m_filterColumns;
     DataGrid::RowPredicate m_rowFilter;
-};
-
-// A strip of text drawn along the columns, repainted as the header's sizes, order and scrolling change.
-class HeaderStrip : public QWidget {
-public:
-    HeaderStrip(DataGrid* grid, QTableView* view, const QString& name) : QWidget(grid), m_grid(grid), m_view(view) {
-        setObjectName(name);
-        setFixedHeight(fontMetrics().height() + 8);
-        QHeaderView* h = view->horizontalHeader();
-        connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
-        connect(h, &QHeaderView::sectionMoved, this, [this] { update(); });
-        connect(h, &QHeaderView::geometriesChanged, this, [this] { update(); });
-        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
-    }
-
-protected:
-    DataGrid* m_grid;
-    QTableView* m_view;
-};
-
-// The footer: texts drawn under their columns.
-class GridFooter : public HeaderStrip {
-public:
-    GridFooter(DataGrid* grid, QTableView* view) : HeaderStrip(grid, view, QStringLiteral("gridFooter")) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().window());
-        p.setPen(palette().mid().color());
-        p.drawLine(0, 0, width(), 0);
-        p.setPen(palette().windowText().color());
-        QHeaderView* h = m_view->horizontalHeader();
-        const int xOff = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
-        const QStringList fields = m_grid->visibleFields();
-        bool countDrawn = false;
-        for (const QString& f : fields) {
-            const int logical = sourceColumn(f);
-            if (logical < 0) continue;
-            const int sx = xOff + h->sectionViewportPosition(logical);
-            const int w = h->sectionSize(logical);
-            QString text = m_grid->footerText(f);
-            Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter;
-            if (text.isEmpty() && !countDrawn) {
-                text = m_grid->recordCountText();
-                align = Qt::AlignLeft | Qt::AlignVCenter;
-                countDrawn = true;
-                // The count may run over into empty neighbour cells.
-                QRect r(sx + 3, 0, std::max(w, p.fontMetrics().horizontalAdvance(text) + 6), height());
-                p.drawText(r, align, text);
-                continue;
-            }
-            if (text.isEmpty()) continue;
-            QRect r(sx + 3, 0, w - 6, height());
-            p.drawText(r, align, p.fontMetrics().elidedText(text, Qt::ElideLeft, r.width()));
-        }
-        if (!countDrawn) p.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                                    m_grid->recordCountText());
-    }
-
-private:
-    int sourceColumn(const QString& field) const {
-        DataQueryModel* m = m_grid->model();
-        if (!m) return -1;
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->fieldName(c).compare(field, Qt::CaseInsensitive) == 0) return c;
-        return -1;
-    }
-};
-
-// The band captions over the header: each band drawn across the shown columns it groups.
-class GridBandBar : public HeaderStrip {
-public:
-    GridBandBar(DataGrid* grid, QTableView* view) : HeaderStrip(grid, view, QStringLiteral("gridBands")) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().button());
-        QHeaderView* h = m_view->horizontalHeader();
-        DataQueryModel* m = m_grid->model();
-        if (!m) return;
-        const int xOff = m_view->viewport()->mapTo(m_grid, QPoint(0, 0)).x() - x();
-        for (const GridBand& b : m_grid->bands()) {
-            int left = INT_MAX, right = INT_MIN;
-            for (int c = 0; c < m->columnCount(); ++c) {
-                if (!b.fields.contains(m->fieldName(c), Qt::CaseInsensitive) || h->isSectionHidden(c)) continue;
-                const int sx = xOff + h->sectionViewportPosition(c);
-                left = std::min(left, sx);
-                right = std::max(right, sx + h->sectionSize(c));
-            }
-            if (left >= right) continue;
-            const QRect r(left, 0, right - left, height() - 1);
-            p.setPen(palette().mid().color());
-            p.drawRect(r.adjusted(0, 0, -1, 0));
-            p.setPen(palette().buttonText().color());
-            p.drawText(r, Qt::AlignCenter, b.caption);
-        }
-    }
 };
 
 // ---------------------------------------------------------------------------
