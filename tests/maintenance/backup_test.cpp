@@ -5,6 +5,7 @@
 #include "maintenance/backup.h"
 #include "maintenance/maintops.h"
 #include "support/restore_samples.h"
+#include "support/server_fixture.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -204,6 +205,50 @@ TEST_F(Backup, TimerIntervalsAreBounded) {
         EXPECT_EQ(t.isActive(), c.active) << c.hours;
         if (c.active) EXPECT_EQ(t.interval(), c.interval) << c.hours;
     }
+}
+
+TEST_F(Backup, CompactingGivesBackTheRoomAfterASafetyCopy) {
+    makeSupplier("丙");
+    {
+        DbTransaction tx;
+        for (int i = 0; i < 400; ++i)
+            execSql("insert into jxc_log (log_time,a_name,log_note) values ('2025-03-05','admin',:n)",
+                    {{"n", QString(150, QChar(u'记'))}});
+        tx.commit();
+    }
+    execSql("delete from jxc_log");
+    // What compacting leaves to see: no free pages in the file; the server's vacuum (and statistics)
+    // of the table.
+    auto compacted = [this] {
+        return testOnServer() ? value("select count(*) from pg_stat_user_tables where relname='jxc_log' and "
+                                      "last_vacuum is not null and last_analyze is not null") == "1"
+                              : value("pragma freelist_count") == "0";
+    };
+    ASSERT_FALSE(compacted());
+    at(2025, 3, 5, 14, 7, 9);
+    TF_Backup* w = open();
+    w->PageControl1->setCurrentIndex(2);
+    w->btnCompactClick();
+    EXPECT_EQ(msgs.texts(), QStringList{"压缩修复完成！"});
+    EXPECT_TRUE(compacted());
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
+    // The copy taken first still holds the rows deleted before.
+    const QStringList safety = QDir(home() + "/data").entryList({"*_压缩前_250305_140709.*"}, QDir::Files);
+    ASSERT_EQ(safety.size(), 1);
+    EXPECT_GT(QFileInfo(home() + "/data/" + safety.first()).size(), 0);
+}
+
+TEST_F(Backup, CompactingAServerSetChecksItsBooks) {
+    if (!testOnServer()) GTEST_SKIP() << "server engine only: a file set's pages are checked by integrity_check";
+    makeGoods("G1", "冰箱", 10, 6);
+    execSql("update jxc_goods set g_kc=99 where g_sn='G1'");
+    TF_Backup* w = open();
+    w->PageControl1->setCurrentIndex(2);
+    w->btnCompactClick();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.lastText().startsWith("压缩修复失败：数据库完整性检查未通过：")) << msgs.lastText().toStdString();
+    EXPECT_TRUE(msgs.lastText().contains("G1")) << msgs.lastText().toStdString();
+    EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='G1'").toDouble(), 99.0);  // reported, not mended
 }
 
 }  // namespace
