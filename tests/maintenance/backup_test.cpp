@@ -1,6 +1,7 @@
 // Backups by hand, automatically and at exit, and restores of the account set in use.
 #include "maintenance/maint_fixture.h"
 
+#include "accountsets/serverbackup.h"
 #include "mainwindow/mainform.h"
 #include "maintenance/backup.h"
 #include "maintenance/maintops.h"
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -52,9 +54,14 @@ TEST_F(Backup, SavesSettingsArmsTimerAndWritesNamedCopy) {
     EXPECT_EQ(main.TimerBackUp->interval(), 10800000);
     EXPECT_EQ(G.setting("back_auto"), QString("1"));
     EXPECT_EQ(G.setting("back_exit"), QString("1"));
-    const QString file = p + "/默认帐套25_03_05_14_07_09.DAT";
-    QString reason;
-    EXPECT_TRUE(validateAccountSetFile(file, &reason)) << reason.toStdString();
+    // A file set's copy through SQLite's backup API; a server set's dump by pg_dump.
+    const QString file = p + "/默认帐套25_03_05_14_07_09" + (testOnServer() ? ".dump" : ".DAT");
+    if (testOnServer()) {
+        EXPECT_EQ(backupFileKind(file), BackupFileKind::ServerDump);
+    } else {
+        QString reason;
+        EXPECT_TRUE(validateAccountSetFile(file, &reason)) << reason.toStdString();
+    }
 
     // Reopened, the window shows what was stored; unticking stops the timer at once.
     w = open();
@@ -84,6 +91,7 @@ TEST_F(Backup, RefusalsAndFailuresAreSaidAsSuch) {
 }
 
 TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
+    FILE_ENGINE_ONLY("restores a file copy over the set's file; a server set: ServerBackup.WindowDumpsAndRestoresIntoANewDatabaseKeepingTheOld");
     const QString p = folder("bak");
     const QString copy = backupCurrentToFolder(p);
     makeSupplier("丙");
@@ -118,6 +126,7 @@ TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
 }
 
 TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
+    FILE_ENGINE_ONLY("the refused samples are SQLite files; a server set: ServerBackup.WrongKindsAndBooksWithFaultsAreRefused");
     const QString dir = folder("files");
     const QString good = backupCurrentToFolder(dir);
     makeSupplier("丙");
@@ -184,7 +193,17 @@ TEST_F(Backup, AutomaticBackupCopiesOnlyCommittedDataAndLogsFailures) {
     }
     const QStringList files = filesIn(p, "默认帐套");
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(valueIn(p + "/" + files.first(), "select count(*) from jxc_ghsxx where ghs_name='未提交'"), QString("0"));
+    const QString copy = p + "/" + files.first();
+    if (testOnServer()) {  // the dump's rows of the table, as pg_restore writes them out
+        QProcess restore;
+        restore.start("pg_restore", {"--data-only", "--table=jxc_ghsxx", "--file=-", copy});
+        ASSERT_TRUE(restore.waitForFinished(60000));
+        const QString rows = QString::fromUtf8(restore.readAllStandardOutput());
+        EXPECT_TRUE(rows.contains("普通供货商")) << rows.toStdString();
+        EXPECT_FALSE(rows.contains("未提交"));
+    } else {
+        EXPECT_EQ(valueIn(copy, "select count(*) from jxc_ghsxx where ghs_name='未提交'"), QString("0"));
+    }
 
     execSql("update jxc_backup set back_path=:p", {{"p", home() + "/gone"}});
     runAutomaticBackup();
