@@ -297,7 +297,7 @@ TEST_F(Schema, DirectoryHoldsTheDefaultAccountSet) {
     EXPECT_EQ(getZtSqlValue("select count(*) from jxc_xtzt"), QString("1"));
     EXPECT_EQ(getZtSqlValue("select id||'/'||zt_sn||'/'||zt_name||'/'||zt_default||'/'||zt_forbid||'/'||zt_dbname||'/['"
                             "||zt_note||']/['||zt_dbpwd||']' from jxc_xtzt"),
-              QString("1/100001/默认帐套/1/0/jxc.mdb/[]/[]"));
+              "1/100001/默认帐套/1/0/" + G.CurrentZtDbName + "/[]/[]");  // jxc.mdb, or the server set in use
     EXPECT_EQ(getZtSqlValue("select zt_sn from jxc_xtzt where zt_default<>0"), QString("100001"));
     // running it again completes nothing and loses no account set
     QSqlQuery(QSqlDatabase::database("ADOConnZT"))
