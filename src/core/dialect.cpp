@@ -1,7 +1,11 @@
 #include "core/dialect.h"
 
 #include "core/dberror.h"
+#include "core/helpers.h"
 #include "core/serverdb.h"
+#include "core/sqlrun.h"
+
+#include <sqlite3.h>
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -23,6 +27,25 @@ QStringList column(const QString& connectionName, const QString& sql, const QVar
     while (q.next()) out << q.value(0).toString();
     return out;
 }
+
+// round(x, n) by the program's own rule (roundHalfAway: half away from zero on the double's shortest
+// text), as C++ rounds and as the server's round (createServerFunctions) does. SQLite's own adds a
+// nudge of 3e-16 of the value before it cuts, which rounds some values just under a tie up.
+void roundFunc(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, roundHalfAway(sqlite3_value_double(argv[0]), sqlite3_value_int(argv[1])));
+}
+
+const bool roundInstalled = [] {
+    addSqlFunctions([](sqlite3* db) {
+        sqlite3_create_function_v2(db, "round", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, roundFunc, nullptr, nullptr,
+                                   nullptr);
+    });
+    return true;
+}();
 
 }  // namespace
 
@@ -58,8 +81,9 @@ QString numberOf(const QString& expr, const QString& connectionName) {
 }
 
 QString fixedText(const QString& expr, const QString& decimals, const QString& connectionName) {
-    if (onServer(connectionName)) return QStringLiteral("round((%1)::numeric,%2)::text").arg(expr, decimals);
-    return QStringLiteral("printf('%.'||%2||'f',%1)").arg(expr, decimals);
+    // Rounded first by the program's rule (see round), then written with the decimals.
+    if (onServer(connectionName)) return QStringLiteral("round((%1)::text::numeric,%2)::text").arg(expr, decimals);
+    return QStringLiteral("printf('%.'||%2||'f',round(%1,%2))").arg(expr, decimals);
 }
 
 QStringList tableNames(const QString& connectionName) {
@@ -96,6 +120,28 @@ bool columnExists(const QString& table, const QString& column_, const QString& c
                 .isEmpty();
 }
 
+QList<TableColumn> tableColumns(const QString& table, const QString& connectionName) {
+    QList<TableColumn> out;
+    if (onServer(connectionName)) {
+        const ServerResult r = serverExecList(
+            connectionName,
+            QStringLiteral("select a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull::int, "
+                           "coalesce(pg_get_expr(d.adbin, d.adrelid), '') from pg_catalog.pg_attribute a "
+                           "left join pg_catalog.pg_attrdef d on d.adrelid=a.attrelid and d.adnum=a.attnum "
+                           "where a.attrelid=to_regclass(?) and a.attnum>0 and not a.attisdropped order by a.attnum"),
+            {table.toLower()});
+        for (int i = 0; i < r.rows(); ++i) out.append({r.text(i, 0), r.text(i, 1), r.int64(i, 2) != 0, r.text(i, 3)});
+        return out;
+    }
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    const QString sql = QStringLiteral("select name, type, \"notnull\", coalesce(dflt_value, '') from pragma_table_info(?) order by cid");
+    if (!q.prepare(sql)) throw DbError(q.lastError().text(), sql);
+    q.addBindValue(table);
+    if (!q.exec()) throw DbError(q.lastError().text(), sql);
+    while (q.next()) out.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toInt() != 0, q.value(3).toString()});
+    return out;
+}
+
 void gatherPlannerStatistics(const QString& connectionName) {
     if (onServer(connectionName)) return;
     // Every table without statistics, or with an index made since they were gathered (an upgrade's).
@@ -112,4 +158,17 @@ void gatherPlannerStatistics(const QString& connectionName) {
         const QString sql = t.isEmpty() ? QStringLiteral("analyze") : QStringLiteral("analyze \"%1\"").arg(t);
         if (!q.exec(sql)) throw DbError(q.lastError().text(), sql);
     }
+}
+
+QStringList compactDatabase(const std::function<QStringList()>& serverCheck, const QString& connectionName) {
+    if (onServer(connectionName)) {
+        // VACUUM refuses to run inside a transaction block; serverExecRaw sends it on its own.
+        serverExecRaw(connectionName, QStringLiteral("vacuum (analyze)"));
+        return serverCheck ? serverCheck() : QStringList();
+    }
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    if (!q.exec(QStringLiteral("vacuum"))) throw DbError(q.lastError().text(), QStringLiteral("vacuum"));
+    QStringList faults = column(connectionName, QStringLiteral("pragma integrity_check"), {});
+    faults.removeAll(QStringLiteral("ok"));
+    return faults;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Where the two engines read SQL differently, the one place that holds both forms. Everything else is
 // written once in what both read alike.
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // True when the connection (default: the account set) is open on a server.
 bool onServer(const QString& connectionName = QStringLiteral("ADOConn"));
@@ -21,15 +24,33 @@ QString allDigits(const QString& expr, const QString& connectionName = QStringLi
 // The figure a column holds, whether stored as a number or as text ("1"); 0 for text that is no number.
 QString numberOf(const QString& expr, const QString& connectionName = QStringLiteral("ADOConn"));
 
-// A figure as text with a fixed number of decimals (an SQL expression), as printf('%.Nf') writes it.
+// A figure as text with a fixed number of decimals (an SQL expression): rounded by the program's rule
+// (round, roundHalfAway), then written with that many decimals.
 QString fixedText(const QString& expr, const QString& decimals, const QString& connectionName = QStringLiteral("ADOConn"));
 
 // The tables of the database (the engine's own left out).
 QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
 bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));
 bool columnExists(const QString& table, const QString& column, const QString& connectionName = QStringLiteral("ADOConn"));
+// The columns of a table in their order, as the engine keeps them: the type in the engine's own words
+// ("REAL", "varchar(32)"; "double precision", "character varying(32)"), whether it refuses NULL, and
+// its default as written ("" for none).
+struct TableColumn {
+    QString name;
+    QString type;
+    bool notNull = false;
+    QString defaultValue;
+};
+QList<TableColumn> tableColumns(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));
 
 // The planner's statistics. A server gathers its own as tables grow (autovacuum); a file set has them
 // only when asked: here, for a set that has none and for a table given an index since (an upgrade);
 // the connection refreshes them at close.
 void gatherPlannerStatistics(const QString& connectionName = QStringLiteral("ADOConn"));
+
+// Gives back the room deleted rows left (SQLite's vacuum; a server's VACUUM (ANALYZE), which also
+// refreshes its statistics), outside any transaction, then checks the data: SQLite's integrity_check
+// of the file; on a server, which checks its own pages, `serverCheck` (the books checker) in its place.
+// The faults found, one line each; empty when none. Throws DbError when it cannot run.
+QStringList compactDatabase(const std::function<QStringList()>& serverCheck,
+                            const QString& connectionName = QStringLiteral("ADOConn"));

@@ -2,9 +2,11 @@
 
 #include "accountsets/serverbackup.h"
 #include "books/balances.h"
+#include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
+#include "core/dialect.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/buildinfo.h"
@@ -141,9 +143,12 @@ QString systemDatabaseCopy() {
 
 QString compactCurrentAccountSet() {
     const QString safety = safetyCopy(QStringLiteral("压缩前"));
-    execSql(QStringLiteral("vacuum"));
-    const QString check = getSqlValue(QStringLiteral("pragma integrity_check"));
-    if (check != QLatin1String("ok")) throw DbError(QStringLiteral("数据库完整性检查未通过：") + check);
+    const QStringList faults = compactDatabase([] {
+        QStringList lines;
+        for (const BooksFault& f : checkBooks()) lines << f.text();
+        return lines;
+    });
+    if (!faults.isEmpty()) throw DbError(QStringLiteral("数据库完整性检查未通过：") + faults.join(QLatin1Char('\n')));
     return safety;
 }
 

@@ -667,9 +667,12 @@ void createServerFunctions(const QString& connectionName) {
         " $f$select case when $1 is null then 0 else 1 end$f$;"
         " create or replace function isnumeric(bigint) returns integer language sql immutable as"
         " $f$select case when $1 is null then 0 else 1 end$f$;"
-        // round(x, n) of a double, half away from zero, as SQLite's (a server rounds only numeric).
+        // round(x, n) of a double, half away from zero on its shortest text, as the program rounds (roundHalfAway,
+        // and round on a file set): a server rounds only numeric, and its float8-to-numeric keeps 15 digits,
+        // which turns 2.674999999999999 into a tie. The text is the shortest while extra_float_digits > 0
+        // (every connection sets 1).
         " create or replace function round(double precision, integer) returns double precision language sql immutable as"
-        " $f$select round($1::numeric, $2)::double precision$f$;"));
+        " $f$select round($1::text::numeric, $2)::double precision$f$;"));
 }
 
 void createServerAccountSet(const QString& connectionName) {

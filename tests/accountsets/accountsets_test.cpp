@@ -9,6 +9,7 @@
 #include "core/datagrid.h"
 #include "schema/schema.h"
 #include "support/restore_samples.h"
+#include "support/server_fixture.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -144,12 +145,14 @@ TEST_F(AccountSets, AddMakesANumberedCopyOfTheDefaultSet) {
     for (const QString& t : accountSetTableNames() + QStringList{kSalesHoldTable})
         EXPECT_EQ(probe(file, "select count(*) from sqlite_master where type='table' and name='" + t + "'"), QString("1"))
             << t.toStdString();
-    EXPECT_EQ(probe(file, "select dw_name from jxc_dw where dw_sn='100009'"), QString("箱"));  // data included
+    // Data included; a server set's rows stay on the server, and the new file set is a copy of the
+    // folder's own file.
+    if (!testOnServer()) EXPECT_EQ(probe(file, "select dw_name from jxc_dw where dw_sn='100009'"), QString("箱"));
     EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
 
     // Closing the window connected the account set in use again.
     EXPECT_TRUE(accountSetConnected());
-    EXPECT_EQ(F_DataModule->currentDbFile(), QString("jxc.mdb"));
+    EXPECT_EQ(F_DataModule->currentDbFile(), G.CurrentZtDbName);
     EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='100009'"), QString("箱"));
 
     addZt("第三");
@@ -307,7 +310,7 @@ TEST_F(AccountSets, BackupThenRestoreBringsTheDataBack) {
     ASSERT_TRUE(QFileInfo::exists(safety));
     EXPECT_EQ(probe(safety, "select count(*) from jxc_dw where dw_sn='100010'"), QString("0"));
     EXPECT_TRUE(dataFiles(".jxc-copy-*").isEmpty());
-    EXPECT_EQ(F_DataModule->currentDbFile(), QString("jxc.mdb"));
+    EXPECT_EQ(F_DataModule->currentDbFile(), G.CurrentZtDbName);  // the set in use, connected again
 }
 
 TEST_F(AccountSets, RestoreOfAFileThatIsNoAccountSetChangesNothing) {
@@ -400,6 +403,7 @@ TEST_F(AccountSets, EmptyOrMissingPathsAreRefused) {
 // --- the file layer on its own ----------------------------------------------------------------
 
 TEST_F(AccountSets, BackupHoldsCommittedRowsStillInTheLog) {
+    FILE_ENGINE_ONLY("SQLite's log file and backup API; a server set's dump: ServerBackup.WindowDumpsAndRestoresIntoANewDatabaseKeepingTheOld");
     // Rows committed on the open connection sit in the -wal file; a plain file copy would miss them.
     execSql("insert into jxc_dw (dw_sn,dw_name) values ('100011','盒')");
     ASSERT_GT(QFileInfo(dataPath("jxc.mdb-wal")).size(), 0);
@@ -415,6 +419,7 @@ TEST_F(AccountSets, BackupHoldsCommittedRowsStillInTheLog) {
 }
 
 TEST_F(AccountSets, RestoringTheSetInUseReconnectsIt) {
+    FILE_ENGINE_ONLY("restores the set's SQLite file in place; a server set: ServerBackup.WindowDumpsAndRestoresIntoANewDatabaseKeepingTheOld");
     execSql("insert into jxc_dw (dw_sn,dw_name) values ('100012','卷')");
     const QString bak = home() + "/in-use.DAT";
     backupDatabaseFile(dataPath("jxc.mdb"), bak);

@@ -1,4 +1,8 @@
 #include "support/fixtures.h"
+#include "support/server_fixture.h"
+
+#include "core/dialect.h"
+#include <QRegularExpression>
 
 #include "mainwindow/startup.h"
 #include "mainwindow/mainform.h"
@@ -76,12 +80,13 @@ TEST_F(Startup, DataFilesAreCreatedWithTheirSchema) {
     EXPECT_TRUE(QFileInfo::exists(dataPath("codeinfo.dll")));
     EXPECT_FALSE(QFileInfo::exists(dataPath("jxc.mdb.new")));
     connectZtDb();
-    EXPECT_EQ(getZtSqlValue("select zt_dbname from jxc_xtzt where zt_sn='100001'"), QString("jxc.mdb"));
+    EXPECT_EQ(getZtSqlValue("select zt_dbname from jxc_xtzt where zt_sn='100001'"), G.CurrentZtDbName);  // jxc.mdb, or the server set
     closeZtDb();
-    EXPECT_EQ(value("select count(*) from sqlite_master where type='table' and name like 'jxc_%'").toInt() >= 44, true);
+    EXPECT_GE(tableNames().filter(QRegularExpression("^jxc_")).size(), 44);
 }
 
 TEST_F(Startup, YesNoSettingsAndBackupNormalisation) {
+    FILE_ENGINE_ONLY("an older release's \"True\"/\"False\" in a file's yes/no columns; a server's columns hold integers only");
     struct Case { const char* stored; bool on; const char* backAuto; } cases[] = {
         {"True", true, "1"}, {"1", true, "1"}, {"False", false, "False"}, {"0", false, "0"}};
     for (const auto& c : cases) {

@@ -1,14 +1,17 @@
 // Backups by hand, automatically and at exit, and restores of the account set in use.
 #include "maintenance/maint_fixture.h"
 
+#include "accountsets/serverbackup.h"
 #include "mainwindow/mainform.h"
 #include "maintenance/backup.h"
 #include "maintenance/maintops.h"
 #include "support/restore_samples.h"
+#include "support/server_fixture.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -51,9 +54,14 @@ TEST_F(Backup, SavesSettingsArmsTimerAndWritesNamedCopy) {
     EXPECT_EQ(main.TimerBackUp->interval(), 10800000);
     EXPECT_EQ(G.setting("back_auto"), QString("1"));
     EXPECT_EQ(G.setting("back_exit"), QString("1"));
-    const QString file = p + "/默认帐套25_03_05_14_07_09.DAT";
-    QString reason;
-    EXPECT_TRUE(validateAccountSetFile(file, &reason)) << reason.toStdString();
+    // A file set's copy through SQLite's backup API; a server set's dump by pg_dump.
+    const QString file = p + "/默认帐套25_03_05_14_07_09" + (testOnServer() ? ".dump" : ".DAT");
+    if (testOnServer()) {
+        EXPECT_EQ(backupFileKind(file), BackupFileKind::ServerDump);
+    } else {
+        QString reason;
+        EXPECT_TRUE(validateAccountSetFile(file, &reason)) << reason.toStdString();
+    }
 
     // Reopened, the window shows what was stored; unticking stops the timer at once.
     w = open();
@@ -83,6 +91,7 @@ TEST_F(Backup, RefusalsAndFailuresAreSaidAsSuch) {
 }
 
 TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
+    FILE_ENGINE_ONLY("restores a file copy over the set's file; a server set: ServerBackup.WindowDumpsAndRestoresIntoANewDatabaseKeepingTheOld");
     const QString p = folder("bak");
     const QString copy = backupCurrentToFolder(p);
     makeSupplier("丙");
@@ -117,6 +126,7 @@ TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
 }
 
 TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
+    FILE_ENGINE_ONLY("the refused samples are SQLite files; a server set: ServerBackup.WrongKindsAndBooksWithFaultsAreRefused");
     const QString dir = folder("files");
     const QString good = backupCurrentToFolder(dir);
     makeSupplier("丙");
@@ -183,7 +193,17 @@ TEST_F(Backup, AutomaticBackupCopiesOnlyCommittedDataAndLogsFailures) {
     }
     const QStringList files = filesIn(p, "默认帐套");
     ASSERT_EQ(files.size(), 1);
-    EXPECT_EQ(valueIn(p + "/" + files.first(), "select count(*) from jxc_ghsxx where ghs_name='未提交'"), QString("0"));
+    const QString copy = p + "/" + files.first();
+    if (testOnServer()) {  // the dump's rows of the table, as pg_restore writes them out
+        QProcess restore;
+        restore.start("pg_restore", {"--data-only", "--table=jxc_ghsxx", "--file=-", copy});
+        ASSERT_TRUE(restore.waitForFinished(60000));
+        const QString rows = QString::fromUtf8(restore.readAllStandardOutput());
+        EXPECT_TRUE(rows.contains("普通供货商")) << rows.toStdString();
+        EXPECT_FALSE(rows.contains("未提交"));
+    } else {
+        EXPECT_EQ(valueIn(copy, "select count(*) from jxc_ghsxx where ghs_name='未提交'"), QString("0"));
+    }
 
     execSql("update jxc_backup set back_path=:p", {{"p", home() + "/gone"}});
     runAutomaticBackup();
@@ -204,6 +224,50 @@ TEST_F(Backup, TimerIntervalsAreBounded) {
         EXPECT_EQ(t.isActive(), c.active) << c.hours;
         if (c.active) EXPECT_EQ(t.interval(), c.interval) << c.hours;
     }
+}
+
+TEST_F(Backup, CompactingGivesBackTheRoomAfterASafetyCopy) {
+    makeSupplier("丙");
+    {
+        DbTransaction tx;
+        for (int i = 0; i < 400; ++i)
+            execSql("insert into jxc_log (log_time,a_name,log_note) values ('2025-03-05','admin',:n)",
+                    {{"n", QString(150, QChar(u'记'))}});
+        tx.commit();
+    }
+    execSql("delete from jxc_log");
+    // What compacting leaves to see: no free pages in the file; the server's vacuum (and statistics)
+    // of the table.
+    auto compacted = [this] {
+        return testOnServer() ? value("select count(*) from pg_stat_user_tables where relname='jxc_log' and "
+                                      "last_vacuum is not null and last_analyze is not null") == "1"
+                              : value("pragma freelist_count") == "0";
+    };
+    ASSERT_FALSE(compacted());
+    at(2025, 3, 5, 14, 7, 9);
+    TF_Backup* w = open();
+    w->PageControl1->setCurrentIndex(2);
+    w->btnCompactClick();
+    EXPECT_EQ(msgs.texts(), QStringList{"压缩修复完成！"});
+    EXPECT_TRUE(compacted());
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
+    // The copy taken first still holds the rows deleted before.
+    const QStringList safety = QDir(home() + "/data").entryList({"*_压缩前_250305_140709.*"}, QDir::Files);
+    ASSERT_EQ(safety.size(), 1);
+    EXPECT_GT(QFileInfo(home() + "/data/" + safety.first()).size(), 0);
+}
+
+TEST_F(Backup, CompactingAServerSetChecksItsBooks) {
+    if (!testOnServer()) GTEST_SKIP() << "server engine only: a file set's pages are checked by integrity_check";
+    makeGoods("G1", "冰箱", 10, 6);
+    execSql("update jxc_goods set g_kc=99 where g_sn='G1'");
+    TF_Backup* w = open();
+    w->PageControl1->setCurrentIndex(2);
+    w->btnCompactClick();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_TRUE(msgs.lastText().startsWith("压缩修复失败：数据库完整性检查未通过：")) << msgs.lastText().toStdString();
+    EXPECT_TRUE(msgs.lastText().contains("G1")) << msgs.lastText().toStdString();
+    EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='G1'").toDouble(), 99.0);  // reported, not mended
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "accounts/accounts.h"
 #include "maintenance/maintops.h"
 #include "support/restore_samples.h"
+#include "support/server_fixture.h"
 
 #include <QCryptographicHash>
 
@@ -44,6 +45,7 @@ protected:
 };
 
 TEST_F(CommandLine, BackupWritesAConsistentCopyAndFailsWithoutCreatingFiles) {
+    FILE_ENGINE_ONLY("a copy through SQLite's backup API; a server set: ServerBackup.BackupAndRestoreFromTheCommandLine");
     makeSupplier("丙");
     const QString dest = home() + "/b.DAT";
     Run r = run({"backup", dest});
@@ -100,6 +102,7 @@ TEST_F(CommandLine, CheckPassesOnConsistentBooksAndNamesTheFaultyGoods) {
 }
 
 TEST_F(CommandLine, RestoreTakesOnlyAWholeAccountSetAndKeepsTheBooksOtherwise) {
+    FILE_ENGINE_ONLY("the refused samples are SQLite files; a server set: ServerBackup.BackupAndRestoreFromTheCommandLine");
     const QString dir = home() + "/files";
     QDir().mkpath(dir);
     const QString good = dir + "/good.DAT";
@@ -169,6 +172,7 @@ void damageTable(const QString& path, const QString& table) {
 }
 
 TEST_F(CommandLine, CheckTellsADamagedFileOrNoAccountSetFromBooksWithFaults) {
+    FILE_ENGINE_ONLY("damages the set's SQLite file");
     makeGoods("G1", "冰箱", 10, 6);
     TF_DataModule::closeConnection("ADOConn");  // the file is the command's alone now
     const QString set = dataPath("jxc.mdb");

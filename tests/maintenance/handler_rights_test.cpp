@@ -56,14 +56,14 @@ protected:
                value("select count(*) from jxc_nj") + "|" + value("select count(*) from jxc_ghsxx") + "|" +
                value("select count(*) from jxc_ysyfk") + "|" + value("select count(*) from jxc_backup") + "|" +
                value("select count(*) from jxc_goods") + "|" + value("select count(*) from jxc_khxx") + "|" +
-               value("select group_concat(coalesce(cs_xsws,''),',') from jxc_xtcs") + "|" +
+               joined("select cs_xsws from jxc_xtcs order by id") + "|" +
                valueIn(dataPath("codeinfo.dll"), "select group_concat(zt_sn||zt_name||coalesce(zt_note,''),',') from jxc_xtzt") + "|" +
-               value("select group_concat(gc_cid||gc_name,',') from jxc_goodsclass") + "|" +
-               value("select group_concat(g_sn||g_jm,',') from jxc_goods") + "|" +
-               value("select count(*) from jxc_plxx") + "|" + value("select group_concat(dw_name) from jxc_dw") + "|" +
-               value("select group_concat(de_name) from jxc_dept") + "|" +
-               value("select group_concat(z_name) from jxc_zone") + "|" +
-               value("select group_concat(kt_name) from jxc_khtype") + "|" +
+               joined("select gc_cid||gc_name from jxc_goodsclass order by id") + "|" +
+               joined("select g_sn||g_jm from jxc_goods order by id") + "|" +
+               value("select count(*) from jxc_plxx") + "|" + joined("select dw_name from jxc_dw order by id") + "|" +
+               joined("select de_name from jxc_dept order by id") + "|" +
+               joined("select z_name from jxc_zone order by id") + "|" +
+               joined("select kt_name from jxc_khtype order by id") + "|" +
                value("select count(*) from jxc_khbj") + "|" + value("select count(*) from jxc_jhsp") + "|" +
                value("select count(*) from jxc_kcpdsp") + "|" +
                QDir(home()).entryList(QDir::Files | QDir::NoDotAndDotDot).join(',') + "|" +

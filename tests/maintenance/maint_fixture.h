@@ -31,6 +31,11 @@ protected:
     QStringList filesIn(const QString& dir, const QString& prefix) const {
         return QDir(dir).entryList({prefix + QStringLiteral("*")}, QDir::Files);
     }
+    // The safety copies in data/ a step made under its tag ("结算前", "清理前"): named after the set's
+    // file, or its database on a server.
+    QStringList safetyCopies(const QString& tagAndTime) const {
+        return QDir(home() + QStringLiteral("/data")).entryList({QStringLiteral("*_") + tagAndTime + QStringLiteral("*")}, QDir::Files);
+    }
     // The first value of a select on another database file (a backup), read through its own connection.
     QString valueIn(const QString& path, const QString& sql);
     // A message shown with exactly this text.

@@ -73,7 +73,7 @@ TEST_F(Tools, SettingsRefuseGapsAndTakeEffectAtOnce) {
     EXPECT_EQ(G.cs_xsws, 3);
     EXPECT_EQ(G.setting("c_jc"), QString("新简名"));
     EXPECT_FALSE(G.isOn("cs_mryt"));
-    EXPECT_EQ(value("select cs_pyjm||cs_spbh||cs_activatets from jxc_xtcs"), QString("101"));
+    EXPECT_EQ(value("select ''||cs_pyjm||cs_spbh||cs_activatets from jxc_xtcs"), QString("101"));
     EXPECT_EQ(value("select cs_employdate from jxc_xtcs"), QString("2025-01-01"));
 }
 
@@ -130,7 +130,7 @@ TEST_F(Tools, GuideChecksRightsAndKeepsCompanyThroughFullClearing) {
     EXPECT_EQ(msgs.lastText(), QString("您没有权限进行数据清理！"));
     EXPECT_EQ(g->step(), 3);
     EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
-    EXPECT_TRUE(filesIn(home() + "/data", "jxc_清理前_").isEmpty());
+    EXPECT_TRUE(safetyCopies("清理前_").isEmpty());
     // Nothing of the guide is stored while a step is refused or answered No.
     EXPECT_EQ(value("select c_name||'/'||c_jc from jxc_company"), company);
     g->rClear4->setChecked(true);
@@ -145,8 +145,8 @@ TEST_F(Tools, GuideChecksRightsAndKeepsCompanyThroughFullClearing) {
     EXPECT_EQ(g->step(), 4);
     EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 0);
     EXPECT_EQ(value("select c_name||'/'||c_jc from jxc_company"), QString("甲公司/甲"));
-    EXPECT_EQ(value("select group_concat(a_name) from jxc_admin"), QString("admin"));
-    EXPECT_EQ(filesIn(home() + "/data", "jxc_清理前_").size(), 1u);
+    EXPECT_EQ(joined("select a_name from jxc_admin order by id"), QString("admin"));
+    EXPECT_EQ(safetyCopies("清理前_").size(), 1u);
 }
 
 TEST_F(Tools, GuideFirstChoiceClosesWithoutChange) {

@@ -6,6 +6,7 @@
 #include "maintenance/maintops.h"
 #include "maintenance/nzjs.h"
 #include "maintenance/sjql.h"
+#include "support/server_fixture.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -50,7 +51,8 @@ TEST_F(YearEnd, SettlesAuditedDocumentsAndCarriesBalances) {
 
     // Nine summary rows: the audited sale, and eight items with nothing.
     EXPECT_EQ(count("jxc_nj", "nj_year='2024' and nj_jsrq='2025-01-03'"), 9);
-    EXPECT_EQ(value("select nj_ds||'/'||nj_sl||'/'||nj_je from jxc_nj where nj_xm='商品销售单'"), QString("1/3.0/30.0"));
+    EXPECT_EQ(value("select nj_ds||'/'||" + figure("nj_sl") + "||'/'||" + figure("nj_je") + " from jxc_nj where nj_xm='商品销售单'"),
+              QString("1/3/30"));
     EXPECT_EQ(count("jxc_nj", "nj_ds=0 and nj_sl=0 and nj_je=0"), 8);
     EXPECT_EQ(F_DataModule->query("Q_Nzjs")->recordCount(), 9);
 
@@ -62,21 +64,22 @@ TEST_F(YearEnd, SettlesAuditedDocumentsAndCarriesBalances) {
 
     // The stock keeps its figures: opening 10 and the sale of 3 become one opening row of 7.
     EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='G1'").toDouble(), 7.0);
-    EXPECT_EQ(value("select group_concat(gl_flag||'/'||gl_sl||'/'||gl_kc) from jxc_goodslist where g_sn='G1'"),
-              QString("qc/7.0/7.0"));
+    EXPECT_EQ(joined("select gl_flag||'/'||" + figure("gl_sl") + "||'/'||" + figure("gl_kc") +
+                     " from jxc_goodslist where g_sn='G1' order by gl_kdrq,id"),
+              QString("qc/7/7"));
 
     // 乙: one carry row for 2024 and the receipt; the balance is unchanged.
     const QString where = "k_ghskh='" + yi + "' and k_type='kh'";
     EXPECT_EQ(count("jxc_ysyfk", where), 2);
-    EXPECT_EQ(value("select k_rq||'|'||k_qcje||'|'||k_djlx||'|'||k_djtxt||'|'||k_note from jxc_ysyfk where " + where +
-                    " and k_rq<'2025'"),
-              QString("2024-05-10|30.0|YS|期初金额|2024年结转"));
+    EXPECT_EQ(value("select k_rq||'|'||" + figure("k_qcje") + "||'|'||k_djlx||'|'||k_djtxt||'|'||k_note from jxc_ysyfk where " +
+                    where + " and k_rq<'2025'"),
+              QString("2024-05-10|30|YS|期初金额|2024年结转"));
     EXPECT_EQ(value("select kh_lwje from jxc_khxx where kh_sn='" + yi + "'").toDouble(), 20.0);
     deleteEntry(AccountSide::customer(), receiptId);
     EXPECT_EQ(value("select kh_lwje from jxc_khxx where kh_sn='" + yi + "'").toDouble(), 30.0);
 
     // The safety copy was made first; a second settlement of the year is refused.
-    EXPECT_EQ(filesIn(home() + "/data", "jxc_结算前_250103_093000").size(), 1u);
+    EXPECT_EQ(safetyCopies("结算前_250103_093000").size(), 1u);
     msgs.clear();
     settle(2024);
     EXPECT_EQ(msgs.lastText(), QString("2024年已经结算过了，不能重复结算！"));
@@ -111,20 +114,21 @@ TEST_F(YearEnd, KeepingBasicDataClearsBusinessAndZeroesBalances) {
     w->btnOK2Click();
     EXPECT_EQ(msgs.lastText(), QString("删除完成！"));
 
-    EXPECT_EQ(value("select g_kc||','||g_hyj from jxc_goods where g_sn='G1'"), QString("0.0,0.0"));
+    EXPECT_EQ(value("select " + figure("g_kc") + "||','||" + figure("g_hyj") + " from jxc_goods where g_sn='G1'"), QString("0,0"));
     EXPECT_EQ(value("select g_pjjj from jxc_goods where g_sn='G1'").toDouble(), cost);
     EXPECT_EQ(value("select kh_lwje from jxc_khxx where kh_sn='" + yi + "'").toDouble(), 0.0);
-    EXPECT_EQ(value("select group_concat(de_name) from (select de_name from jxc_dept order by id)"),
+    EXPECT_EQ(joined("select de_name from jxc_dept order by id"),
               QString("生产部,设备部,工程部,其他部门"));
     EXPECT_EQ(count("jxc_nj"), 1);
     for (const char* t : {"jxc_lsxsd", "jxc_lsxssp", "jxc_goodslist", "jxc_ysyfk", "jxc_lsxssptemp"}) EXPECT_EQ(count(t), 0) << t;
-    EXPECT_EQ(filesIn(home() + "/data", "jxc_清理前_").size(), 1u);
+    EXPECT_EQ(safetyCopies("清理前_").size(), 1u);
     EXPECT_TRUE(filesIn(home(), "系统数据库").isEmpty());
 }
 
 TEST_F(YearEnd, SystemCopyFailureClearsNothing) {
     // The program folder cannot take the copy: a folder stands where the file would go.
-    QDir().mkpath(home() + "/系统数据库25_01_03_09_30_00.Dat");
+    // (A server set's system copy is its dump.)
+    QDir().mkpath(home() + "/系统数据库25_01_03_09_30_00" + (testOnServer() ? ".dump" : ".Dat"));
     auto* w = form<TF_Sjql>();
     activateForm(w);
     w->rSele11->setChecked(true);

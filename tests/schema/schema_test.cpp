@@ -2,27 +2,31 @@
 #include "support/fixtures.h"
 
 #include "schema/schema.h"
+#include "core/dialect.h"
+#include "core/helpers.h"
+#include "support/server_fixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 
 namespace {
-
-QSqlDatabase acc() { return QSqlDatabase::database(QStringLiteral("ADOConn")); }
 
 QStringList allTables() { return accountSetTableNames() + QStringList{kSalesHoldTable}; }
 
 // Every row of a table as text, id included, in id order.
 QStringList dumpTable(const QString& table) {
     QStringList rows;
-    QSqlQuery q(acc());
-    EXPECT_TRUE(q.exec("select * from " + table + " order by id")) << table.toStdString();
-    while (q.next()) {
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql("select * from " + table + " order by id");
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
         QStringList f;
-        for (int i = 0; i < q.record().count(); ++i)
-            f << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        for (const QString& field : q.fieldNames())
+            f << (q.value(field).isNull() ? QStringLiteral("<null>") : q.value(field).toString());
         rows << table + ": " + f.join('|');
     }
     return rows;
@@ -34,27 +38,15 @@ QStringList dumpAll() {
     return all;
 }
 
-struct ColumnInfo {
-    QString type;
-    bool notNull = false;
-    QString dflt;
-};
-
-QMap<QString, ColumnInfo> columns(const QString& table) {
-    QMap<QString, ColumnInfo> out;
-    QSqlQuery q(acc());
-    q.exec("pragma table_info(" + table + ")");
-    while (q.next())
-        out.insert(q.value("name").toString(),
-                   {q.value("type").toString(), q.value("notnull").toInt() != 0, q.value("dflt_value").toString()});
+QMap<QString, TableColumn> columns(const QString& table) {
+    QMap<QString, TableColumn> out;
+    for (const TableColumn& c : tableColumns(table)) out.insert(c.name, c);
     return out;
 }
 
 QStringList columnNames(const QString& table) {
     QStringList out;
-    QSqlQuery q(acc());
-    q.exec("pragma table_info(" + table + ")");
-    while (q.next()) out << q.value("name").toString();
+    for (const TableColumn& c : tableColumns(table)) out << c.name;
     return out;
 }
 
@@ -67,11 +59,10 @@ TEST_F(Schema, FreshAccountSetHasThe44TablesAndTheHoldTable) {
     EXPECT_EQ(names.last(), QString("jxc_khbj"));
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 44);
     EXPECT_FALSE(names.contains(kSalesHoldTable));
-    for (const QString& t : names)
-        EXPECT_EQ(count("sqlite_master", "type='table' and name='" + t + "'"), 1) << t.toStdString();
+    for (const QString& t : names) EXPECT_TRUE(tableExists(t)) << t.toStdString();
     // 44 account-set tables plus the sales hold table, nothing else of ours
-    EXPECT_EQ(count("sqlite_master", "type='table' and name like 'jxc%'"), 45);
-    EXPECT_EQ(count("sqlite_master", "type='table' and name='jxc_lsxssptemp'"), 1);
+    EXPECT_EQ(tableNames().filter(QRegularExpression("^jxc")).size(), 45);
+    EXPECT_TRUE(tableExists("jxc_lsxssptemp"));
 }
 
 
@@ -107,11 +98,14 @@ TEST_F(Schema, ColumnCountsFollowTheTableDescriptions) {
         EXPECT_TRUE(columnNames("jxc_lsxssptemp").contains(c)) << c;
 }
 
-TEST_F(Schema, ColumnTypesAreMappedForSqlite) {
-    // money and quantities are REAL, yes/no columns never NULL with 0 as default, no NUMERIC affinity anywhere
+TEST_F(Schema, ColumnTypesAreMappedForTheEngine) {
+    // Money and quantities are binary doubles on both engines (REAL; double precision), so that every
+    // figure is the same bit for bit; yes/no columns never NULL with 0 as default; no decimal type
+    // anywhere (SQLite's NUMERIC affinity would turn 49/5 into an integer division).
+    const bool server = testOnServer();
     for (const QString& t : allTables()) {
         const auto cols = columns(t);
-        EXPECT_EQ(cols.value("id").type, QString("INTEGER")) << t.toStdString();
+        EXPECT_EQ(cols.value("id").type, server ? QString("bigint") : QString("INTEGER")) << t.toStdString();
         for (auto it = cols.begin(); it != cols.end(); ++it)
             EXPECT_FALSE(it.value().type.contains("numeric", Qt::CaseInsensitive))
                 << t.toStdString() << "." << it.key().toStdString();
@@ -119,23 +113,31 @@ TEST_F(Schema, ColumnTypesAreMappedForSqlite) {
     struct Case {
         const char* table;
         const char* column;
-        const char* type;
+        const char* fileType;
+        const char* serverType;
     };
     const Case cases[] = {
-        {"jxc_goods", "g_kc", "REAL"},          {"jxc_goods", "g_pjjj", "REAL"},   {"jxc_goodslist", "gl_sl", "REAL"},
-        {"jxc_ysyfk", "k_ljje", "REAL"},        {"jxc_goods", "g_zdkc", "INTEGER"}, {"jxc_jhd", "j_status", "INTEGER"},
-        {"jxc_goods", "g_sn", "varchar(32)"},   {"jxc_dept", "de_name", "nvarchar(16)"},
-        {"jxc_ghsxx", "ghs_note", "TEXT"},      {"jxc_goodslist", "g_xlh", "TEXT"},
+        {"jxc_goods", "g_kc", "REAL", "double precision"},
+        {"jxc_goods", "g_pjjj", "REAL", "double precision"},
+        {"jxc_goodslist", "gl_sl", "REAL", "double precision"},
+        {"jxc_ysyfk", "k_ljje", "REAL", "double precision"},
+        {"jxc_goods", "g_zdkc", "INTEGER", "integer"},
+        {"jxc_jhd", "j_status", "INTEGER", "integer"},
+        {"jxc_goods", "g_sn", "varchar(32)", "character varying(32)"},
+        {"jxc_dept", "de_name", "nvarchar(16)", "character varying(16)"},
+        {"jxc_ghsxx", "ghs_note", "TEXT", "text"},
+        {"jxc_goodslist", "g_xlh", "TEXT", "text"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(columns(c.table).value(c.column).type, QString(c.type)) << c.table << "." << c.column;
-    const Case bits[] = {{"jxc_goods", "g_jy", ""},       {"jxc_goods", "g_iszp", ""},     {"jxc_goods", "g_tssp", ""},
-                         {"jxc_ghsxx", "ghs_forbid", ""}, {"jxc_khxx", "kh_forbid", ""},   {"jxc_xtcs", "cs_kc", ""},
-                         {"jxc_thd", "th_qk", ""},        {"jxc_backup", "back_auto", ""}, {"jxc_importchk", "i_sele", ""}};
+        EXPECT_EQ(columns(c.table).value(c.column).type, QString(server ? c.serverType : c.fileType))
+            << c.table << "." << c.column;
+    const Case bits[] = {{"jxc_goods", "g_jy"},       {"jxc_goods", "g_iszp"},     {"jxc_goods", "g_tssp"},
+                         {"jxc_ghsxx", "ghs_forbid"}, {"jxc_khxx", "kh_forbid"},   {"jxc_xtcs", "cs_kc"},
+                         {"jxc_thd", "th_qk"},        {"jxc_backup", "back_auto"}, {"jxc_importchk", "i_sele"}};
     for (const Case& c : bits) {
-        const ColumnInfo ci = columns(c.table).value(c.column);
+        const TableColumn ci = columns(c.table).value(c.column);
         EXPECT_TRUE(ci.notNull) << c.table << "." << c.column;
-        EXPECT_EQ(ci.dflt, QString("0")) << c.table << "." << c.column;
+        EXPECT_EQ(ci.defaultValue, QString("0")) << c.table << "." << c.column;
     }
 }
 
@@ -154,6 +156,7 @@ TEST_F(Schema, SeedRowValues) {
     struct Case {
         const char* sql;
         QString expected;
+        const char* sep = nullptr;  // a list of rows, joined by it (nullptr: one value)
     };
     const QString ones(32, '1');
     const Case cases[] = {
@@ -163,40 +166,39 @@ TEST_F(Schema, SeedRowValues) {
         {"select cggl||xsgl||kcgl||wlzk||tjgl||rcgl||qtcz from jxc_role", ones.repeated(7)},
         {"select skin_name||'/'||a_name from jxc_skin order by id limit 1", "iMaginary/admin"},
         {"select cs_xsws||'/'||cs_cbjs||'/'||cs_activatets||'/'||cs_xsjgts from jxc_xtcs", "2/0/1/0"},
-        {"select cs_xsdj||cs_xgdj||cs_kc||cs_spbh||cs_ct||cs_xt||cs_zjbj||cs_tx||cs_mryt||cs_possk from jxc_xtcs",
+        {"select ''||cs_xsdj||cs_xgdj||cs_kc||cs_spbh||cs_ct||cs_xt||cs_zjbj||cs_tx||cs_mryt||cs_possk from jxc_xtcs",
          "1111111111"},
         {"select cs_cgdj+cs_ysdh+cs_pyjm+cs_ys+cs_huojia+cs_chandi+cs_employ+cs_activate+cs_posrq from jxc_xtcs", "0"},
         {"select '['||cs_employdate||']['||cs_ts||']' from jxc_xtcs", "[][]"},
         {"select g_name||'/'||g_jm||'/'||g_jy||'/'||ghs_sn||'/'||gc_cid from jxc_goods where g_sn='00000000'",
          "优惠商品/YHSP/1/100001/2"},
         {"select g_bz from jxc_goods where g_sn='00000000'", "在销售或进货有优惠时,平衡商品总额!"},
-        {"select group_concat(gc_name||':'||gc_pid||':'||gc_cid||':'||gc_sn||':'||gc_jm, ';') from "
-         "(select * from jxc_goodsclass order by id)",
-         "所有类别:0:1::SYLB;默认类别:1:2:1000:MRLB"},
-        {"select group_concat(color_sn||color_name||color_jm, ';') from (select * from jxc_color order by id)",
-         "100001红色FXG;100002蓝色MKE B"},
-        {"select group_concat(dw_name, ',') from (select * from jxc_dw order by id)", "台,套"},
-        {"select group_concat(gg_name, ',') from (select * from jxc_ggxh order by id)", "华硕,捷波"},
-        {"select group_concat(i_fieldid||'='||i_fieldname, ',') from (select * from jxc_import order by id limit 3)",
-         "g_sn=商品编号,g_name=商品名称,dw_name=单位"},
+        {"select gc_name||':'||gc_pid||':'||gc_cid||':'||gc_sn||':'||gc_jm from jxc_goodsclass order by id",
+         "所有类别:0:1::SYLB;默认类别:1:2:1000:MRLB", ";"},
+        {"select color_sn||color_name||color_jm from jxc_color order by id",
+         "100001红色FXG;100002蓝色MKE B", ";"},
+        {"select dw_name from jxc_dw order by id", "台,套", ","},
+        {"select gg_name from jxc_ggxh order by id", "华硕,捷波", ","},
+        {"select i_fieldid||'='||i_fieldname from jxc_import order by id limit 3",
+         "g_sn=商品编号,g_name=商品名称,dw_name=单位", ","},
         {"select i_tablename||'.'||i_fieldid||'='||i_fieldname from jxc_import order by id desc limit 1",
          "jxc_khxx.kh_note=备注"},
         {"select count(*) from jxc_import where i_tablename='jxc_ghsxx'", "7"},
         {"select ghs_name||'/'||ghs_default||'/'||ghs_forbid||'/'||ghs_lwje from jxc_ghsxx where ghs_sn='100001'",
-         "普通供货商/1/0/0.0"},
-        {"select group_concat(gt_name, ',') from (select * from jxc_ghstype order by id)", "A级供货商,B级供货商,C级供货商"},
-        {"select group_concat(z_name, ',') from (select * from jxc_zone order by id)", "省会地区,地市区域,其他区域"},
+         testOnServer() ? "普通供货商/1/0/0" : "普通供货商/1/0/0.0"},
+        {"select gt_name from jxc_ghstype order by id", "A级供货商,B级供货商,C级供货商", ","},
+        {"select z_name from jxc_zone order by id", "省会地区,地市区域,其他区域", ","},
         {"select kh_name||'/'||kh_default||'/'||kt_sn||'/'||kt_name||'/'||kh_uname||'/'||kh_usn from jxc_khxx",
          "普通客户/1/1000/零级(零售客户)/默认员工,/100001,"},
-        {"select group_concat(kt_sn||kt_name, ',') from (select * from jxc_khtype order by id)",
-         "1000零级(零售客户),1001一级,1002二级,1003三级,1004四级,1005五级"},
+        {"select kt_sn||kt_name from jxc_khtype order by id",
+         "1000零级(零售客户),1001一级,1002二级,1003三级,1004四级,1005五级", ","},
         {"select c_name||'/'||c_jc from jxc_company", "深圳市Tenlor科技有限公司/Velmar软件"},
         {"select mr_state||'/'||mr_rq from jxc_mryt", "0/2011-1-1"},
-        {"select group_concat(de_sn||de_name, ',') from (select * from jxc_dept order by id)",
-         "100001生产部,100002设备部,100003工程部,100004其他部门"},
+        {"select de_sn||de_name from jxc_dept order by id",
+         "100001生产部,100002设备部,100003工程部,100004其他部门", ","},
         {"select hj_sn||hj_name||hj_wz||hj_flag from jxc_hjxx", "100001默认货架默认位置1"},
     };
-    for (const Case& c : cases) EXPECT_EQ(value(c.sql), c.expected) << c.sql;
+    for (const Case& c : cases) EXPECT_EQ(c.sep ? joined(c.sql, c.sep) : value(c.sql), c.expected) << c.sql;
     // the six tips one after the other
     const QString tips = value("select mr_ts from jxc_mryt");
     EXPECT_TRUE(tips.startsWith("同一个操作员不可以同时在不同的机器上登录，"));
@@ -231,14 +233,15 @@ TEST_F(Schema, FailedCreationLeavesTheDatabaseAsItWas) {
     EXPECT_THROW(createAllTables(), DbError);
     EXPECT_EQ(count("jxc_goods"), 2);
     EXPECT_EQ(value("select g_name from jxc_goods where g_sn='1000001'"), QString("苹果"));
-    EXPECT_EQ(count("sqlite_master", "type='view' and name='jxc_khbj'"), 1);
+    EXPECT_FALSE(tableExists("jxc_khbj"));  // still the view
+    EXPECT_EQ(value("select id from jxc_khbj"), QString("1"));
 }
 
 TEST_F(Schema, CreateTableReplacesOneTableWithItsSeedRows) {
     execSql("insert into jxc_dept (de_sn,de_name) values ('100005','销售部')");
     execSql("insert into jxc_goods (g_sn,g_name) values ('1000001','苹果')");
     createTable("jxc_dept");
-    EXPECT_EQ(value("select group_concat(de_name, ',') from (select * from jxc_dept order by id)"),
+    EXPECT_EQ(joined("select de_name from jxc_dept order by id"),
               QString("生产部,设备部,工程部,其他部门"));
     EXPECT_EQ(count("jxc_goods"), 2);  // other tables untouched
     EXPECT_THROW(createTable("jxc_no_such_table"), DbError);
@@ -257,10 +260,12 @@ TEST_F(Schema, MoneyColumnsDivideAsDecimals) {
     insertLedgerRows({"jxc_goodslist", "g_sn,gl_zje,gl_sl", ":g,:a,:q"}, {{"g", "1000001"}, {"a", 49}, {"q", 5}});
     EXPECT_EQ(value("select gl_zje/gl_sl from jxc_goodslist where g_sn='1000001'"), QString("9.8"));
     execSql("insert into jxc_goods (g_sn,g_hyj,g_kc) values ('1000001',49,5)");
-    QSqlQuery q(acc());
-    ASSERT_TRUE(q.exec("select g_hyj/g_kc, typeof(g_hyj) from jxc_goods where g_sn='1000001'") && q.next());
-    EXPECT_DOUBLE_EQ(q.value(0).toDouble(), 9.8);
-    EXPECT_EQ(q.value(1).toString(), QString("real"));
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql("select g_hyj/g_kc as r, g_hyj from jxc_goods where g_sn='1000001'");
+    q.open();
+    ASSERT_FALSE(q.isEmpty());
+    EXPECT_DOUBLE_EQ(q.asFloat("r"), 9.8);
+    EXPECT_EQ(q.value("g_hyj").typeId(), QMetaType::Double);  // stored as a real, not as the integer 49
 }
 
 TEST_F(Schema, YesNoColumnsAreZeroUnlessSet) {
@@ -274,11 +279,11 @@ TEST_F(Schema, YesNoColumnsAreZeroUnlessSet) {
     for (const Case& c : cases) {
         const QString t = c.table, col = c.column;
         execSql("insert into " + t + " default values");
-        EXPECT_EQ(value("select coalesce(" + col + ",'null') from " + t + " order by id desc limit 1"), QString("0"))
+        EXPECT_EQ(value("select coalesce(cast(" + col + " as text),'null') from " + t + " order by id desc limit 1"), QString("0"))
             << c.table << "." << c.column;
         // a NULL written into a yes/no column becomes 0, as the books store it
         execSql("insert into " + t + " (" + col + ") values (null)");
-        EXPECT_EQ(value("select coalesce(" + col + ",'null') from " + t + " order by id desc limit 1"), QString("0"))
+        EXPECT_EQ(value("select coalesce(cast(" + col + " as text),'null') from " + t + " order by id desc limit 1"), QString("0"))
             << c.table << "." << c.column;
         execSql("update " + t + " set " + col + "=null where id=(select max(id) from " + t + ")");
         EXPECT_EQ(count(t, col + " is null"), 0) << c.table << "." << c.column;
@@ -292,7 +297,7 @@ TEST_F(Schema, DirectoryHoldsTheDefaultAccountSet) {
     EXPECT_EQ(getZtSqlValue("select count(*) from jxc_xtzt"), QString("1"));
     EXPECT_EQ(getZtSqlValue("select id||'/'||zt_sn||'/'||zt_name||'/'||zt_default||'/'||zt_forbid||'/'||zt_dbname||'/['"
                             "||zt_note||']/['||zt_dbpwd||']' from jxc_xtzt"),
-              QString("1/100001/默认帐套/1/0/jxc.mdb/[]/[]"));
+              "1/100001/默认帐套/1/0/" + G.CurrentZtDbName + "/[]/[]");  // jxc.mdb, or the server set in use
     EXPECT_EQ(getZtSqlValue("select zt_sn from jxc_xtzt where zt_default<>0"), QString("100001"));
     // running it again completes nothing and loses no account set
     QSqlQuery(QSqlDatabase::database("ADOConnZT"))
@@ -301,6 +306,47 @@ TEST_F(Schema, DirectoryHoldsTheDefaultAccountSet) {
     EXPECT_EQ(getZtSqlValue("select group_concat(zt_sn||zt_default||zt_forbid, ',') from (select * from jxc_xtzt order by id)"),
               QString("10000110,10000200"));
     closeZtDb();
+}
+
+TEST_F(Schema, SqlRoundsTiesAsTheProgramDoes) {
+    // round(x, n) in SQL gives the double the program's own rule gives (half away from zero on the
+    // double's shortest text), bit for bit, on both engines. The last rows are doubles a few units
+    // below a tie: a server's float8-to-numeric keeps 15 digits and made them ties; SQLite's round adds
+    // 3e-16 of the value before it cuts.
+    struct Case {
+        double v;
+        int n;
+        double expected;
+        const char* fixed;
+    };
+    const Case cases[] = {
+        {2.675, 2, 2.68, "2.68"},          {1.005, 2, 1.01, "1.01"},          {0.125, 2, 0.13, "0.13"},
+        {-2.675, 2, -2.68, "-2.68"},       {0.285, 2, 0.29, "0.29"},          {2.5, 0, 3, "3"},
+        {-2.5, 0, -3, "-3"},               {1.00005, 4, 1.0001, "1.0001"},    {1.23445, 4, 1.2345, "1.2345"},
+        {-1.00005, 4, -1.0001, "-1.0001"}, {0.00035, 4, 0.0004, "0.0004"},    {1.0000005, 6, 1.000001, "1.000001"},
+        {-3.1415925, 6, -3.141593, "-3.141593"}, {0.0000005, 6, 0.000001, "0.000001"},
+        {123456.785, 2, 123456.79, "123456.79"}, {9999999.995, 2, 10000000, "10000000.00"},
+        {-0.001, 2, 0, "0.00"},
+        {2.674999999999999, 2, 2.67, "2.67"}, {2.6749999999999994, 2, 2.67, "2.67"},
+        {1.0000004999999999, 6, 1, "1.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::number(c.v, 'g', 17).toStdString() + " to " + std::to_string(c.n));
+        DataQuery q(QStringLiteral("ADOConn"));
+        q.setSql("select round(:v,:n) as r, " + fixedText(":v", ":n") + " as t");
+        q.setParams({{"v", c.v}, {"n", c.n}});
+        q.open();
+        ASSERT_FALSE(q.isEmpty());
+        const double r = q.asFloat("r");
+        EXPECT_EQ(r, c.expected);
+        EXPECT_EQ(std::signbit(r), std::signbit(c.expected));
+        EXPECT_EQ(r, roundHalfAway(c.v, c.n));
+        EXPECT_EQ(q.asString("t"), QString(c.fixed));
+    }
+    // A stored figure rounds as a bound one, and NULL stays NULL.
+    execSql("insert into jxc_goods (g_sn,g_kc) values ('1000001',:k)", {{"k", 2.6749999999999994}});
+    EXPECT_EQ(value("select " + figure("round(g_kc,2)") + " from jxc_goods where g_sn='1000001'"), QString("2.67"));
+    EXPECT_EQ(value("select coalesce(round(g_hyj,2),-1) from jxc_goods where g_sn='1000001'").toDouble(), -1.0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <postgresql/libpq-fe.h>
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <unistd.h>
 
@@ -140,13 +141,26 @@ void AppFixture::SetUp() {
     m_dm = std::make_unique<TF_DataModule>(m_dir->path());
     ensureDataFiles(m_dir->path());
     connectDb(QStringLiteral("jxc.mdb"));
+    G.CurrentZtDbName = QStringLiteral("jxc.mdb");
     if (testOnServer()) {
         if (qEnvironmentVariableIsEmpty("JXC_PG_URL")) GTEST_SKIP() << "no PostgreSQL server for the server variant";
-        connectFreshServerSet();
+        // The folder's default set is the server set, as in a shop that keeps its books there: the
+        // account-set windows, the login, the command line and the copies all find it.
+        const ServerTarget t = testServerTarget(connectFreshServerSet());
+        G.CurrentZtDbName = serverKey(t);
+        {
+            QSqlDatabase zt = TF_DataModule::openSqlite(QStringLiteral("t_zt"), dataPath(QStringLiteral("codeinfo.dll")));
+            QSqlQuery q(zt);
+            q.prepare(QStringLiteral("update jxc_xtzt set zt_dbname=?,zt_kind='server',zt_host=?,zt_port=?,zt_db=?,zt_user=? "
+                                     "where zt_sn='100001'"));
+            for (const QVariant& v : QVariantList{G.CurrentZtDbName, t.host, t.port, t.database, t.user}) q.addBindValue(v);
+            const bool ok = q.exec();
+            EXPECT_TRUE(ok) << q.lastError().text().toStdString();
+        }
+        TF_DataModule::closeConnection(QStringLiteral("t_zt"));
     }
     G.CurrentAdmin = QStringLiteral("admin");
     G.CurrentRoleSn = QStringLiteral("100001");
-    G.CurrentZtDbName = QStringLiteral("jxc.mdb");
     G.CurrentZtName = QStringLiteral("默认帐套");
     G.LoggedIn = QStringLiteral("1");
 }
