@@ -200,6 +200,7 @@ QStringList readThroughDataQuery(const QString& sql, const QVariantMap& params) 
 
 // A select reads its rows straight from the engine; what it gives must be what the Qt driver gave.
 TEST_F(DataAccess, SelectGivesTheDriversValuesNamesAndBindings) {
+    FILE_ENGINE_ONLY("compares the SQLite driver's reading");
     execSql("create table t_kinds (i integer, r real, t varchar(20), n varchar(20), b blob)");
     execSql("insert into t_kinds values (42, 2.675, '商品 A', null, x'00ff10')");
     execSql("insert into t_kinds values (-9007199254740993, -0.0, '', null, x'')");
@@ -227,6 +228,7 @@ TEST_F(DataAccess, SelectGivesTheDriversValuesNamesAndBindings) {
 }
 
 TEST_F(DataAccess, SelectRefusesWhatTheDriverRefused) {
+    FILE_ENGINE_ONLY("the SQLite driver's refusals");
     DataQuery q(QStringLiteral("ADOConn"));
     auto message = [&](const QString& sql, const QVariantMap& params) {
         q.setSql(sql);
