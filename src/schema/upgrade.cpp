@@ -2,7 +2,10 @@
 
 #include "core/datamodule.h"
 #include "core/dialect.h"
+#include "core/workstations.h"
 #include "schema/schema.h"
+
+#include <optional>
 
 namespace {
 
@@ -67,10 +70,13 @@ const Step kSteps[] = {
 
 void upgradeDb() {
     if (onServer()) createServerFunctions();
+    ensureSessionTable();
     const QString version = getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
+    std::optional<BooksToItself> alone;  // a step changes tables the other workstations use
     for (const Step& s : kSteps) {
         const QString date = QString::fromLatin1(s.date);
         if (date <= version) continue;
+        if (!alone) alone.emplace();
         // The version date is written last, in the step's own transaction: a step that fails leaves
         // the database as it was and runs again at the next login.
         DbTransaction tx;
