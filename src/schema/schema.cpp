@@ -593,6 +593,8 @@ void ensureSalesHoldTable(const QString& connectionName) {
 }
 
 void ensureSessionTable(const QString& connectionName) {
+    // Asked of the catalogue first: every login passes here, and the other workstations are writing it.
+    if (tableExists(QStringLiteral("jxc_session"), connectionName)) return;
     DbTransaction tx(connectionName);
     Runner x(connectionName);
     x.exec(QStringLiteral("create table if not exists jxc_session (s_id varchar(40) primary key, a_name varchar(32) not null, "
