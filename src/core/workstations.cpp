@@ -191,12 +191,12 @@ BooksToItself::BooksToItself(const QString& connectionName) : m_connection(conne
         if (!got) {
             QStringList others = otherLiveWorkstations(connectionName);
             if (others.isEmpty()) others << QStringLiteral("（正在登录的工作站）");
-            throw DbError(QStringLiteral("以下工作站正在使用本帐套：%1\r\n\r\n请其他工作站退出后再进行此操作！").arg(others.join(QStringLiteral("、"))));
+            throw BooksInUse(QStringLiteral("以下工作站正在使用本帐套：%1\r\n\r\n请其他工作站退出后再进行此操作！").arg(others.join(QStringLiteral("、"))));
         }
         const QStringList others = otherLiveWorkstations(connectionName);
         if (!others.isEmpty()) {
             lockCall(connectionName, "pg_advisory_unlock", kBooksLock);
-            throw DbError(QStringLiteral("以下工作站正在使用本帐套：%1\r\n\r\n请其他工作站退出后再进行此操作！").arg(others.join(QStringLiteral("、"))));
+            throw BooksInUse(QStringLiteral("以下工作站正在使用本帐套：%1\r\n\r\n请其他工作站退出后再进行此操作！").arg(others.join(QStringLiteral("、"))));
         }
     }
     ++held(kBooksLock)[connectionName];

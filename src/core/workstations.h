@@ -3,6 +3,8 @@
 // jxc_session), the work that needs the books to itself, and one import at a time, on the server's
 // own advisory locks. A file set is used by one program folder only, so there each of these answers
 // at once: nobody else can be there.
+#include "core/dberror.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,12 @@ void endSession(const QString& connectionName = QStringLiteral("ADOConn"));
 int liveWorkstationCount(const QString& connectionName = QStringLiteral("ADOConn"));
 // The other workstations with a live session, as "name（operator）".
 QStringList otherLiveWorkstations(const QString& connectionName = QStringLiteral("ADOConn"));
+
+// The refusal of work that needs the books to itself: said as it stands, never after "…失败：".
+class BooksInUse : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // Year-end, clearing, restore into the set, compacting and the schema upgrade hold this while they run:
 // refused (DbError) while another workstation has a live session; logins wait outside meanwhile. A

@@ -6,12 +6,14 @@
 #include "core/workstations.h"
 #include "mainwindow/mainform.h"
 #include "maintenance/maintops.h"
+#include "maintenance/nzjs.h"
 #include "masterdata/ghsgl_import.h"
 #include "masterdata/mappedimport.h"
 #include "security/login.h"
 #include "security/rights.h"
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -144,7 +146,10 @@ TEST_F(Workstations, YearEndWantsTheBooksToItselfAndLoginsWaitMeanwhile) {
     ASSERT_EQ(beginSession(QStringLiteral("admin"), home()), QString());
     const int years = count(QStringLiteral("jxc_nj"));
     msgs.clear();
-    guarded([] { settleYear(QStringLiteral("2025")); });
+    auto* nzjs = form<TF_Nzjs>();
+    activateForm(nzjs);
+    nzjs->tyear->setValue(2025);
+    nzjs->btnOKClick();
     EXPECT_EQ(msgs.lastText(), QStringLiteral("以下工作站正在使用本帐套：前台（出纳）\r\n\r\n请其他工作站退出后再进行此操作！"));
     EXPECT_EQ(count(QStringLiteral("jxc_nj")), years);
     msgs.clear();
