@@ -69,9 +69,11 @@ TEST_F(Schema, FreshAccountSetHasThe44TablesAndTheHoldTable) {
     EXPECT_FALSE(names.contains(kSalesHoldTable));
     for (const QString& t : names)
         EXPECT_EQ(count("sqlite_master", "type='table' and name='" + t + "'"), 1) << t.toStdString();
-    // 44 account-set tables plus the sales hold table, nothing else of ours
-    EXPECT_EQ(count("sqlite_master", "type='table' and name like 'jxc%'"), 45);
+    // 44 account-set tables plus the sales hold table and the workstation sessions, nothing else of ours
+    EXPECT_EQ(count("sqlite_master", "type='table' and name like 'jxc%'"), 46);
     EXPECT_EQ(count("sqlite_master", "type='table' and name='jxc_lsxssptemp'"), 1);
+    EXPECT_FALSE(names.contains(QStringLiteral("jxc_session")));  // not data of the books: never migrated
+    EXPECT_EQ(count("sqlite_master", "type='table' and name='jxc_session'"), 1);
 }
 
 

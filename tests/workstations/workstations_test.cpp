@@ -172,6 +172,26 @@ TEST_F(Workstations, YearEndWantsTheBooksToItselfAndLoginsWaitMeanwhile) {
     EXPECT_EQ(otherLogsIn(QStringLiteral("出纳"), QStringLiteral("前台")), QStringLiteral("帐套正在进行年终结算/数据清理，请稍后登录！"));
 }
 
+TEST_F(Workstations, AnOlderSetIsUpgradedOnlyWhenNoOtherWorkstationIsOn) {
+    SERVER_ONLY();
+    execSql(QStringLiteral("update jxc_xtcs set cs_employdate='2013-10-01'"));
+    ASSERT_EQ(otherLogsIn(QStringLiteral("出纳"), QStringLiteral("前台")), QString());
+    TF_Login* w = openServerLogin();
+    w->btnOKClick();
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("以下工作站正在使用本帐套：前台（出纳）\r\n\r\n请其他工作站退出后再进行此操作！"));
+    EXPECT_NE(G.LoggedIn, QStringLiteral("1"));
+    EXPECT_EQ(otherValue(QStringLiteral("select count(*) from jxc_session where a_name='admin'")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2013-10-01"));
+
+    endSession(kOther);
+    msgs.clear();
+    w = openServerLogin();
+    w->btnOKClick();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
+    EXPECT_EQ(G.LoggedIn, QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2013-12-15"));
+}
+
 TEST_F(Workstations, OneImportAtATimeAndTheFirstIsNotDisturbed) {
     SERVER_ONLY();
     int shown = 0;
