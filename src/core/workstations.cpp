@@ -168,11 +168,15 @@ int liveWorkstationCount(const QString& connectionName) {
 
 QStringList otherLiveWorkstations(const QString& connectionName) {
     if (!liveHandle(connectionName)) return {};
+    // A connection without a session of its own sees every session as another's ("" binds as text; a
+    // null one would bind NULL, and "<> NULL" holds for no row).
+    QString mine = sessions().value(connectionName).id;
+    if (mine.isNull()) mine = QStringLiteral("");
     const ServerResult r = serverExec(connectionName,
                                       QStringLiteral("select s_station,a_name from jxc_session where s_seen>=:c and s_id<>:id "
                                                      "order by s_station,a_name"),
                                       {{QStringLiteral("c"), cutoff(connectionName)},
-                                       {QStringLiteral("id"), sessions().value(connectionName).id}});
+                                       {QStringLiteral("id"), mine}});
     QStringList out;
     for (int i = 0; i < r.rows(); ++i) out << QStringLiteral("%1（%2）").arg(r.text(i, 0), r.text(i, 1));
     return out;

@@ -3,6 +3,8 @@
 #include "support/fixtures.h"
 #include "support/server_fixture.h"
 
+#include "accountsets/dbfiles.h"
+#include "accountsets/serverbackup.h"
 #include "core/workstations.h"
 #include "mainwindow/mainform.h"
 #include "maintenance/maintops.h"
@@ -13,6 +15,7 @@
 #include "security/rights.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QSpinBox>
 #include <QLabel>
 #include <QSqlDatabase>
@@ -190,6 +193,26 @@ TEST_F(Workstations, AnOlderSetIsUpgradedOnlyWhenNoOtherWorkstationIsOn) {
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
     EXPECT_EQ(G.LoggedIn, QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("select cs_employdate from jxc_xtcs")), QStringLiteral("2013-12-15"));
+}
+
+TEST_F(Workstations, ARestoreFromTheAccountSetWindowWaitsForTheDesksOnTheSet) {
+    SERVER_ONLY();
+    ASSERT_EQ(otherLogsIn(QStringLiteral("出纳"), QStringLiteral("前台")), QString());
+    const QString key = F_DataModule->currentDbFile();
+    const QString database = serverTargetOf().database;
+    QFile dump(home() + QStringLiteral("/set.dump"));
+    ASSERT_TRUE(dump.open(QIODevice::WriteOnly));
+    dump.write("PGDMP");  // refused before it is read
+    dump.close();
+    disconnectAccountSet();  // this desk is not on the set (帐套管理 → 恢复, the command line)
+    try {
+        restoreServerAccountSet(dump.fileName(), key);
+        ADD_FAILURE() << "restored while another workstation is on the set";
+    } catch (const BooksInUse& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("以下工作站正在使用本帐套：前台（出纳）\r\n\r\n请其他工作站退出后再进行此操作！"));
+    }
+    EXPECT_EQ(serverAdminValue(QString(), QStringLiteral("select count(*) from pg_database where datname like '%1\\_r%'").arg(database)),
+              QStringLiteral("0"));
 }
 
 TEST_F(Workstations, OneImportAtATimeAndTheFirstIsNotDisturbed) {
