@@ -160,7 +160,9 @@ void endSession(const QString& connectionName) {
 }
 
 int liveWorkstationCount(const QString& connectionName) {
-    if (!liveHandle(connectionName)) return 1;
+    pg_conn* c = liveHandle(connectionName);
+    if (!c) return 1;
+    if (PQtransactionStatus(c) != PQTRANS_IDLE) return 0;  // never a statement inside the operator's work
     const ServerResult r = serverExec(connectionName, QStringLiteral("select count(*) from jxc_session where s_seen>=:c"),
                                       {{QStringLiteral("c"), cutoff(connectionName)}});
     return std::max<int>(1, int(r.int64(0, 0)));

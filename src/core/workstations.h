@@ -29,7 +29,8 @@ QString beginSession(const QString& admin, const QString& programFolder,
 void touchSession(const QString& connectionName = QStringLiteral("ADOConn"));
 // Removes this workstation's session (a clean exit).
 void endSession(const QString& connectionName = QStringLiteral("ADOConn"));
-// The workstations with a live session on the set, this one included (1 on a file set).
+// The workstations with a live session on the set, this one included (1 on a file set; 0, not asked,
+// while a transaction is open on the connection).
 int liveWorkstationCount(const QString& connectionName = QStringLiteral("ADOConn"));
 // The other workstations with a live session, as "name（operator）".
 QStringList otherLiveWorkstations(const QString& connectionName = QStringLiteral("ADOConn"));

@@ -503,7 +503,7 @@ void TF_MainForm::SessionTimerTimer() {
     // said by the next real operation, not by the timer.
     try {
         touchSession();
-        RzStatusPane_Ws->setText(QStringLiteral("工作站：%1").arg(liveWorkstationCount()));
+        if (const int n = liveWorkstationCount(); n > 0) RzStatusPane_Ws->setText(QStringLiteral("工作站：%1").arg(n));
     } catch (const DbError&) {
     }
 }
