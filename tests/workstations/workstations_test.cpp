@@ -131,6 +131,19 @@ TEST_F(Workstations, ASessionNotSeenForTwoMinutesNoLongerHoldsTheOperator) {
     setNow(start.addSecs(200));
     EXPECT_EQ(otherLogsIn(QStringLiteral("admin"), QStringLiteral("前台")), QStringLiteral("操作员‘admin’已在工作站‘仓库’登录！"));
     EXPECT_EQ(liveWorkstationCount(), 1);
+
+    // Inside the operator's transaction the timer writes and asks nothing: its row is no part of the work.
+    const QString seen = otherValue(QStringLiteral("select s_seen from jxc_session where a_name='admin'"));
+    setNow(start.addSecs(150));
+    {
+        DbTransaction tx;
+        touchSession();
+        EXPECT_EQ(liveWorkstationCount(), 0);
+        tx.commit();
+    }
+    EXPECT_EQ(otherValue(QStringLiteral("select s_seen from jxc_session where a_name='admin'")), seen);
+    touchSession();
+    EXPECT_NE(otherValue(QStringLiteral("select s_seen from jxc_session where a_name='admin'")), seen);
 }
 
 TEST_F(Workstations, YearEndWantsTheBooksToItselfAndLoginsWaitMeanwhile) {
