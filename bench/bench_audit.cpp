@@ -11,6 +11,7 @@
 #include "books/docengine.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
+#include "core/workstations.h"
 #include "gen_accountset.h"
 
 #include <benchmark/benchmark.h>
@@ -154,8 +155,12 @@ void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
         return;
     }
     g_session->useServer(server);
-    double bare = 0, least = 0, audit = 0, unaudit = 0;
+    double bare = 0, least = 0, audit = 0, unaudit = 0, settings = 0;
     for (auto _ : state) {
+        // What each operator action adds on a server: the look whether another desk saved the settings.
+        const auto s0 = Clock::now();
+        benchmark::DoNotOptimize(sharedSettingsMark());
+        settings += seconds(s0, Clock::now());
         const Receipt r = saveReceipt(daysBack, lines, busy);
         bare += timeBareInsert(r);
         least += timeBareInsert(r, true);
@@ -174,6 +179,8 @@ void BM_PurchaseAudit_vs_BareInsert(benchmark::State& state) {
     state.counters["unaudit_ms"] = 1000 * unaudit / n;
     state.counters["audit/bare"] = audit / bare;
     state.counters["unaudit/bare"] = unaudit / bare;
+    state.counters["settings_ms"] = 1000 * settings / n;
+    state.counters["settings/audit"] = settings / audit;
 }
 
 }  // namespace

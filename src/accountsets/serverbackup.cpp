@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/dberror.h"
 #include "core/durable.h"
+#include "core/workstations.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -247,6 +250,10 @@ ServerRestore restoreServerAccountSet(const QString& dumpPath, const QString& ke
         ~CloseAdmin() { TF_DataModule::closeConnection(kAdmin); }
     } closeAdmin;
     openServer(kAdmin, old);
+    // A restore wants the set to itself: refused while another workstation is on it, before anything is
+    // made. The set this workstation has open is held by its caller already (restoreCurrentAccountSet).
+    std::optional<BooksToItself> alone;
+    if (!(accountSetConnected() && F_DataModule->currentDbFile() == key)) alone.emplace(kAdmin);
     ServerTarget fresh = old;
     fresh.database = restoredDatabaseName(old.database, AppClock::now());
     for (int n = 2; serverExecList(kAdmin, QStringLiteral("select 1 from pg_database where datname=?"), {fresh.database}).rows() > 0;

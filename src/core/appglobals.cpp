@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/sqlrun.h"
+#include "core/workstations.h"
 
 AppGlobals G;
 
@@ -13,6 +14,7 @@ void AppGlobals::reset() {
     const QString dir = programDir;
     *this = AppGlobals();
     programDir = dir;
+    noteSettingsLoaded({});
 }
 
 namespace {
@@ -45,6 +47,7 @@ std::function<QDateTime()>& clockSource() {
 }  // namespace
 
 void loadSystemParams() {
+    const QString mark = sharedSettingsMark();  // read first: a write meanwhile is seen next time
     loadFirstRow(QStringLiteral("select * from jxc_company order by id"), kCompanyText);
     loadFirstRow(QStringLiteral("select * from jxc_xtcs order by id"), kXtcsText);
     loadFirstRow(QStringLiteral("select * from jxc_backup order by id"), kBackupText);
@@ -56,6 +59,7 @@ void loadSystemParams() {
         const QString name = QString::fromLatin1(c);
         if (G.settings.value(name) == QLatin1String("True")) G.settings.insert(name, QStringLiteral("1"));
     }
+    noteSettingsLoaded(mark);
 }
 
 void writeLog(const QString& note) {

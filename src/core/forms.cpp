@@ -1,4 +1,6 @@
 #include "core/forms.h"
+#include "core/appglobals.h"
+#include "core/workstations.h"
 #include "core/dbmessages.h"
 #include "core/prompts.h"
 
@@ -83,6 +85,19 @@ QList<QDialog*> activeForms() {
 void setShowFormHook(ShowFormHook h) { hook() = std::move(h); }
 
 bool guarded(const std::function<void()>& body) {
+    // An operation starts with the settings another workstation saved since the last one, and keeps
+    // them to its end (the nested handlers it runs refresh nothing).
+    static int depth = 0;
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } inside{++depth};
+    if (depth == 1 && G.LoggedIn == QLatin1String("1")) {
+        try {
+            refreshSharedSettings();
+        } catch (const DbError&) {  // a server that does not answer: the operation itself says so
+        }
+    }
     try {
         body();
         return true;

@@ -1,4 +1,6 @@
 #include "maintenance/backup.h"
+
+#include "core/workstations.h"
 #include "core/keytable.h"
 #include "security/rights.h"
 
@@ -309,7 +311,7 @@ void BackupWindowBase::restoreNow() {
         restoreCurrentAccountSet(file, showOn(ProgressBar2), confirmRestoreWithFaults);
     } catch (const DbError& e) {
         ProgressBar2->setValue(0);
-        msgInfo(QStringLiteral("恢复失败：") + operatorText(e));
+        msgInfo(dynamic_cast<const BooksInUse*>(&e) ? e.message() : QStringLiteral("恢复失败：") + operatorText(e));
         return;
     }
     msgInfo(QStringLiteral("恢复完成！"));
@@ -322,7 +324,7 @@ void BackupWindowBase::btnCompactClick() {
         compactCurrentAccountSet();
     } catch (const DbError& e) {
         ProgressBar3->setValue(0);
-        msgInfo(QStringLiteral("压缩修复失败：") + operatorText(e));
+        msgInfo(dynamic_cast<const BooksInUse*>(&e) ? e.message() : QStringLiteral("压缩修复失败：") + operatorText(e));
         return;
     }
     ProgressBar3->setValue(100);

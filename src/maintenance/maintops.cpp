@@ -10,6 +10,7 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/buildinfo.h"
+#include "core/workstations.h"
 #include "schema/ledgerrows.h"
 #include "schema/schema.h"
 #include "schema/upgrade.h"
@@ -121,6 +122,7 @@ void runAutomaticBackup() {
 }
 
 QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progress, const AcceptBooksFaults& acceptFaults) {
+    BooksToItself alone;
     return restoreAccountSetFile(file, currentDbFile(), progress, acceptFaults, [] {
         upgradeDb();
         loadSystemParams();
@@ -142,6 +144,7 @@ QString systemDatabaseCopy() {
 }
 
 QString compactCurrentAccountSet() {
+    BooksToItself alone;
     const QString safety = safetyCopy(QStringLiteral("压缩前"));
     const QStringList faults = compactDatabase([] {
         QStringList lines;
@@ -183,6 +186,7 @@ void clearDocumentAndPartnerData() {
 }
 
 QString clearAccountSet(ClearKind kind, const std::function<void()>& alsoInside) {
+    BooksToItself alone;
     const QString copy = safetyCopy(QStringLiteral("清理前"));
     DbTransaction tx;
     switch (kind) {
@@ -328,6 +332,7 @@ QList<YearEndItem> yearEndFigures(const QString& year) {
 QString settleYear(const QString& year) {
     if (year.size() != 4 || year.toInt() <= 0) throw DbError(QStringLiteral("结算年份无效：") + year);
     if (yearSettled(year)) throw DbError(year + QStringLiteral("年已经结算过了，不能重复结算！"));
+    BooksToItself alone;
     const QString copy = safetyCopy(QStringLiteral("结算前"));
     const QVariantMap y{{QStringLiteral("y"), year}};
 

@@ -1,4 +1,6 @@
 #include "maintenance/nzjs.h"
+
+#include "core/workstations.h"
 #include "security/rights.h"
 
 #include "core/appglobals.h"
@@ -113,6 +115,9 @@ void TF_Nzjs::btnOKClick() {
         } enable{btnOK};
         try {
             settleYear(y);
+        } catch (const BooksInUse& e) {
+            msgInfo(e.message());
+            return;
         } catch (const DbError& e) {
             msgInfo(QStringLiteral("年终结算失败：") + operatorText(e));
             return;

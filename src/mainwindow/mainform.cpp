@@ -8,6 +8,7 @@
 #include "core/helpwindow.h"
 #include "core/prompts.h"
 #include "core/skins.h"
+#include "core/workstations.h"
 #include "mainwindow/entries.h"
 #include "core/icons.h"
 #include "maintenance/maintops.h"
@@ -183,6 +184,8 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
         showLoginPanes();
         Timer1->setInterval(200);
         Timer1->start();
+        SessionTimer->start();
+        SessionTimerTimer();
     };
     setObjectName(QStringLiteral("F_MainForm"));
     setWindowTitle(QStringLiteral("Velmar通用进销存管理系统"));
@@ -217,6 +220,7 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
     RzStatusPane_Admin = pane("RzStatusPane_Admin", QStringLiteral("操作员："));
     RzClockStatus = pane("RzClockStatus", QString());
     RzStatusPane_Lock = pane("RzStatusPane_Lock", QStringLiteral("按F2键锁定屏幕"));
+    RzStatusPane_Ws = pane("RzStatusPane_Ws", QStringLiteral("工作站：1"));
     RzStatusPane_Help = pane("RzStatusPane_Help", QString());
     RzStatusPane_Help->setCursor(Qt::PointingHandCursor);
     RzStatusPane_Help->installEventFilter(this);
@@ -228,6 +232,7 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
     statusBar()->addWidget(RzStatusPane_Admin);
     statusBar()->addWidget(RzClockStatus);
     statusBar()->addWidget(RzStatusPane_Lock);
+    statusBar()->addWidget(RzStatusPane_Ws);
     statusBar()->addWidget(RzStatusPane_Help, 1);
     auto* clock = new QTimer(this);
     clock->setObjectName(QStringLiteral("ClockTimer"));
@@ -243,6 +248,10 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
     TimerBackUp = new QTimer(this);
     TimerBackUp->setObjectName(QStringLiteral("TimerBackUp"));
     connect(TimerBackUp, &QTimer::timeout, this, &TF_MainForm::TimerBackUpTimer);
+    SessionTimer = new QTimer(this);
+    SessionTimer->setObjectName(QStringLiteral("SessionTimer"));
+    SessionTimer->setInterval(kSessionRefreshMs);
+    connect(SessionTimer, &QTimer::timeout, this, &TF_MainForm::SessionTimerTimer);
 
     showPanel(1);
 }
@@ -488,6 +497,17 @@ void TF_MainForm::Timer1Timer() {
 
 void TF_MainForm::TimerBackUpTimer() { runAutomaticBackup(); }
 
+void TF_MainForm::SessionTimerTimer() {
+    if (G.LoggedIn != QLatin1String("1")) return;
+    // From the event loop, never inside the operator's transaction; a server that does not answer is
+    // said by the next real operation, not by the timer.
+    try {
+        touchSession();
+        if (const int n = liveWorkstationCount(); n > 0) RzStatusPane_Ws->setText(QStringLiteral("工作站：%1").arg(n));
+    } catch (const DbError&) {
+    }
+}
+
 void TF_MainForm::btn_BqjlClick() { guarded([] { openMainWindowEntry(QStringLiteral("bqjl")); }); }
 
 void TF_MainForm::btn_LoginClick() {
@@ -563,6 +583,8 @@ void TF_MainForm::closeEvent(QCloseEvent* e) {
     }
     m_closeConfirmed = true;
     saveWindowGeometry();
+    SessionTimer->stop();
+    endSession();
     e->accept();
     QApplication::quit();
 }

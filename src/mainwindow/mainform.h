@@ -58,11 +58,13 @@ public:
     QLabel* RzStatusPane_Admin;
     QLabel* RzClockStatus;
     QLabel* RzStatusPane_Lock;
+    QLabel* RzStatusPane_Ws;  // how many workstations are on the account set
     QLabel* RzStatusPane_Help;
 
     QTimer* Timer1;       // one-shot, 200 ms after a login
     QTimer* TimerBackUp;  // automatic backup
     QTimer*& backupTimer = TimerBackUp;
+    QTimer* SessionTimer;  // says every 30 s that this workstation is still on the set
 
     int currentPanel() const;  // 1..6
     static QString webAddress();
@@ -71,6 +73,7 @@ public Q_SLOTS:
     void FormActivate();
     void Timer1Timer();
     void TimerBackUpTimer();
+    void SessionTimerTimer();  // the session refreshed and the workstations counted
 
     void btn_BqjlClick();
     void btn_LoginClick();

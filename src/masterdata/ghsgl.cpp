@@ -14,4 +14,4 @@ QDialog* TF_Ghsgl::addDialog() { return form<TF_Ghsgl_Add>(); }
 QDialog* TF_Ghsgl::modiDialog() { return form<TF_Ghsgl_Modi>(); }
 QDialog* TF_Ghsgl::searchDialog() { return form<TF_Ghsgl_Search>(); }
 
-void TF_Ghsgl::openImport() { showForm(form<TF_Ghsgl_Import>()); }
+void TF_Ghsgl::openImport() { openImportWindow(form<TF_Ghsgl_Import>()); }

@@ -27,7 +27,7 @@ QDialog* TF_Khgl::addDialog() { return form<TF_Khgl_Add>(); }
 QDialog* TF_Khgl::modiDialog() { return form<TF_Khgl_Modi>(); }
 QDialog* TF_Khgl::searchDialog() { return form<TF_Khgl_Search>(); }
 
-void TF_Khgl::openImport() { showForm(form<TF_Khgl_Import>()); }
+void TF_Khgl::openImport() { openImportWindow(form<TF_Khgl_Import>()); }
 
 void TF_Khgl::btnBjClick() {
     guarded([&] {

@@ -9,6 +9,7 @@
 #include "core/progress.h"
 #include "core/sqlrun.h"
 #include "core/prompts.h"
+#include "core/workstations.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,13 @@ QString statusSymbol(int image) {
     }
 }
 }  // namespace
+
+void openImportWindow(QDialog* window) {
+    guarded([&] {
+        ImportInUse importing;
+        showForm(window);
+    });
+}
 
 bool importNumber(const QString& text, double& value) {
     bool ok = false;
@@ -151,6 +159,7 @@ MappedImportDialog::MappedImportDialog(const Shape& shape, QWidget* parent) : Ke
 }
 
 void MappedImportDialog::FormActivate() {
+    ImportInUse importing;  // the working tables are the set's: one import at a time
     pages->setCurrentWidget(mapPage);
     btnNextMap->setEnabled(false);
     execSql(QStringLiteral("delete from jxc_importchk"));
@@ -200,6 +209,7 @@ bool MappedImportDialog::readSheet(const QString& path, QStringList& captions, Q
 }
 
 bool MappedImportDialog::openWorkbook(const QString& path) {
+    ImportInUse importing;  // the working tables are the set's: one import at a time
     QStringList captions;
     QVector<QStringList> rows;
     if (!readSheet(path, captions, rows)) return false;
@@ -293,6 +303,7 @@ QString MappedImportDialog::cellAt(int sheetRow, int c) const {
 }
 
 void MappedImportDialog::buildList() {
+    ImportInUse importing;  // the working tables are the set's: one import at a time
     readMapping();
     m_list = candidates();
     {
@@ -394,6 +405,7 @@ void MappedImportDialog::setRowSelected(int listRow, bool on) {
 }
 
 void MappedImportDialog::runImport() {
+    ImportInUse importing;  // the working tables are the set's: one import at a time
     if (m_list.isEmpty()) {
         // Rows, but none found: the column of the name was not recognised in the first row.
         msgInfo(!m_rows.isEmpty() && !mapped(m_shape.nameField) ? kNoCaptions : kNoData);

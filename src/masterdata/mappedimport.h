@@ -107,5 +107,10 @@ private:
     void readMapping();
 };
 
+// Opens an import window holding the set's import working tables while it is open: on a server set
+// another workstation's import running refuses it ("其他工作站正在导入数据，请稍后再试！"), its tables
+// untouched.
+void openImportWindow(QDialog* window);
+
 // The trimmed text of a number cell as a value: false when it is not a finite number.
 bool importNumber(const QString& text, double& value);

@@ -431,7 +431,7 @@ void TF_Spxxgl::btnExport2Click() {
 void TF_Spxxgl::btnImport2Click() {
     guarded([&] {
         if (!requireRight(QStringLiteral("qtcz"), 1)) return;
-        showForm(form<TF_Spxxgl_Import>());
+        openImportWindow(form<TF_Spxxgl_Import>());
         openGoods();
     });
 }

@@ -1,5 +1,7 @@
 #include "masterdata/spxxgl_import.h"
 
+#include "core/workstations.h"
+
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -114,6 +116,7 @@ TF_Spxxgl_Import::TF_Spxxgl_Import(QWidget* parent)
 }
 
 void TF_Spxxgl_Import::FormActivate() {
+    ImportInUse importing;
     execSql(QStringLiteral("delete from jxc_importchk"));
     m_rows.clear();
     m_list.clear();

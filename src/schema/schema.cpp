@@ -571,6 +571,7 @@ void createAllTables(const QString& connectionName) {
     for (const TableDef& t : kTables) recreate(x, t);
     recreate(x, kHoldTable);
     tx.commit();
+    ensureSessionTable(connectionName);
 }
 
 void createTable(const QString& tableName, const QString& connectionName) {
@@ -591,6 +592,18 @@ void ensureSalesHoldTable(const QString& connectionName) {
         x.exec(createStatement(kHoldTable, true));
     }
     createIndexes(x, kHoldTable);
+    tx.commit();
+}
+
+void ensureSessionTable(const QString& connectionName) {
+    // Asked of the catalogue first: every login passes here, and the other workstations are writing it.
+    if (tableExists(QStringLiteral("jxc_session"), connectionName)) return;
+    DbTransaction tx(connectionName);
+    Runner x(connectionName);
+    x.exec(QStringLiteral("create table if not exists jxc_session (s_id varchar(40) primary key, a_name varchar(32) not null, "
+                          "s_station varchar(64), s_folder varchar(255), s_start varchar(19), s_seen varchar(19))"));
+    // One session per operator: the index decides between two workstations logging in at once.
+    x.exec(QStringLiteral("create unique index if not exists ux_jxc_session_a_name on jxc_session (a_name)"));
     tx.commit();
 }
 

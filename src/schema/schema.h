@@ -57,3 +57,7 @@ void ensureAllIndexes(const QString& connectionName = QStringLiteral("ADOConn"))
 
 // Creates the sales hold table when it is missing (account sets made before it existed); keeps its rows.
 void ensureSalesHoldTable(const QString& connectionName = QStringLiteral("ADOConn"));
+
+// Creates the workstation session table (core/workstations.h) when it is missing. Its rows say who is
+// logged in where: not data of the books, so neither migrated nor checked.
+void ensureSessionTable(const QString& connectionName = QStringLiteral("ADOConn"));

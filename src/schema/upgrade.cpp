@@ -2,7 +2,10 @@
 
 #include "core/datamodule.h"
 #include "core/dialect.h"
+#include "core/workstations.h"
 #include "schema/schema.h"
+
+#include <optional>
 
 namespace {
 
@@ -67,10 +70,15 @@ const Step kSteps[] = {
 
 void upgradeDb() {
     if (onServer()) createServerFunctions();
+    ensureSessionTable();
     const QString version = getSqlValue(QStringLiteral("select cs_employdate from jxc_xtcs order by id limit 1"));
+    // A step changes tables the other workstations use: the books to itself. A new set (no version yet)
+    // has every column already; its steps only find that and record the date.
+    std::optional<BooksToItself> alone;
     for (const Step& s : kSteps) {
         const QString date = QString::fromLatin1(s.date);
         if (date <= version) continue;
+        if (!alone && !version.isEmpty()) alone.emplace();
         // The version date is written last, in the step's own transaction: a step that fails leaves
         // the database as it was and runs again at the next login.
         DbTransaction tx;

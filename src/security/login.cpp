@@ -11,7 +11,9 @@
 #include "core/prompts.h"
 #include "core/serverdb.h"
 #include "core/skins.h"
+#include "core/workstations.h"
 #include "core/icons.h"
+#include "schema/schema.h"
 #include "schema/upgrade.h"
 #include "security/password.h"
 
@@ -288,6 +290,13 @@ void TF_Login::btnOKClick() {
             return;
         }
         const QString rehash = passwordNeedsRehash(stored) ? hashPassword(tpwd->text()) : QString();
+        // One operator, one workstation: the working tables are kept per operator.
+        ensureSessionTable();
+        if (const QString busy = beginSession(name, F_DataModule->programDir()); !busy.isEmpty()) {
+            msgInfo(busy);
+            tpwd->clear();
+            return;
+        }
 
         G.CurrentAdmin = name;
         G.CurrentRoleSn = role;
@@ -306,7 +315,14 @@ void TF_Login::btnOKClick() {
             writeLog(QStringLiteral("登录系统"));
             tx.commit();
         }
-        upgradeDb();
+        try {
+            upgradeDb();
+        } catch (const DbError&) {  // not upgraded (another workstation is on the set): not logged in
+            endSession();
+            G.LoggedIn.clear();
+            G.LoginAccepted.clear();
+            throw;
+        }
         applySkin(loginSkinName());
         accept();
     });

@@ -60,9 +60,11 @@ TEST_F(Schema, FreshAccountSetHasThe44TablesAndTheHoldTable) {
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 44);
     EXPECT_FALSE(names.contains(kSalesHoldTable));
     for (const QString& t : names) EXPECT_TRUE(tableExists(t)) << t.toStdString();
-    // 44 account-set tables plus the sales hold table, nothing else of ours
-    EXPECT_EQ(tableNames().filter(QRegularExpression("^jxc")).size(), 45);
+    // 44 account-set tables plus the sales hold table and the workstation sessions, nothing else of ours
+    EXPECT_EQ(tableNames().filter(QRegularExpression("^jxc")).size(), 46);
     EXPECT_TRUE(tableExists("jxc_lsxssptemp"));
+    EXPECT_FALSE(names.contains(QStringLiteral("jxc_session")));  // not data of the books: never migrated
+    EXPECT_TRUE(tableExists("jxc_session"));
 }
 
 
