@@ -1,5 +1,7 @@
 #include "core/serverdb.h"
 
+#include "core/worklocks.h"
+
 #include "core/dberror.h"
 
 #include <postgresql/libpq-fe.h>
@@ -348,13 +350,18 @@ QByteArray serverParamText(const QVariant& v, unsigned* type, bool* isNull) {
 void throwServerError(pg_conn* conn, pg_result* r, const QString& sql) {
     QString msg = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
     if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlState = state ? QString::fromLatin1(state) : QString();
     if (r) PQclear(r);
     if (PQstatus(conn) == CONNECTION_BAD)
         throw DbError(QStringLiteral("与数据库服务器 %1 的连接已中断（%2），本次操作没有保存。")
                           .arg(serverName(conn), msg.simplified()),
                       sql);
     if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
-    throw DbError(msg, sql);
+    // Two desks that blocked each other: the server let one go on; the other's work is undone and
+    // runs again (runRetrying), and the operator hears of it only when that keeps failing.
+    if (sqlState == QLatin1String("40P01") || sqlState == QLatin1String("40001")) msg = kBusyMessage;
+    throw DbError(msg, sql, sqlState);
 }
 
 ServerResult serverExec(const QString& connectionName, const QString& sql, const QVariantMap& named) {
