@@ -4,6 +4,7 @@
 #include "core/datamodule.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
+#include "core/worklocks.h"
 #include "books/balances.h"
 #include "books/docwork.h"
 #include "books/ledger.h"
@@ -464,6 +465,8 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
     // the lines still lack, so that they add up to the paid amount once.
     if (options.balanceAtAudit && settle == 0) {
         const double lines = lineTotal(kind, djh, true);
+        // The balancing goods' ledger is shared by every desk's documents.
+        if (roundStored(paid - lines) != 0) KeyedWork::lockCurrent({goodsKey(kBalancingGoods)});
         if (roundStored(paid - lines) != 0)
             addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, lines, paid, true);
     }

@@ -30,6 +30,7 @@ QStringList documentKeys(DocKindId kind, const QString& djh, const QString& part
     q.setSql(QStringLiteral("select distinct g_sn from %1 where gl_djh=:n").arg(k.lineTable));
     q.setParams({{QStringLiteral("n"), djh}});
     q.open();
+    // The balancing line's goods too: its ledger is walked again by some kinds' un-audits.
     for (q.first(); !q.eof(); q.next()) keys << goodsKey(q.asString(QStringLiteral("g_sn")));
     q.close();
     if (k.partner != DocPartner::None) {

@@ -70,7 +70,7 @@ std::unique_ptr<TF_DataModule> openDesk(const QString& home, const QString& url,
     G.CurrentRoleSn = QStringLiteral("100001");
     G.CurrentZtDbName = url;
     G.LoggedIn = QStringLiteral("1");
-    loadSystemParams();
+    if (tableExists(QStringLiteral("jxc_xtcs"))) loadSystemParams();  // not yet for the set being made
     return dm;
 }
 
@@ -227,8 +227,9 @@ void DeskWorker::step() {
             }
         }
     } catch (const DbError& e) {
-        // The one refusal a desk may meet for a clash: anything else is a fault.
-        if (e.message() == kBusyMessage) say("R " + e.message().toUtf8());
+        // The refusals a desk may meet when another got there first (an entry changed or deleted that
+        // another desk deleted meanwhile): anything else is a fault.
+        if (e.message() == kBusyMessage || e.message() == QStringLiteral("该记录已不存在！")) say("R " + e.message().toUtf8());
         else say("X " + e.message().simplified().toUtf8());
     }
     emitStats();

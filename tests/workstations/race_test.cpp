@@ -145,8 +145,10 @@ TEST_F(WorkstationRace, TwoDocumentsOnOneGoodsItemRunAsInCommitOrder) {
         expected += 7 - 4;
         EXPECT_EQ(value(QStringLiteral("select g_kc from jxc_goods where g_sn='%1'").arg(g)).toDouble(), expected);
     }
-    // Every row's running stock is the opening stock and every row before it, in ledger order.
-    EXPECT_EQ(value(QStringLiteral("select count(*) from (select gl_kc, %1+sum(gl_sl) over (order by gl_kdrq,id) as run "
+    // Every row's running stock is the opening stock and every row before it, in ledger order (a sale's
+    // row holds the quantity that went out).
+    EXPECT_EQ(value(QStringLiteral("select count(*) from (select gl_kc, %1+sum(case when gl_flag='xs' then -gl_sl else gl_sl end) "
+                                   "over (order by gl_kdrq,id) as run "
                                    "from jxc_goodslist where g_sn='%2' and gl_flag<>'qc') x where abs(gl_kc-run)>0.000001")
                         .arg(opening)
                         .arg(g)),
