@@ -284,10 +284,11 @@ QStringList judgeDeskBooks(const DeskLog& log) {
         const DocHeader h = readHeader(deskKind(which).id, djh);
         const int present = log.saved.value(key) - log.deleted.value(key);
         const int audited = log.audited.value(key) - log.unaudited.value(key);
+        // An operation a kill cut may have committed unreported: such a document's counts prove nothing.
+        if (log.inFlight.contains(key)) continue;
         if (present < 0 || present > 1 || audited < 0 || audited > 1)
             faults << QStringLiteral("%1: reported saved %2, audited %3, un-audited %4, deleted %5 times")
                           .arg(djh).arg(log.saved.value(key)).arg(log.audited.value(key)).arg(log.unaudited.value(key)).arg(log.deleted.value(key));
-        if (log.inFlight.contains(key)) continue;
         if (h.exists() != (present == 1))
             faults << QStringLiteral("%1: reported %2, the books %3").arg(djh, present ? QStringLiteral("saved") : QStringLiteral("deleted"),
                                                                         h.exists() ? QStringLiteral("hold it") : QStringLiteral("do not"));
