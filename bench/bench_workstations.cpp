@@ -101,12 +101,12 @@ void BM_WorkstationAudits(benchmark::State& state) {
                                 {QStringLiteral("s"), same ? 0 : i}};
             DbTransaction tx;
             execSql(QStringLiteral("insert into jxc_jhd (gl_djh,ghs_sn,ck_sn,j_jhrq,j_yfje,j_sfje,u_sn,j_note,a_name,j_status,"
-                                   "j_checker,j_chkrq,j_yhje,j_th,j_jsfs) select 'CJ260201'||lpad((:k*100000+s)::text,8,'0')||'000',"
+                                   "j_checker,j_chkrq,j_yhje,j_th,j_jsfs) select 'CJ260201'||lpad((:k*10000+s)::text,5,'0')||'000',"
                                    "(select ghs_sn from jxc_ghsxx order by ghs_sn offset :s limit 1),'','2026-02-01',20,20,'','',:a,0,"
                                    "'','',0,0,1 from generate_series(1,:n) s"),
                     p);
             execSql(QStringLiteral("insert into jxc_jhsp (gl_djh,jh_dj,jh_sl,jh_zje,g_sn,a_name,t_ph) select "
-                                   "'CJ260201'||lpad((:k*100000+s)::text,8,'0')||'000',10,2,20,:g,:a,'' from generate_series(1,:n) s"),
+                                   "'CJ260201'||lpad((:k*10000+s)::text,5,'0')||'000',10,2,20,:g,:a,'' from generate_series(1,:n) s"),
                     p);
             tx.commit();
         }
@@ -127,7 +127,11 @@ void BM_WorkstationAudits(benchmark::State& state) {
         for (auto& p : procs)
             while (!p->canReadLine() && p->waitForReadyRead(60000)) {}
         for (auto& p : procs) p->readLine();
-        for (auto& p : procs) p->write("go\n");
+        // Each written out at once: a QProcess flushes on its own only while one waits on that process.
+        for (auto& p : procs) {
+            p->write("go\n");
+            p->waitForBytesWritten(10000);
+        }
         long long audits = 0;
         double elapsed = 0;
         for (auto& p : procs) {

@@ -28,7 +28,11 @@ public:
         ASSERT_TRUE(m_p.waitForStarted(10000));
         ASSERT_EQ(readLine(), QStringLiteral("ready"));
     }
-    void send(qint64 at, const QString& command) { m_p.write(QStringLiteral("%1 %2\n").arg(at).arg(command).toUtf8()); }
+    // Written out at once: a QProcess flushes on its own only while one waits on that same process.
+    void send(qint64 at, const QString& command) {
+        m_p.write(QStringLiteral("%1 %2\n").arg(at).arg(command).toUtf8());
+        m_p.waitForBytesWritten(10000);
+    }
     QString readLine() {
         while (!m_p.canReadLine())
             if (!m_p.waitForReadyRead(60000)) return QStringLiteral("(no answer)");
