@@ -66,13 +66,14 @@ protected:
         return {a.readLine(), b.readLine()};
     }
     // A saved, unaudited document of the kind (0 receipt, 1 sale, 3 stock-take) with one line.
-    QString document(int which, const QString& goods, double qty, const QString& date = QStringLiteral("2026-02-02")) {
+    QString document(int which, const QString& goods, double qty, const QString& date = QStringLiteral("2026-02-02"),
+                     double price = 10) {
         const DocKind& k = deskKind(which);
         const QString n = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, date);
         const QString partner = value(which == 0 ? QStringLiteral("select min(ghs_sn) from jxc_ghsxx")
                                                  : QStringLiteral("select min(kh_sn) from jxc_khxx"));
         QString refusal;
-        const QString saved = saveDeskDocument(which, n, {goods}, qty, 10, partner, date, &refusal);
+        const QString saved = saveDeskDocument(which, n, {goods}, qty, price, partner, date, &refusal);
         EXPECT_FALSE(saved.isEmpty()) << qPrintable(refusal);
         return saved;
     }
@@ -137,25 +138,25 @@ TEST_F(WorkstationRace, AuditAgainstDeleteEitherBooksOrRemoves) {
 
 TEST_F(WorkstationRace, TwoDocumentsOnOneGoodsItemRunAsInCommitOrder) {
     const QString g = deskGoods(3);
-    const double opening = value(QStringLiteral("select g_kc from jxc_goods where g_sn='%1'").arg(g)).toDouble();
-    double expected = opening;
+    const QString opening = value(QStringLiteral("select g_kc from jxc_goods where g_sn='%1'").arg(g));
+    const auto goods = [&](const char* col) { return value(QStringLiteral("select %1 from jxc_goods where g_sn='%2'").arg(col, g)).toDouble(); };
     for (int i = 0; i < kRounds; ++i) {
-        // A receipt and a sale, dated apart and alike by turns.
-        const QString receipt = document(0, g, 7, QStringLiteral("2026-02-%1").arg(10 + i % 3));
-        const QString sale = document(1, g, 4, QStringLiteral("2026-02-%1").arg(10 + (i / 2) % 3));
-        const auto [x, y] = together(QStringLiteral("audit 0 ") + receipt, QStringLiteral("audit 1 ") + sale);
+        // Two receipts at different prices, dated apart and alike by turns: each one's average cost is
+        // taken from the stock and value the other left, as when they are audited one after the other.
+        const QString first = document(0, g, 1000, QStringLiteral("2026-02-%1").arg(10 + i % 3), 20);
+        const QString second = document(0, g, 2000, QStringLiteral("2026-02-%1").arg(10 + (i / 2) % 3), 5);
+        const double kc = goods("g_kc"), value0 = goods("g_kc") * goods("g_pjjj");
+        const auto [x, y] = together(QStringLiteral("audit 0 ") + first, QStringLiteral("audit 0 ") + second);
         ASSERT_EQ(x, "ok");
         ASSERT_EQ(y, "ok");
-        expected += 7 - 4;
-        EXPECT_EQ(value(QStringLiteral("select g_kc from jxc_goods where g_sn='%1'").arg(g)).toDouble(), expected);
+        EXPECT_EQ(goods("g_kc"), kc + 3000);
+        // Either order gives the whole value over the whole stock, up to the rounding of each average.
+        EXPECT_NEAR(goods("g_pjjj"), (value0 + 1000 * 20 + 2000 * 5) / (kc + 3000), 0.01);
     }
-    // Every row's running stock is the opening stock and every row before it, in ledger order (a sale's
-    // row holds the quantity that went out).
-    EXPECT_EQ(value(QStringLiteral("select count(*) from (select gl_kc, %1+sum(case when gl_flag='xs' then -gl_sl else gl_sl end) "
-                                   "over (order by gl_kdrq,id) as run "
+    // Every row's running stock is the opening stock and every row before it, in ledger order.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from (select gl_kc, %1+sum(gl_sl) over (order by gl_kdrq,id) as run "
                                    "from jxc_goodslist where g_sn='%2' and gl_flag<>'qc') x where abs(gl_kc-run)>0.000001")
-                        .arg(opening)
-                        .arg(g)),
+                        .arg(opening, g)),
               QStringLiteral("0"));
     booksSound();
 }
