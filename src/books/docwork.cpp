@@ -63,10 +63,18 @@ QString claimDocumentNumber(DocKindId kind, const QString& djh, const QString& d
                     .isEmpty();
     };
     QString number = djh;
+    bool drawn = false;
     while (takenByOthers(number)) {
-        const QString next = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, date);
-        KeyedWork::lockCurrent({numberKey(next)});
-        number = next;
+        if (!drawn) {
+            number = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, date);
+            drawn = true;
+        } else {
+            // Another desk fills this one unsaved: the serial after it (prefix, yyMMdd, serial, 3 digits).
+            const int stem = int(k.prefix.size()) + 6;
+            number = number.left(stem) + QString::number(number.mid(stem, number.size() - stem - 3).toLongLong() + 1) +
+                     number.right(3);
+        }
+        KeyedWork::lockCurrent({numberKey(number)});
     }
     if (number != djh)
         execSql(QStringLiteral("update %1 set gl_djh=:new where gl_djh=:old and a_name=:a").arg(k.lineTable),
