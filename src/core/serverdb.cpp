@@ -191,6 +191,15 @@ pg_conn* serverHandle(const QString& connectionName) {
     return nullptr;
 }
 
+// Figures travel as text: the shortest form that reads back as the same double. Notices (a table that did
+// not exist for "drop table if exists") are no news. A workstation that vanished (switched off, network
+// gone) is noticed by the server within about a minute, and a transaction left open for two minutes is
+// ended: either way the server undoes its work and frees what it held for the other desks.
+const QString kSessionSettings = QStringLiteral(
+    "set extra_float_digits=1; set client_min_messages=warning; set standard_conforming_strings=on; "
+    "set tcp_keepalives_idle=30; set tcp_keepalives_interval=10; set tcp_keepalives_count=3; "
+    "set idle_in_transaction_session_timeout='2min'");
+
 void openServer(const QString& connectionName, const ServerTarget& target) {
     if (QSqlDatabase::contains(connectionName)) {
         { QSqlDatabase old = QSqlDatabase::database(connectionName, false); if (old.isOpen()) old.close(); }
@@ -207,7 +216,8 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
         db.setDatabaseName(target.database);
         db.setUserName(target.user);
         if (!target.password.isEmpty()) db.setPassword(target.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=jxc"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=jxc;keepalives=1;keepalives_idle=30;"
+                                            "keepalives_interval=10;keepalives_count=3"));
         if (!db.open()) err = db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText();
     }
     if (!err.isNull()) {
@@ -217,10 +227,7 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
     ServerTarget kept = target;
     kept.password.clear();
     targets().insert(connectionName, kept);
-    // Figures travel as text: the shortest form that reads back as the same double. Notices (a table
-    // that did not exist for "drop table if exists") are no news.
-    serverExecRaw(connectionName, QStringLiteral("set extra_float_digits=1; set client_min_messages=warning; "
-                                                 "set standard_conforming_strings=on"));
+    serverExecRaw(connectionName, kSessionSettings);
 }
 
 QString serverFailureReason(const QString& raw) { return connectReason(raw); }
@@ -235,8 +242,7 @@ void reviveServerConnection(const QString& connectionName) {
         throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2")
                           .arg(serverName(c), connectReason(QString::fromUtf8(PQerrorMessage(c)))));
     ++generations()[c];
-    serverExecRaw(connectionName, QStringLiteral("set extra_float_digits=1; set client_min_messages=warning; "
-                                                 "set standard_conforming_strings=on"));
+    serverExecRaw(connectionName, kSessionSettings);
 }
 
 ServerTarget serverTargetOf(const QString& connectionName) { return targets().value(connectionName); }

@@ -205,3 +205,16 @@ TEST_F(WorkstationRace, TwoNumberDrawsSaveTwoDocuments) {
 }
 
 }  // namespace
+
+namespace {
+class VanishedWorkstation : public AppFixture {};
+
+// A workstation switched off or cut from the network holds nothing for long: the server probes a silent
+// connection after 30 s and ends a transaction left open for two minutes, undoing it.
+TEST_F(VanishedWorkstation, TheServerLetsGoOfItsLocksWithinMinutes) {
+    if (!testOnServer()) GTEST_SKIP() << "a server's sessions only";
+    EXPECT_EQ(value(QStringLiteral("show idle_in_transaction_session_timeout")), QStringLiteral("2min"));
+    EXPECT_EQ(value(QStringLiteral("show tcp_keepalives_idle")), QStringLiteral("30"));
+    EXPECT_EQ(value(QStringLiteral("show tcp_keepalives_count")), QStringLiteral("3"));
+}
+}  // namespace
