@@ -349,4 +349,23 @@ TEST_F(BooksGate, ANumberAnotherWorkstationSavedMeanwhileSavesTheDocumentUnderTh
     EXPECT_EQ(save(saved, 10.0, 10.0).message, "单据‘" + saved + "’已经保存过了！");
 }
 
+TEST_F(BooksGate, TheWindowTellsWhichNumberItSavedUnderWhenAnotherDeskTookTheOneItShowed) {
+    TF_Cgjh* w = openWindow();
+    chooseSupplier(w, QStringLiteral("华联电器"));
+    addLine(w, "G1", 2, 5);
+    const QString shown = w->number();
+    // Meanwhile another workstation saved a receipt under the same number.
+    execSql("insert into jxc_jhd (gl_djh,ghs_sn,j_jhrq,j_yfje,j_sfje,a_name,j_status,j_checker,j_chkrq) "
+            "values (:n,:s,'2026-03-15',0,0,'李四',0,'','')",
+            {{"n", shown}, {"s", supplier}});
+    w->btnOKClick();
+    const QString saved = value("select gl_djh from jxc_jhd where a_name='admin'");
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_NE(saved, shown);
+    EXPECT_TRUE(tmsgs.texts().contains(QStringLiteral("单据号“%1”已被使用，本单据以“%2”保存。").arg(shown, saved)))
+        << tmsgs.texts().join(" | ").toStdString();
+    EXPECT_EQ(joined("select g_sn from jxc_jhsp where gl_djh='" + saved + "'"), "G1");
+    EXPECT_EQ(count("jxc_jhsp", "gl_djh='" + shown + "'"), 0);
+}
+
 }  // namespace
