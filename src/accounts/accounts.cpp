@@ -2,6 +2,7 @@
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/worklocks.h"
 #include "core/helpers.h"
 #include "books/balances.h"
 #include "books/numbergate.h"
@@ -270,7 +271,17 @@ void refuseEntry(const AccountSide& side, const EntryKind& kind, const EntryValu
 }
 }  // namespace
 
-qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValues& v, QString* djh) {
+namespace {
+// The key of an entry's partner ledger.
+QString entryKey(const AccountSide& side, const QString& partner) { return partnerKey(side.kType, partner); }
+
+// The partner of a stored entry ("" when it is gone).
+QString entryPartner(const AccountSide& side, qint64 id) {
+    return getSqlValue(QStringLiteral("select k_ghskh from jxc_ysyfk where id=:id and k_type=:t"),
+                       {{QStringLiteral("id"), id}, {QStringLiteral("t"), side.kType}});
+}
+
+qint64 addEntryOnce(const AccountSide& side, const EntryKind& kind, const EntryValues& v, QString* djh) {
     const double amount = roundStored(v.amount);
     DbTransaction tx;
     if (v.partner.isEmpty()) throw DbError(side.msgNoPartner);
@@ -282,6 +293,13 @@ qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValue
         !getSqlValue(QStringLiteral("select 1 from jxc_ysyfk where gl_djh=:n limit 1"), {{QStringLiteral("n"), number}})
              .isEmpty())
         number = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), kind.djlx);
+    // Another desk drawing the same number waits here and then finds it used.
+    KeyedWork::lockCurrent({numberKey(number)});
+    while (!getSqlValue(QStringLiteral("select 1 from jxc_ysyfk where gl_djh=:n limit 1"), {{QStringLiteral("n"), number}})
+                .isEmpty()) {
+        number = getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), kind.djlx);
+        KeyedWork::lockCurrent({numberKey(number)});
+    }
     const qint64 id = insertLedgerRows(
         {QStringLiteral("jxc_ysyfk"),
          QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,"
@@ -306,8 +324,9 @@ qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValue
     return id;
 }
 
-void modifyEntry(const AccountSide& side, const EntryKind& kind, qint64 id, const EntryValues& v) {
+void modifyEntryOnce(const AccountSide& side, const EntryKind& kind, qint64 id, const EntryValues& v) {
     DbTransaction tx;
+    KeyedWork::lockCurrent({entryKey(side, entryPartner(side, id))});
     refuseEntry(side, kind, v);
     DataQuery* q = F_DataModule->QuerySelect;
     openQuery(q, QStringLiteral("select k_rq,k_ghskh from jxc_ysyfk where id=:id and k_type=:t and k_djlx=:lx"),
@@ -331,8 +350,9 @@ void modifyEntry(const AccountSide& side, const EntryKind& kind, qint64 id, cons
     tx.commit();
 }
 
-void deleteEntry(const AccountSide& side, qint64 id) {
+void deleteEntryOnce(const AccountSide& side, qint64 id) {
     DbTransaction tx;
+    KeyedWork::lockCurrent({entryKey(side, entryPartner(side, id))});
     DataQuery* q = F_DataModule->QuerySelect;
     openQuery(q, QStringLiteral("select k_rq,k_ghskh from jxc_ysyfk where id=:id and k_type=:t"),
               {{QStringLiteral("id"), id}, {QStringLiteral("t"), side.kType}});
@@ -346,4 +366,27 @@ void deleteEntry(const AccountSide& side, qint64 id) {
     execSql(QStringLiteral("delete from jxc_ysyfk where id=:id"), {{QStringLiteral("id"), id}});
     updateLjje(partner, side.kType, date);
     tx.commit();
+}
+}  // namespace
+
+// Each entry waits only for work on the same partner; a clash the server resolved runs it again.
+qint64 addEntry(const AccountSide& side, const EntryKind& kind, const EntryValues& v, QString* djh) {
+    return runRetrying([&] {
+        KeyedWork work({entryKey(side, v.partner), numberKey(v.number.trimmed())});
+        return addEntryOnce(side, kind, v, djh);
+    });
+}
+
+void modifyEntry(const AccountSide& side, const EntryKind& kind, qint64 id, const EntryValues& v) {
+    runRetrying([&] {
+        KeyedWork work({entryKey(side, entryPartner(side, id)), entryKey(side, v.partner)});
+        modifyEntryOnce(side, kind, id, v);
+    });
+}
+
+void deleteEntry(const AccountSide& side, qint64 id) {
+    runRetrying([&] {
+        KeyedWork work({entryKey(side, entryPartner(side, id))});
+        deleteEntryOnce(side, id);
+    });
 }

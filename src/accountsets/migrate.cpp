@@ -5,6 +5,7 @@
 #include "core/dberror.h"
 #include "core/dialect.h"
 #include "schema/schema.h"
+#include "schema/ledgerrows.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -72,6 +73,8 @@ void copyTable(const QString& table) {
     if (!clusteredTableNames().contains(table))
         serverExecRaw(kTarget, QStringLiteral("select setval(pg_get_serial_sequence('%1','id'),"
                                               "(select coalesce(max(id),0)+1 from %1),false)").arg(table));
+    else
+        serverExecRaw(kTarget, syncLedgerIdSequenceSql(table));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include "core/datamodule.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
+#include "core/worklocks.h"
 #include "books/balances.h"
+#include "books/docwork.h"
 #include "books/ledger.h"
 #include "books/numbergate.h"
 #include "schema/ledgerrows.h"
@@ -376,9 +378,10 @@ DocHeader readHeader(DocKindId kind, const QString& djh) {
     return h;
 }
 
-DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& options) {
+DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptions& options) {
     const DocKind& k = docKind(kind);
     DbTransaction tx;
+    relockDocument(kind, djh);
     DocHeader h = readHeader(kind, djh);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
@@ -462,6 +465,8 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     // the lines still lack, so that they add up to the paid amount once.
     if (options.balanceAtAudit && settle == 0) {
         const double lines = lineTotal(kind, djh, true);
+        // The balancing goods' ledger is shared by every desk's documents.
+        if (roundStored(paid - lines) != 0) KeyedWork::lockCurrent({goodsKey(kBalancingGoods)});
         if (roundStored(paid - lines) != 0)
             addZeroLine(k.id == DocKindId::Spxs ? QStringLiteral("xs") : QStringLiteral("cg"), djh, lines, paid, true);
     }
@@ -519,9 +524,10 @@ DocResult auditDocument(DocKindId kind, const QString& djh, const AuditOptions& 
     return {};
 }
 
-DocResult unauditDocument(DocKindId kind, const QString& djh) {
+DocResult unauditDocumentOnce(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
     DbTransaction tx;
+    relockDocument(kind, djh);
     const DocHeader h = readHeader(kind, djh);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
@@ -558,10 +564,15 @@ DocResult unauditDocument(DocKindId kind, const QString& djh) {
     return {};
 }
 
-DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fields, int lines) {
+DocResult saveHeaderOnce(DocKindId kind, const QString& number, const QVariantMap& fields, int lines, QString* savedNumber) {
     const DocKind& k = docKind(kind);
     DbTransaction tx;
-    if (headerExists(kind, djh)) return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(djh));
+    relockDocument(kind, number, k.partnerCol.isEmpty() ? QString() : fields.value(k.partnerCol).toString());
+    if (headerExists(kind, number) && readHeader(kind, number).operatorName == G.CurrentAdmin)
+        return DocResult::refused(QStringLiteral("单据‘%1’已经保存过了！").arg(number));
+    // Another desk that saved or filled the number meanwhile leaves this document the next one.
+    const QString djh = claimDocumentNumber(kind, number, fields.value(k.colDate).toString());
+    if (savedNumber) *savedNumber = djh;
     if (QString r = headerFigureRefusal(kind, djh, fields); !r.isEmpty()) return DocResult::refused(r);
     if (QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
     {
@@ -603,9 +614,10 @@ DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fiel
     return {};
 }
 
-DocResult deleteDocument(DocKindId kind, const QString& djh) {
+DocResult deleteDocumentOnce(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
     DbTransaction tx;
+    relockDocument(kind, djh);
     execSql(QStringLiteral("delete from %1 where %2 and %3=0").arg(k.headTable, headWhere(k), k.colStatus),
             {{QStringLiteral("n"), djh}});
     if (changedRows() == 0) {
@@ -619,10 +631,11 @@ DocResult deleteDocument(DocKindId kind, const QString& djh) {
     return {};
 }
 
-DocResult deleteLine(DocKindId kind, const QString& djh, qint64 lineId, bool* headerGone) {
+DocResult deleteLineOnce(DocKindId kind, const QString& djh, qint64 lineId, bool* headerGone) {
     const DocKind& k = docKind(kind);
     if (headerGone) *headerGone = false;
     DbTransaction tx;
+    relockDocument(kind, djh);
     const DocHeader h = readHeader(kind, djh);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     execSql(QStringLiteral("delete from %1 where id=:id and gl_djh=:n").arg(k.lineTable),
@@ -713,7 +726,7 @@ void updatePendingTotal(DocKindId kind, const QString& djh) {
             {{QStringLiteral("t"), total}, {QStringLiteral("n"), djh}});
 }
 
-DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
+DocResult moveBasketToDocumentOnce(DocKindId kind, const QString& djh, int* added) {
     const DocKind& k = docKind(kind);
     QString cols = k.basketColumns, vals = k.basketValues;
     if (cols.isEmpty()) {
@@ -725,6 +738,7 @@ DocResult moveBasketToDocument(DocKindId kind, const QString& djh, int* added) {
         }
     }
     DbTransaction tx;
+    relockDocument(kind, djh);
     const DocHeader h = readHeader(kind, djh);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     if (QString r = basketFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);

@@ -142,7 +142,11 @@ DocResult unauditDocument(DocKindId kind, const QString& djh);
 // Saves a new document's header with status 0, in one transaction with the log line. `fields`
 // holds the kind's own columns (partner, date, amounts, note, ...); number, operator, status,
 // checker and audit date are written here. Refused when the number already has a header.
-DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fields, int lineCount);
+// When another workstation saved a document under the number meanwhile (or fills one under it), the
+// operator's lines go to the next free number and the document is saved there: `savedNumber` tells
+// which one was used.
+DocResult saveHeader(DocKindId kind, const QString& djh, const QVariantMap& fields, int lineCount,
+                     QString* savedNumber = nullptr);
 
 // Deletes an unaudited document (header and lines). Refused when it is audited or gone.
 DocResult deleteDocument(DocKindId kind, const QString& djh);

@@ -3,6 +3,7 @@
 #include "core/dbmessages.h"
 #include "core/serverdb.h"
 #include "core/sqlrun.h"
+#include "core/worklocks.h"
 
 #include <postgresql/libpq-fe.h>
 
@@ -305,15 +306,26 @@ void closeZtDb() { dm()->closeZt(); }
 
 // ---------------------------------------------------------------------------
 
+int transactionDepth(const QString& connectionName) { return txDepth().value(connectionName); }
+
 DbTransaction::DbTransaction(const QString& connectionName) : m_connection(connectionName) {
     int& depth = txDepth()[connectionName];
     if (depth == 0) {
         checkSameFile(connectionName);
         reviveServerConnection(connectionName);  // a session the server dropped since the last one
-        // One writer at a time, as a file's "begin immediate" gives: on a server every workstation's
-        // transaction first takes the account set's one lock, held to its end.
-        run(isServerConnection(connectionName) ? QStringLiteral("begin; select pg_advisory_xact_lock(4519)")
-                                               : QStringLiteral("begin immediate"));
+        // One writer at a time, as a file's "begin immediate" gives; on a server a business operation
+        // waits only for those touching the same goods, partners or numbers (core/worklocks.h).
+        if (isServerConnection(connectionName)) {
+            run(QStringLiteral("begin"));
+            try {
+                takeWorkLocks(connectionName);
+            } catch (...) {
+                try { run(QStringLiteral("rollback")); } catch (...) {}
+                throw;
+            }
+        } else {
+            run(QStringLiteral("begin immediate"));
+        }
     } else {
         m_savepoint = QStringLiteral("sp%1").arg(depth);
         run(QStringLiteral("savepoint ") + m_savepoint);

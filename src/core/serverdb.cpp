@@ -1,5 +1,7 @@
 #include "core/serverdb.h"
 
+#include "core/worklocks.h"
+
 #include "core/dberror.h"
 
 #include <postgresql/libpq-fe.h>
@@ -189,6 +191,15 @@ pg_conn* serverHandle(const QString& connectionName) {
     return nullptr;
 }
 
+// Figures travel as text: the shortest form that reads back as the same double. Notices (a table that did
+// not exist for "drop table if exists") are no news. A workstation that vanished (switched off, network
+// gone) is noticed by the server within about a minute, and a transaction left open for two minutes is
+// ended: either way the server undoes its work and frees what it held for the other desks.
+const QString kSessionSettings = QStringLiteral(
+    "set extra_float_digits=1; set client_min_messages=warning; set standard_conforming_strings=on; "
+    "set tcp_keepalives_idle=30; set tcp_keepalives_interval=10; set tcp_keepalives_count=3; "
+    "set idle_in_transaction_session_timeout='2min'");
+
 void openServer(const QString& connectionName, const ServerTarget& target) {
     if (QSqlDatabase::contains(connectionName)) {
         { QSqlDatabase old = QSqlDatabase::database(connectionName, false); if (old.isOpen()) old.close(); }
@@ -205,7 +216,8 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
         db.setDatabaseName(target.database);
         db.setUserName(target.user);
         if (!target.password.isEmpty()) db.setPassword(target.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=jxc"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=jxc;keepalives=1;keepalives_idle=30;"
+                                            "keepalives_interval=10;keepalives_count=3"));
         if (!db.open()) err = db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText();
     }
     if (!err.isNull()) {
@@ -215,10 +227,7 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
     ServerTarget kept = target;
     kept.password.clear();
     targets().insert(connectionName, kept);
-    // Figures travel as text: the shortest form that reads back as the same double. Notices (a table
-    // that did not exist for "drop table if exists") are no news.
-    serverExecRaw(connectionName, QStringLiteral("set extra_float_digits=1; set client_min_messages=warning; "
-                                                 "set standard_conforming_strings=on"));
+    serverExecRaw(connectionName, kSessionSettings);
 }
 
 QString serverFailureReason(const QString& raw) { return connectReason(raw); }
@@ -233,8 +242,7 @@ void reviveServerConnection(const QString& connectionName) {
         throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2")
                           .arg(serverName(c), connectReason(QString::fromUtf8(PQerrorMessage(c)))));
     ++generations()[c];
-    serverExecRaw(connectionName, QStringLiteral("set extra_float_digits=1; set client_min_messages=warning; "
-                                                 "set standard_conforming_strings=on"));
+    serverExecRaw(connectionName, kSessionSettings);
 }
 
 ServerTarget serverTargetOf(const QString& connectionName) { return targets().value(connectionName); }
@@ -348,13 +356,18 @@ QByteArray serverParamText(const QVariant& v, unsigned* type, bool* isNull) {
 void throwServerError(pg_conn* conn, pg_result* r, const QString& sql) {
     QString msg = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
     if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const QString sqlState = state ? QString::fromLatin1(state) : QString();
     if (r) PQclear(r);
     if (PQstatus(conn) == CONNECTION_BAD)
         throw DbError(QStringLiteral("与数据库服务器 %1 的连接已中断（%2），本次操作没有保存。")
                           .arg(serverName(conn), msg.simplified()),
                       sql);
     if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
-    throw DbError(msg, sql);
+    // Two desks that blocked each other: the server let one go on; the other's work is undone and
+    // runs again (runRetrying), and the operator hears of it only when that keeps failing.
+    if (sqlState == QLatin1String("40P01") || sqlState == QLatin1String("40001")) msg = kBusyMessage;
+    throw DbError(msg, sql, sqlState);
 }
 
 ServerResult serverExec(const QString& connectionName, const QString& sql, const QVariantMap& named) {

@@ -2,6 +2,7 @@
 #include "core/keytable.h"
 
 #include "books/balances.h"
+#include "books/docwork.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
 #include "core/docui.h"
@@ -10,6 +11,7 @@
 #include "core/numberedit.h"
 #include "core/prompts.h"
 #include "core/report.h"
+#include "core/worklocks.h"
 #include "documents/doclayouts.h"
 #include "documents/docprint.h"
 
@@ -488,15 +490,22 @@ bool DocumentWindow::save() {
     if (!k.colSettle.isEmpty()) fields.insert(k.colSettle, settle);
     addSaveFields(fields);
     const int lines = lineQ()->recordCount();
-    DbTransaction tx;
-    const DocResult r = saveHeader(m_shape.kind, djh, fields, lines);
+    QString saved = djh;
+    const DocResult r = runRetrying([&] {
+        const auto work = documentWork(m_shape.kind, djh, k.partnerCol.isEmpty() ? QString() : partnerCode());
+        DbTransaction tx;
+        const DocResult r = saveHeader(m_shape.kind, djh, fields, lines, &saved);
+        if (!r.ok) return r;
+        if (!m_shape.balancingKind.isEmpty() && settle == 0 && payable != paid)
+            addZeroLine(m_shape.balancingKind, saved, payable, paid);
+        tx.commit();
+        return r;
+    });
     if (!r.ok) {
         msgInfo(r.message);
         return false;
     }
-    if (!m_shape.balancingKind.isEmpty() && settle == 0 && payable != paid)
-        addZeroLine(m_shape.balancingKind, djh, payable, paid);
-    tx.commit();
+    if (saved != djh) msgInfo(QStringLiteral("单据号“%1”已被使用，本单据以“%2”保存。").arg(djh, saved));
     resetForNew();
     return true;
 }

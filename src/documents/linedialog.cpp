@@ -7,7 +7,9 @@
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/numberedit.h"
+#include "books/docwork.h"
 #include "books/numbergate.h"
+#include "core/worklocks.h"
 #include "core/prompts.h"
 #include "core/sqlrun.h"
 #include "documents/docwindow.h"
@@ -362,12 +364,21 @@ void DocLineDialog::btnOKClick() {
             QStringList sets{k.colQty + QStringLiteral("=:sl")};
             if (m_shape.priced) sets << k.colPrice + QStringLiteral("=:dj") << k.colAmount + QStringLiteral("=:zje");
             if (m_shape.lineNotes) sets << QStringLiteral("t_ph=:ph");
-            // Lines of a document that was audited meanwhile stay as they are.
-            execSql(QStringLiteral("update %1 set %2%5 where id=:id and not exists "
-                                   "(select 1 from %3 h where h.gl_djh=%1.gl_djh and h.%4<>0)")
-                        .arg(k.lineTable, sets.join(','), k.headTable, k.colStatus, rateSet),
-                    p2);
-            if (int(SqlRun().changes()) == 0)
+            // Lines of a document that was audited meanwhile stay as they are: the change waits for an
+            // audit of the document on another workstation and then finds it audited.
+            const QString djh = src->hasField(QStringLiteral("gl_djh")) ? src->asString(QStringLiteral("gl_djh")) : doc->number();
+            const int changed = runRetrying([&] {
+                const auto work = documentWork(k.id, djh);
+                DbTransaction tx;
+                execSql(QStringLiteral("update %1 set %2%5 where id=:id and not exists "
+                                       "(select 1 from %3 h where h.gl_djh=%1.gl_djh and h.%4<>0)")
+                            .arg(k.lineTable, sets.join(','), k.headTable, k.colStatus, rateSet),
+                        p2);
+                const int n = int(SqlRun().changes());
+                tx.commit();
+                return n;
+            });
+            if (changed == 0)
                 msgInfo(QStringLiteral("单据已经审核或该商品已被删除，不能修改！"));
             const int row = src->recNo();
             src->open();

@@ -52,13 +52,14 @@ const QString kOpeningColumns = QStringLiteral(
 QString openingRowSql(bool withTph) {
     return QStringLiteral(
                "insert into jxc_goodslist (%1%2) "
-               "select (select coalesce(max(id),0)+1 from jxc_goodslist),'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
+               "select %4,'qc','','',d.g_sn,d.g_name,d.g_jm,d.dw_name,"
                "d.g_jj,d.g_kc,round(coalesce(d.g_jj,0)*coalesce(d.g_kc,0),6),0,'',:admin,"
                "'','',d.ghs_sn,coalesce((select g.ghs_name from jxc_ghsxx g where g.ghs_sn=d.ghs_sn order by g.id limit 1),''),"
                "d.gg_name,d.color_name,d.g_kc,'',"
                "0,'','期初数',d.g_kc,d.g_pjjj,round(coalesce(d.g_pjjj,0)*coalesce(d.g_kc,0),6),'','',0,0%3 "
                "from jxc_goods d where d.g_sn=:sn")
-        .arg(kOpeningColumns, withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
+        .arg(kOpeningColumns, withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString(),
+             nextLedgerIdExpr(QStringLiteral("jxc_goodslist")));
 }
 
 // The same row from the values just written to jxc_goods (GoodsWriter), bound by position:
@@ -67,10 +68,11 @@ QString openingRowSql(bool withTph) {
 QString openingValuesSql(bool withTph) {
     return QStringLiteral(
                "insert into jxc_goodslist (%1%2) "
-               "values ((select coalesce(max(id),0)+1 from jxc_goodslist),'qc','','',?1,?2,?3,?4,"
+               "values (%4,'qc','','',?1,?2,?3,?4,"
                "?5,?6,round(coalesce(?5,0)*coalesce(?6,0),6),0,'',?7,'','',?8,?9,?10,?11,?6,'',"
                "0,'','期初数',?6,?12,round(coalesce(?12,0)*coalesce(?6,0),6),'','',0,0%3)")
-        .arg(kOpeningColumns, withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString());
+        .arg(kOpeningColumns, withTph ? QStringLiteral(",t_ph") : QString(), withTph ? QStringLiteral(",''") : QString(),
+             nextLedgerIdExpr(QStringLiteral("jxc_goodslist")));
 }
 
 // Bound by position: ?1 sn ?2 name ?3 jm ?4 jj ?5 sj ?6 zdkc ?7 sccs ?8 bz ?9 kc ?10 pjjj ?11 ghs_sn

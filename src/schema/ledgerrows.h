@@ -12,8 +12,16 @@ struct LedgerRows {
     QString idOrder;  // with `from`: the order the new ids follow ("b.id"), the order the rows are written in
 };
 
-// Inserts the rows with the next ids of the table, counting on from its highest one (read from its id
-// index). Ids stay unique because the account set has one writer at a time and the insert runs inside
-// that writer's transaction; the unique id index refuses anything else. Returns the first id given;
-// changedRows() tells how many rows were written. Bind names starting with "ledger_" are the helper's.
+// Inserts the rows with the next ids of the table. A file set counts on from its highest id (read from
+// its id index): it has one writer at a time. A server set has several, so its ids come from the
+// ledger's sequence, in the rows' order. The unique id index refuses anything else. Returns the id of a
+// single row (a file set: the first id given; a server set: -1 for rows from a query); changedRows()
+// tells how many rows were written. Bind names starting with "ledger_" are the helper's.
 qint64 insertLedgerRows(const LedgerRows& rows, const QVariantMap& binds = {});
+
+// The server's sequence of a ledger's ids, and the statements that make it and set it past the ledger's
+// highest id (a new set, an upgrade, a migration; never moved back).
+QString ledgerIdSequence(const QString& table);
+QString syncLedgerIdSequenceSql(const QString& table);
+// The next id of one row written by a statement of its own (the goods' opening rows).
+QString nextLedgerIdExpr(const QString& table);

@@ -4,6 +4,7 @@
 #include "core/dberror.h"
 #include "core/dialect.h"
 #include "core/serverdb.h"
+#include "schema/ledgerrows.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -231,6 +232,14 @@ const IndexDef kIndexes[] = {
     // is read from every partner's rows of that year
     {"jxc_goodslist", "ghs_sn, gl_kdrq"},
     {"jxc_jhd", "gl_djh"},
+    // one document per number, whichever workstation drew it (not made where an older set holds twins)
+    {"jxc_jhd", "gl_djh", "ux_jxc_jhd_number", nullptr, true},
+    {"jxc_thd", "gl_djh", "ux_jxc_thd_number", nullptr, true},
+    {"jxc_lsxsd", "gl_djh", "ux_jxc_lsxsd_number", nullptr, true},
+    {"jxc_xsthd", "gl_djh", "ux_jxc_xsthd_number", nullptr, true},
+    {"jxc_scrkd", "gl_djh", "ux_jxc_scrkd_number", nullptr, true},
+    {"jxc_bmlyd", "gl_djh", "ux_jxc_bmlyd_number", nullptr, true},
+    {"jxc_kcpd", "gl_djh", "ux_jxc_kcpd_number", nullptr, true},
     // each kind's headers by date: tab 3 and the lists read one period's documents, then their lines
     {"jxc_jhd", "j_jhrq"},
     {"jxc_thd", "th_thrq"},
@@ -524,6 +533,8 @@ const TableDef* findTable(const QString& name) {
 }
 
 void createIndexes(Runner& x, const TableDef& t) {
+    // A server's ledger ids come from a sequence (several desks book at once).
+    if (x.server() && t.clusterKey) x.raw(syncLedgerIdSequenceSql(QString::fromUtf8(t.name)));
     for (const IndexDef& ix : kIndexes) {
         if (qstrcmp(ix.table, t.name) != 0) continue;
         const QString cols = QString::fromUtf8(ix.columns);
@@ -540,6 +551,16 @@ void createIndexes(Runner& x, const TableDef& t) {
             QStringLiteral("select group_concat(name,', ') from (select name from pragma_index_info(?) order by seqno)"), 0,
             {name});
         if (!had.isEmpty() && !had.first().isEmpty() && had.first() != cols) x.exec(QStringLiteral("drop index ") + name);
+        // A unique index over rows an older release let twins into is left unmade: the checker names them.
+        if (ix.unique) {
+            const bool made = x.server() ? !x.column(QStringLiteral("select 1 from pg_indexes where schemaname=current_schema() "
+                                                                    "and indexname=?"), 0, {name.toLower()}).isEmpty()
+                                         : (!had.isEmpty() && had.first() == cols);
+            if (made) continue;
+            if (!x.column(QStringLiteral("select 1 from %1 group by %2 having count(*)>1 limit 1").arg(QString::fromUtf8(ix.table), cols), 0)
+                     .isEmpty())
+                continue;
+        }
         QString sql = QStringLiteral("create %1index if not exists %2 on %3 (%4)")
                           .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, QString::fromUtf8(ix.table), cols);
         if (ix.where) sql += QStringLiteral(" where ") + QString::fromUtf8(ix.where);

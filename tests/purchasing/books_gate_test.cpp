@@ -7,6 +7,7 @@
 #include "accounts/accounts.h"
 #include "books/numbergate.h"
 #include "core/dberror.h"
+#include "core/helpers.h"
 #include "core/numberedit.h"
 
 #include <QTest>
@@ -315,6 +316,56 @@ TEST_F(BooksGate, LineDialogTakesOnlyFiniteNumbers) {
         EXPECT_EQ(count("jxc_jhsp", "gl_djh='" + w->number() + "'"), 0);
     }
     G.FormMode.clear();
+}
+
+TEST_F(BooksGate, ANumberAnotherWorkstationSavedMeanwhileSavesTheDocumentUnderTheNextOne) {
+    // Another operator saved a receipt under the number this window showed, and is filling another one
+    // under the next number at the same time.
+    const QString shown = "CJ26031010001000";
+    addRawLine(shown, "G1", 5.0, 1.0, 5.0);
+    execSql("update jxc_jhsp set a_name='李四' where gl_djh=:n", {{"n", shown}});
+    G.CurrentAdmin = "李四";
+    ASSERT_TRUE(save(shown, 5.0, 5.0).ok);
+    const QString next = getNewDjhForDate("jxc_jhd", "gl_djh", "CJ", "2026-03-10");
+    execSql("insert into jxc_jhsp (gl_djh,g_sn,jh_dj,jh_sl,jh_zje,a_name,t_ph) values (:n,'G3',5,1,5,'李四','')", {{"n", next}});
+    G.CurrentAdmin = "admin";
+    addRawLine(shown, "G2", 5.0, 2.0, 10.0);
+    QString saved;
+    ASSERT_TRUE(saveHeader(DocKindId::Cgjh, shown,
+                           {{"ghs_sn", supplier}, {"ck_sn", ""}, {"j_jhrq", "2026-03-10"}, {"j_yfje", 10.0},
+                            {"j_sfje", 10.0}, {"u_sn", ""}, {"j_note", ""}, {"j_yhje", 0.0}, {"j_jsfs", 1}},
+                           1, &saved)
+                    .ok);
+    // Saved under a number of its own, with its own line only; the other operator's documents untouched.
+    EXPECT_NE(saved, shown);
+    EXPECT_NE(saved, next);
+    EXPECT_EQ(joined("select a_name||'/'||g_sn from jxc_jhsp where gl_djh='" + next + "'"), "李四/G3");
+    EXPECT_TRUE(saved.startsWith("CJ260310"));
+    EXPECT_EQ(joined("select a_name||'/'||g_sn from jxc_jhsp where gl_djh='" + saved + "'"), "admin/G2");
+    EXPECT_EQ(joined("select a_name||'/'||g_sn from jxc_jhsp where gl_djh='" + shown + "'"), "李四/G1");
+    EXPECT_EQ(value("select a_name from jxc_jhd where gl_djh='" + shown + "'"), "李四");
+    EXPECT_EQ(value("select a_name from jxc_jhd where gl_djh='" + saved + "'"), "admin");
+    // The same operator saving the same number twice is still told so.
+    EXPECT_EQ(save(saved, 10.0, 10.0).message, "单据‘" + saved + "’已经保存过了！");
+}
+
+TEST_F(BooksGate, TheWindowTellsWhichNumberItSavedUnderWhenAnotherDeskTookTheOneItShowed) {
+    TF_Cgjh* w = openWindow();
+    chooseSupplier(w, QStringLiteral("华联电器"));
+    addLine(w, "G1", 2, 5);
+    const QString shown = w->number();
+    // Meanwhile another workstation saved a receipt under the same number.
+    execSql("insert into jxc_jhd (gl_djh,ghs_sn,j_jhrq,j_yfje,j_sfje,a_name,j_status,j_checker,j_chkrq) "
+            "values (:n,:s,'2026-03-15',0,0,'李四',0,'','')",
+            {{"n", shown}, {"s", supplier}});
+    w->btnOKClick();
+    const QString saved = value("select gl_djh from jxc_jhd where a_name='admin'");
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_NE(saved, shown);
+    EXPECT_TRUE(tmsgs.texts().contains(QStringLiteral("单据号“%1”已被使用，本单据以“%2”保存。").arg(shown, saved)))
+        << tmsgs.texts().join(" | ").toStdString();
+    EXPECT_EQ(joined("select g_sn from jxc_jhsp where gl_djh='" + saved + "'"), "G1");
+    EXPECT_EQ(count("jxc_jhsp", "gl_djh='" + shown + "'"), 0);
 }
 
 }  // namespace
