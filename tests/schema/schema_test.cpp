@@ -354,11 +354,20 @@ TEST_F(Schema, SqlRoundsTiesAsTheProgramDoes) {
 }  // namespace
 
 namespace {
-class NumberIndexes : public AppFixture {};
+class NumberIndexes : public AppFixture {
+protected:
+    static int indexCount(const QString& name) {
+        return getSqlValue(testOnServer() ? QStringLiteral("select count(*) from pg_indexes where schemaname=current_schema() "
+                                                           "and indexname=:n")
+                                          : QStringLiteral("select count(*) from sqlite_master where type='index' and name=:n"),
+                           {{QStringLiteral("n"), name}})
+            .toInt();
+    }
+};
 
 TEST_F(NumberIndexes, EachHeaderNumberIsUniqueUnlessAnOlderSetHoldsTwins) {
     // A new set refuses a second document under a number.
-    EXPECT_EQ(count("sqlite_master", "type='index' and name='ux_jxc_jhd_number'"), 1);
+    EXPECT_EQ(indexCount("ux_jxc_jhd_number"), 1);
     execSql("insert into jxc_jhd (gl_djh,a_name) values ('CJ26010110001000','admin')");
     EXPECT_THROW(execSql("insert into jxc_jhd (gl_djh,a_name) values ('CJ26010110001000','admin')"), DbError);
     // A set of an older release that already holds twins is upgraded all the same, without the index;
@@ -367,8 +376,8 @@ TEST_F(NumberIndexes, EachHeaderNumberIsUniqueUnlessAnOlderSetHoldsTwins) {
     execSql("drop index ux_jxc_thd_number");
     execSql("insert into jxc_jhd (gl_djh,a_name) values ('CJ26010110001000','admin')");
     ensureAllIndexes();
-    EXPECT_EQ(count("sqlite_master", "type='index' and name='ux_jxc_jhd_number'"), 0);
-    EXPECT_EQ(count("sqlite_master", "type='index' and name='ux_jxc_thd_number'"), 1);
+    EXPECT_EQ(indexCount("ux_jxc_jhd_number"), 0);
+    EXPECT_EQ(indexCount("ux_jxc_thd_number"), 1);
     EXPECT_EQ(count("jxc_jhd", "gl_djh='CJ26010110001000'"), 2);
 }
 }  // namespace
