@@ -67,14 +67,33 @@ void checkFigures(QList<BooksFault>& out) {
         {"jxc_khxx", "kh_sn", {"kh_lwje"}, "客户"},
         {"jxc_ghsxx", "ghs_sn", {"ghs_lwje"}, "供货商"},
     };
+    // One pass over each table: the rows with any bad figure, each bad column then one fault (in column
+    // order, as one select per column would list them).
     for (const Cols& c : sets) {
-        QStringList parts;
-        for (const QString& col : c.cols)
-            parts << QStringLiteral("select '%1 '||coalesce(%2,'') as item,'%3不是有效的数字' as what,0 as expected,"
-                                    "case when not (%6) then %3 end as actual from %4 where %5")
-                         .arg(QString::fromUtf8(c.noun), QString::fromUtf8(c.key), col, QString::fromUtf8(c.table),
-                              badFigure(col), notStoredAsNumber(col));
-        collect(out, parts.join(QStringLiteral(" union all ")));
+        QStringList flags, where;
+        for (int i = 0; i < c.cols.size(); ++i) {
+            const QString& col = c.cols[i];
+            flags << QStringLiteral("case when %1 then 1 else 0 end as b%2,case when not (%3) then %4 end as a%2")
+                         .arg(badFigure(col), QString::number(i), notStoredAsNumber(col), col);
+            where << badFigure(col);
+        }
+        DataQuery q(kConn);
+        q.setSql(QStringLiteral("select '%1 '||coalesce(%2,'') as item,%3 from %4 where %5")
+                     .arg(QString::fromUtf8(c.noun), QString::fromUtf8(c.key), flags.join(QLatin1Char(',')),
+                          QString::fromUtf8(c.table), where.join(QStringLiteral(" or "))));
+        q.open();
+        for (int i = 0; i < c.cols.size(); ++i) {
+            const QString b = QStringLiteral("b%1").arg(i), a = QStringLiteral("a%1").arg(i);
+            for (q.first(); !q.eof(); q.next()) {
+                if (q.asInt(b) == 0) continue;
+                BooksFault f;
+                f.item = q.asString(QStringLiteral("item"));
+                f.what = c.cols[i] + QStringLiteral("不是有效的数字");
+                f.expected = 0;
+                f.actual = q.isNull(a) ? std::nan("") : q.asFloat(a);
+                out << f;
+            }
+        }
     }
 }
 
