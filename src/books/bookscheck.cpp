@@ -98,15 +98,16 @@ void checkFigures(QList<BooksFault>& out) {
 }
 
 void checkGoods(QList<BooksFault>& out) {
-    // The walk: from the last opening row (or from zero) every movement after it.
+    // The walk: from the last opening row (or from zero) every movement after it. Every window here takes
+    // the rows in the ledger's own key order (the last row is the one with no next), so none sorts them.
     collect(out, QStringLiteral(
         "with m as (select g_sn,gl_kdrq,id,case when gl_flag='qc' then gl_sl else %1 end as d,"
         " sum(case when gl_flag='qc' then 1 else 0 end) over (partition by g_sn order by gl_kdrq,id"
         " rows unbounded preceding) as seg,"
-        " row_number() over (partition by g_sn order by gl_kdrq desc,id desc) as rn, gl_kc from jxc_goodslist),"
+        " lead(id) over (partition by g_sn order by gl_kdrq,id) as nextid, gl_kc from jxc_goodslist),"
         " s as (select m.*,max(seg) over (partition by g_sn) as lastseg from m),"
         " w as (select g_sn,sum(d) as walk from s where seg=lastseg group by g_sn),"
-        " l as (select g_sn,gl_kc from s where rn=1),"
+        " l as (select g_sn,gl_kc from s where nextid is null),"
         " g as (select a.g_sn,a.g_kc,coalesce(l.gl_kc,0) as last,coalesce(w.walk,0) as walk from jxc_goods a"
         " left join l on l.g_sn=a.g_sn left join w on w.g_sn=a.g_sn where a.g_kc is not null)"
         " select '商品 '||g_sn as item,'库存数量与最后一行台帐结存不符' as what,last as expected,g_kc as actual"
@@ -140,11 +141,11 @@ void checkPartners(QList<BooksFault>& out) {
         collect(out, QStringLiteral(
             "with r as (select k_ghskh,gl_djh,k_ljje,coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0) as d,"
             " lag(k_ljje,1,0) over (partition by k_ghskh order by k_rq,id) as prev,"
-            " row_number() over (partition by k_ghskh order by k_rq desc,id desc) as rn,"
+            " lead(id) over (partition by k_ghskh order by k_rq,id) as nextid,"
             " sum(coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0)) over (partition by k_ghskh) as total"
             " from jxc_ysyfk where k_type=:t),"
             " b as (select a.%1_sn as sn,a.%1_lwje as lw,coalesce(r.k_ljje,0) as last,coalesce(r.total,0) as total"
-            " from %2 a left join r on r.k_ghskh=a.%1_sn and r.rn=1 where a.%1_lwje is not null)"
+            " from %2 a left join r on r.k_ghskh=a.%1_sn and r.nextid is null where a.%1_lwje is not null)"
             " select '%3 '||k_ghskh||' 帐款 '||gl_djh as item,'往来帐余额未接续上一行' as what,prev+d as expected,"
             " k_ljje as actual from r where %4"
             " union all select '%3 '||sn,'往来余额与最后一行往来帐余额不符',last,lw from b where %5"
