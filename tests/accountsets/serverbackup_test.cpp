@@ -3,6 +3,7 @@
 // test server is given (JXC_PG_URL).
 #include "support/fixtures.h"
 #include "support/goods_samples.h"
+#include "support/programrun.h"
 #include "support/server_fixture.h"
 
 #include "accountsets/serverbackup.h"
@@ -228,18 +229,11 @@ TEST_F(ServerBackup, BackupAndRestoreFromTheCommandLine) {
     TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
     m_dm.reset();  // the program runs on the folder by itself
     const auto run = [&](const QStringList& args, QString* out) {
-        QProcess p;
-        p.setProgram(app);
-        p.setArguments(QStringList{"--home", home()} + args);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "minimal");
+        QProcessEnvironment env;
         env.insert("PGPASSFILE", home() + "/no-such-pgpass");
-        p.setProcessEnvironment(env);
-        p.start();
-        p.closeWriteChannel();
-        if (!p.waitForFinished(120000)) return -1;
-        *out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        const ProgramRun r = runProgram(home(), args, env, 120000);
+        *out = r.all();
+        return r.code;
     };
     QString out;
     const QString dump = m_out.filePath("books.dump");

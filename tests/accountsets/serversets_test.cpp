@@ -1,6 +1,7 @@
 // Account sets on a PostgreSQL server: making one, the messages of a server that cannot be reached,
 // a connection dropped in the middle of work. Run where a test server is given (JXC_PG_URL).
 #include "support/fixtures.h"
+#include "support/programrun.h"
 #include "support/server_fixture.h"
 
 #include "accountsets/migrate.h"
@@ -298,18 +299,11 @@ TEST_F(ServerSets, MigrateAndCheckFromTheCommandLine) {
     const QString app = qEnvironmentVariable("JXC_TEST_APP");
     if (app.isEmpty()) GTEST_SKIP() << "JXC_TEST_APP names the built program";
     const auto run = [&](const QStringList& args, QString* out) {
-        QProcess p;
-        p.setProgram(app);
-        p.setArguments(QStringList{"--home", home()} + args);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "minimal");
+        QProcessEnvironment env;
         env.insert("PGPASSFILE", home() + "/no-such-pgpass");
-        p.setProcessEnvironment(env);
-        p.start();
-        p.closeWriteChannel();
-        if (!p.waitForFinished(60000)) return -1;
-        *out = QString::fromUtf8(p.readAllStandardOutput()) + QString::fromUtf8(p.readAllStandardError());
-        return p.exitCode();
+        const ProgramRun r = runProgram(home(), args, env, 60000);
+        *out = r.all();
+        return r.code;
     };
     m_dm.reset();  // the program runs on the folder by itself
     const ServerTarget t = testServerTarget(newDatabase());

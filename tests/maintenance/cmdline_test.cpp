@@ -8,6 +8,8 @@
 
 #include <QCryptographicHash>
 
+#include "support/programrun.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -19,25 +21,8 @@ namespace {
 
 class CommandLine : public MaintFixture {
 protected:
-    struct Run {
-        int code = -1;
-        QString out, err;
-    };
-    Run run(const QStringList& args) {
-        const QString app = qEnvironmentVariable("JXC_TEST_APP");
-        if (app.isEmpty()) return {};
-        QProcess p;
-        p.setProgram(app);
-        p.setArguments(QStringList{"--home", home()} + args);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.insert("QT_QPA_PLATFORM", "minimal");  // a window would fail without a display
-        p.setProcessEnvironment(env);
-        p.start();
-        if (!p.waitForFinished(60000)) return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    using Run = ProgramRun;
+    Run run(const QStringList& args) { return runProgram(home(), args, {}, 60000); }
     void SetUp() override {
         MaintFixture::SetUp();
         if (qEnvironmentVariable("JXC_TEST_APP").isEmpty()) GTEST_SKIP() << "JXC_TEST_APP names the built program";
