@@ -514,11 +514,12 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
 
     // Goods, then the running balances of their ledger.
     const QList<LineValues> rows = documentLines(k, djh, k.auditSkipsBalancing);
+    LedgerRecalcBatch recalc(djh, QStringLiteral("0"));
     for (const LineValues& l : rows) {
-        applyAuditRule(k, l, h);
-        recalcGoodsLedger(djh, l.goods, QStringLiteral("0"));
+        recalc.line(l.goods, [&] { applyAuditRule(k, l, h); });
         afterAuditLine(k, l, h);
     }
+    recalc.flush();
     writeLog((options.logText.isEmpty() ? k.auditLog : options.logText).arg(djh).arg(rows.size()));
     tx.commit();
     return {};
@@ -546,11 +547,10 @@ DocResult unauditDocumentOnce(DocKindId kind, const QString& djh) {
     const QVariantMap n{{QStringLiteral("n"), djh}};
     if (!k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
     const QList<LineValues> rows = documentLines(k, djh, k.unauditSkipsBalancing);
-    for (const LineValues& l : rows) {
-        applyUnauditRule(k, l);
-        // After the rows are gone the walk starts at the document's date, not from zero.
-        recalcGoodsLedger(djh, l.goods, QStringLiteral("1"), k.recalcBeforeDelete ? QString() : h.date);
-    }
+    // After the rows are gone the walk starts at the document's date, not from zero.
+    LedgerRecalcBatch recalc(djh, QStringLiteral("1"), k.recalcBeforeDelete ? QString() : h.date);
+    for (const LineValues& l : rows) recalc.line(l.goods, [&] { applyUnauditRule(k, l); });
+    recalc.flush();
     if (k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
     // The goods' stock and value follow what is left in their ledger.
     for (const LineValues& l : rows) syncGoodsStockToLedger(l.goods);

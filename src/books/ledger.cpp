@@ -2,14 +2,23 @@
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/helpers.h"
 #include "core/serverdb.h"
 #include "core/sqlrun.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <sqlite3.h>
 
+#include <QHash>
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -33,14 +42,12 @@ Move moveOf(std::string_view flag) {
 
 bool changesAverage(std::string_view flag) { return flag == "cj" || flag == "sc"; }
 
-// The running columns of one ledger row, in the order goods_walk returns them.
+// The running columns of one ledger row.
 enum Part { Sqsl, Sqje, Pjjj, Kc, Kczje, PartCount };
 
 // One goods item's walk over its rows in ledger order: the running columns of each row follow from the
 // previous row's, and the average cost is not a sum of the rows, so no built-in window function computes
-// it. The file engine runs it as the window function goods_walk(gl_flag, gl_sl, gl_zje, seed stock, seed
-// value, seed average, decimals) (rows unbounded preceding), returning the running columns as a blob of
-// PartCount doubles (read with ledger_part); a server's rows are walked here in the program.
+// it. The rows are read once and walked here, on both engines.
 struct GoodsWalk {
     bool started;
     int decimals;
@@ -72,162 +79,210 @@ struct GoodsWalk {
     }
 };
 
-void goodsWalkStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    auto* w = static_cast<GoodsWalk*>(sqlite3_aggregate_context(ctx, sizeof(GoodsWalk)));
-    if (!w) {
-        sqlite3_result_error_nomem(ctx);
-        return;
-    }
-    if (!w->started)
-        w->start(sqlite3_value_double(argv[3]), sqlite3_value_double(argv[4]), sqlite3_value_double(argv[5]),
-                 sqlite3_value_int(argv[6]));
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const std::string_view flag = text ? std::string_view(text, size_t(sqlite3_value_bytes(argv[0]))) : std::string_view();
-    w->step(flag, sqlite3_value_double(argv[1]), sqlite3_value_double(argv[2]));
+// The running columns a walk computed for the rows it changed, by ledger id: what walked_part(id, k)
+// gives the file engine's write-back while one update statement runs (filled just before it, emptied
+// after; one statement at a time on the program's thread).
+QHash<qint64, std::array<double, PartCount>>& walkedValues() {
+    static QHash<qint64, std::array<double, PartCount>> values;
+    return values;
 }
 
-void goodsWalkValue(sqlite3_context* ctx) {
-    auto* w = static_cast<GoodsWalk*>(sqlite3_aggregate_context(ctx, 0));
-    if (!w || !w->started) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    sqlite3_result_blob(ctx, w->parts, int(sizeof w->parts), SQLITE_TRANSIENT);
-}
-
-// Rows never leave the frame of a walk from its first row.
-void goodsWalkInverse(sqlite3_context* ctx, int, sqlite3_value**) {
-    sqlite3_result_error(ctx, "goods_walk: only over rows unbounded preceding", -1);
-}
-
-// ledger_part(blob, k): the k-th running column of a goods_walk result.
-void ledgerPart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// walked_part(id, k): the k-th running column walked for ledger row id; walked_part(id, -1): 1 when the
+// walk changed that row, else 0.
+void walkedPart(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const auto it = walkedValues().constFind(sqlite3_value_int64(argv[0]));
     const int k = sqlite3_value_int(argv[1]);
-    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB || k < 0 || k >= PartCount ||
-        sqlite3_value_bytes(argv[0]) != int(sizeof(double) * PartCount)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    double parts[PartCount];
-    std::memcpy(parts, sqlite3_value_blob(argv[0]), sizeof parts);
-    sqlite3_result_double(ctx, parts[k]);
+    if (k == -1) return sqlite3_result_int(ctx, it != walkedValues().cend() ? 1 : 0);
+    if (it == walkedValues().cend() || k < 0 || k >= PartCount) return sqlite3_result_error(ctx, "walked_part: no such row", -1);
+    sqlite3_result_double(ctx, (*it)[size_t(k)]);
 }
 
-void installGoodsWalk(sqlite3* db) {
-    sqlite3_create_window_function(db, "goods_walk", 7, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, goodsWalkStep,
-                                   goodsWalkValue, goodsWalkValue, goodsWalkInverse, nullptr);
-    sqlite3_create_function_v2(db, "ledger_part", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, ledgerPart, nullptr,
-                               nullptr, nullptr);
+void installWalkedPart(sqlite3* db) {
+    sqlite3_create_function_v2(db, "walked_part", 2, SQLITE_UTF8, nullptr, walkedPart, nullptr, nullptr, nullptr);
 }
 
-[[maybe_unused]] const bool kGoodsWalkAdded = (addSqlFunctions(installGoodsWalk), true);
+[[maybe_unused]] const bool kWalkedPartAdded = (addSqlFunctions(installWalkedPart), true);
 
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The same walk on a server: the rows from R on are read once in ledger order, walked with the same
-// code, and the rows whose running columns changed are written back in one statement.
-void walkGoodsOnServer(const SqlRun& run, const QString& gSn, const QString& startDate, bool unaudit,
-                       const QString& djh, double q, double v, double c, int decimals) {
-    SqlCachedStmt rows = run.cached(QStringLiteral(
-        "select id,gl_flag,gl_sl,gl_zje,gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje from jxc_goodslist"
-        " where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is distinct from ?4) order by gl_kdrq,id"));
-    rows->bind(gSn, startDate, unaudit ? 1 : 0, djh);
+// The start of each goods item's walk, as the CTEs s (startCte) and seeds (?1 the document, ?2 the goods as a JSON
+// array, ?3 the date when the document has no row of the goods, ?4 1 in an un-audit):
+// - R, the document's first row for the goods: where the walk starts; without one, ?3;
+// - the seeds: the running stock and value of the last row before R in ledger order (0 without one),
+//   and the goods' current average cost.
+QString startCte() {
+    return QStringLiteral(
+               "s as materialized (select v as g,coalesce((select gl_kdrq from jxc_goodslist where gl_djh=?1 and"
+               " g_sn=v order by id limit 1),?3) as r from %1 as gl)")
+        .arg(textListRows(QStringLiteral("?2")));
+}
+
+QString seedsCte() {
+    return startCte() +
+           QStringLiteral(
+               ", seeds as materialized (select g,r,"
+               "coalesce((select gl_kc from jxc_goodslist where g_sn=s.g and gl_kdrq<s.r order by gl_kdrq desc,id desc limit 1),0) as q,"
+               "coalesce((select gl_kczje from jxc_goodslist where g_sn=s.g and gl_kdrq<s.r order by gl_kdrq desc,id desc limit 1),0) as v,"
+               "coalesce((select g_pjjj from jxc_goods where g_sn=s.g order by id limit 1),0) as c from s)");
+}
+
+// The rows each walk covers: the goods' rows from R on; an un-audit before the deletion leaves out every
+// row of the document, not only the first: a goods item may occur on several of its lines (a gift line,
+// an imported count), and all of those rows are about to go.
+const char* const kWalkedRows = "l.g_sn=seeds.g and l.gl_kdrq>=seeds.r and (?4=0 or l.gl_djh is distinct from ?1)";
+
+struct WalkArgs {
+    QString djh, goods, from;  // bound as text: a null one binds ""
+    int unaudit;
+};
+
+// A ledger row whose running columns the walk changed: its key and the new columns.
+struct WalkedRow {
+    QString goods, date;
+    qint64 id;
+    double parts[PartCount];
+};
+
+// Every goods' rows from R on, read once in ledger order with their seeds and walked: the rows whose
+// running columns changed. Reading is cheap; writing a row is not, so a row the walk leaves as it was is
+// not written at all (in an audit on the last day, or after an un-audit that moved no later figure).
+std::vector<WalkedRow> walkGoods(const SqlRun& run, const WalkArgs& a, int decimals) {
+    SqlCachedStmt rows = run.cached(
+        QStringLiteral("with %1 select seeds.g,seeds.q,seeds.v,seeds.c,l.id,l.gl_flag,l.gl_sl,l.gl_zje,l.gl_sqsl,l.gl_sqje,"
+                       "l.gl_pjjj,l.gl_kc,l.gl_kczje,l.gl_kdrq from seeds join jxc_goodslist l on %2"
+                       " order by l.g_sn,l.gl_kdrq,l.id")
+            .arg(seedsCte(), QLatin1String(kWalkedRows)));
+    rows->bind(a.djh, a.goods, a.from, a.unaudit);
+    std::vector<WalkedRow> changed;
     GoodsWalk w{};
-    w.start(q, v, c, decimals);
-    QByteArray cols[PartCount + 1];
-    int changed = 0;
+    QString goods;
     while (rows->next()) {
-        const QByteArray flag = rows->text(1).toUtf8();
-        w.step(std::string_view(flag.constData(), size_t(flag.size())), rows->real(2), rows->real(3));
+        const QString g = rows->text(0);
+        if (!w.started || g != goods) {
+            goods = g;
+            w.start(rows->real(1), rows->real(2), rows->real(3), decimals);
+        }
+        const QByteArray flag = rows->text(5).toUtf8();
+        w.step(std::string_view(flag.constData(), size_t(flag.size())), rows->real(6), rows->real(7));
         bool same = true;
-        for (int k = 0; k < PartCount && same; ++k) same = !rows->isNull(4 + k) && sameBits(rows->real(4 + k), w.parts[k]);
+        for (int k = 0; k < PartCount && same; ++k) same = !rows->isNull(8 + k) && sameBits(rows->real(8 + k), w.parts[k]);
         if (same) continue;
-        const char* sep = changed++ ? "," : "";
-        cols[0] += sep + QByteArray::number(rows->int64(0));
+        WalkedRow r{goods, rows->text(13), rows->int64(4), {}};
+        std::memcpy(r.parts, w.parts, sizeof r.parts);
+        changed.push_back(std::move(r));
+    }
+    return changed;
+}
+
+// Writes the changed rows back in one statement: in a file, a pass over the goods' key ranges of the
+// clustered ledger that rewrites the rows the walk changed (a row found by its key one by one costs
+// several times more); on a server, from arrays (a round trip costs more than the rows).
+void writeWalkedRows(const SqlRun& run, const std::vector<WalkedRow>& rows) {
+    if (rows.empty()) return;
+    if (!run.isServer()) {
+        QJsonArray goods;
+        QString from = rows.front().date;
+        auto& values = walkedValues();
+        values.clear();
+        for (const WalkedRow& r : rows) {
+            if (goods.isEmpty() || goods.last().toString() != r.goods) goods.append(r.goods);
+            from = qMin(from, r.date);
+            std::array<double, PartCount> parts;
+            std::copy(std::begin(r.parts), std::end(r.parts), parts.begin());
+            values.insert(r.id, parts);
+        }
+        struct Forget {
+            ~Forget() { walkedValues().clear(); }
+        } forget;
+        SqlCachedStmt upd = run.cached(
+            QStringLiteral("update jxc_goodslist set gl_sqsl=walked_part(id,0),gl_sqje=walked_part(id,1),"
+                           "gl_pjjj=walked_part(id,2),gl_kc=walked_part(id,3),gl_kczje=walked_part(id,4)"
+                           " where g_sn in (select v from %1 as gl) and gl_kdrq>=?2 and walked_part(id,-1)=1")
+                .arg(textListRows(QStringLiteral("?1"))));
+        upd->bind(QString::fromUtf8(QJsonDocument(goods).toJson(QJsonDocument::Compact)), from);
+        upd->exec();
+        return;
+    }
+    QByteArray cols[PartCount + 2];
+    for (size_t n = 0; n < rows.size(); ++n) {
+        const WalkedRow& r = rows[n];
+        const char* sep = n ? "," : "";
+        cols[0] += sep + QByteArray::number(r.id);
         for (int k = 0; k < PartCount; ++k) {
             unsigned type = 0;
             bool isNull = false;
-            cols[k + 1] += sep + serverParamText(w.parts[k], &type, &isNull);
+            cols[k + 1] += sep + serverParamText(r.parts[k], &type, &isNull);
         }
+        // The goods as an array element: quoted, with the quote and the backslash escaped.
+        QByteArray quoted = r.goods.toUtf8();
+        quoted.replace('\\', "\\\\").replace('"', "\\\"");
+        cols[PartCount + 1] += sep + ('"' + quoted + '"');
     }
-    if (!changed) return;
     SqlCachedStmt upd = run.cached(QStringLiteral(
         "update jxc_goodslist as t set gl_sqsl=v.a,gl_sqje=v.b,gl_pjjj=v.c,gl_kc=v.d,gl_kczje=v.e"
-        " from unnest(?1::bigint[],?2::float8[],?3::float8[],?4::float8[],?5::float8[],?6::float8[]) as v(i,a,b,c,d,e)"
-        " where t.g_sn=?7 and t.id=v.i"));
-    upd->bind(QVariant(QByteArray('{' + cols[0] + '}')), QVariant(QByteArray('{' + cols[1] + '}')),
-              QVariant(QByteArray('{' + cols[2] + '}')), QVariant(QByteArray('{' + cols[3] + '}')),
-              QVariant(QByteArray('{' + cols[4] + '}')), QVariant(QByteArray('{' + cols[5] + '}')), gSn);
+        " from unnest(?1::bigint[],?2::float8[],?3::float8[],?4::float8[],?5::float8[],?6::float8[],?7::text[])"
+        " as v(i,a,b,c,d,e,g) where t.g_sn=v.g and t.id=v.i"));
+    QVariantList arrays;
+    for (const QByteArray& c : cols) arrays << QVariant(QByteArray('{' + c + '}'));
+    upd->bind(arrays.at(0), arrays.at(1), arrays.at(2), arrays.at(3), arrays.at(4), arrays.at(5), arrays.at(6));
     upd->exec();
+}
+
+// The money decimals of the account set as stored, read only when the settings are not loaded.
+int storedMoneyDecimals(const SqlRun& run) {
+    if (G.settings.contains(QStringLiteral("cs_xsws"))) return moneyDecimals(QString());
+    SqlCachedStmt s = run.cached(QStringLiteral("select cs_xsws from jxc_xtcs order by id limit 1"));
+    return moneyDecimals(s->next() ? s->text(0) : QString());
 }
 
 }  // namespace
 
-void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode, const QString& fromDate) {
+void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QString& mode, const QString& fromDate) {
+    if (goods.isEmpty()) return;
     const bool unaudit = mode == QLatin1String("1");
     SqlRun run;
     SqlSavepoint savepoint(run);
+    QJsonArray list;
+    for (const QString& g : goods) list.append(g);
+    const WalkArgs args{djh, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)),
+                        unaudit ? fromDate : QString(), unaudit ? 1 : 0};
+    const int decimals = storedMoneyDecimals(run);
 
-    // One read for the start of the walk:
-    // - the document's first row for this goods: where the walk starts (R); without one, R is the
-    //   given date or "";
-    // - the seeds: the running stock and value of the last row before R in ledger order, and the
-    //   goods' current average cost;
-    // - the money decimals of the account set.
-    QString startDate;
-    double q = 0.0, v = 0.0, c = 0.0;
-    int decimals = 2;
+    writeWalkedRows(run, walkGoods(run, args, decimals));
+    // Each walk ran to the end of its goods' ledger, so its last row is the goods' last row (the
+    // document's own rows excepted in an un-audit, which are about to go): its stock and value are the
+    // goods'. Without a row from R on there was nothing to walk and the goods stay as they are.
     {
-        SqlCachedStmt s = run.cached(QStringLiteral(
-            "with doc as (select gl_kdrq from jxc_goodslist where gl_djh=?1 and g_sn=?2 order by id limit 1),"
-            " start as (select coalesce((select gl_kdrq from doc),?3) as r)"
-            " select start.r,"
-            " (select gl_kc from jxc_goodslist where g_sn=?2 and gl_kdrq<start.r order by gl_kdrq desc,id desc limit 1),"
-            " (select gl_kczje from jxc_goodslist where g_sn=?2 and gl_kdrq<start.r order by gl_kdrq desc,id desc limit 1),"
-            " (select g_pjjj from jxc_goods where g_sn=?2 order by id limit 1),"
-            " (select cs_xsws from jxc_xtcs order by id limit 1) from start"));
-        s->bind(djh, gSn, unaudit ? fromDate : QString());
-        if (s->next()) {
-            startDate = s->text(0);
-            q = s->real(1);
-            v = s->real(2);
-            c = s->real(3);
-            decimals = moneyDecimals(s->text(4));
-        }
-    }
-
-    // One statement rewrites the running columns of the rows from R on, a key range of the clustered
-    // ledger, with the walk's (materialised once, looked up by id while the range is rewritten). An
-    // un-audit before the deletion leaves out every row of the document, not only the first: a goods item
-    // may occur on several of its lines (a gift line, an imported count), and all of those rows are
-    // about to go.
-    if (run.isServer()) {
-        walkGoodsOnServer(run, gSn, startDate, unaudit, djh, q, v, c, decimals);
-    } else {
-        SqlCachedStmt upd = run.cached(QStringLiteral(
-            "with w as materialized (select id as i,ledger_part(r,0) as sqsl,ledger_part(r,1) as sqje,"
-            "ledger_part(r,2) as pjjj,ledger_part(r,3) as kc,ledger_part(r,4) as kczje from"
-            " (select id,goods_walk(gl_flag,gl_sl,gl_zje,?5,?6,?7,?8) over (order by gl_kdrq,id rows unbounded preceding)"
-            " as r from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4)))"
-            " update jxc_goodslist set (gl_sqsl,gl_sqje,gl_pjjj,gl_kc,gl_kczje)="
-            "(select sqsl,sqje,pjjj,kc,kczje from w where w.i=jxc_goodslist.id)"
-            " where g_sn=?1 and gl_kdrq>=?2 and (?3=0 or gl_djh is not ?4)"));
-        upd->bind(gSn, startDate, unaudit ? 1 : 0, djh, q, v, c, decimals);
-        upd->exec();
-    }
-    // The walk ran to the end of the ledger, so its last row is the goods' last row (the document's own
-    // rows excepted in an un-audit, which are about to go): its stock and value are the goods'. Without a
-    // row from R on there was nothing to walk and the goods stay as they are.
-    {
-        SqlCachedStmt goods = run.cached(QStringLiteral(
-            "update jxc_goods set (g_kc,g_hyj)=(select gl_kc,gl_kczje from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2"
-            " and (?3=0 or gl_djh is distinct from ?4) order by gl_kdrq desc,id desc limit 1)"
-            " where g_sn=?1 and exists (select 1 from jxc_goodslist where g_sn=?1 and gl_kdrq>=?2"
-            " and (?3=0 or gl_djh is distinct from ?4))"));
-        goods->bind(gSn, startDate, unaudit ? 1 : 0, djh);
-        goods->exec();
+        SqlCachedStmt update = run.cached(
+            QStringLiteral("with %1 update jxc_goods set (g_kc,g_hyj)=(select l.gl_kc,l.gl_kczje from jxc_goodslist l"
+                           " where %2 order by l.gl_kdrq desc,l.id desc limit 1)"
+                           " where g_sn in (select g from s) and exists (select 1 from jxc_goodslist l where %2)")
+                .arg(startCte(), QStringLiteral("l.g_sn=jxc_goods.g_sn and l.gl_kdrq>=(select r from s where s.g=jxc_goods.g_sn)"
+                                                " and (?4=0 or l.gl_djh is distinct from ?1)")));
+        update->bind(args.djh, args.goods, args.from, args.unaudit);
+        update->exec();
     }
     savepoint.commit();
+}
+
+void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode, const QString& fromDate) {
+    recalcGoodsLedgers(djh, {gSn}, mode, fromDate);
+}
+
+LedgerRecalcBatch::LedgerRecalcBatch(QString djh, QString mode, QString fromDate)
+    : m_djh(std::move(djh)), m_mode(std::move(mode)), m_fromDate(std::move(fromDate)) {}
+
+void LedgerRecalcBatch::line(const QString& goods, const std::function<void()>& rule) {
+    if (m_seen.contains(goods)) flush();
+    rule();
+    m_seen.insert(goods);
+    m_goods << goods;
+}
+
+void LedgerRecalcBatch::flush() {
+    recalcGoodsLedgers(m_djh, m_goods, m_mode, m_fromDate);
+    m_goods.clear();
+    m_seen.clear();
 }
 
 void syncGoodsStockToLedger(const QString& gSn) {

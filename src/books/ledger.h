@@ -1,6 +1,10 @@
 #pragma once
 // The stock ledger's running balances and the stock-take guards.
+#include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Recomputes the running columns (gl_sqsl, gl_sqje, gl_kc, gl_pjjj, gl_kczje) of one goods item's ledger
 // rows from the document's date on, and sets jxc_goods.g_kc / g_hyj to the last row's stock and value.
@@ -10,6 +14,26 @@
 // the date of the document that was un-audited. Runs in one transaction (a savepoint inside the caller's).
 void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode,
                        const QString& fromDate = QString());
+
+// The same for several distinct goods of one document at once: one statement walks every goods' rows,
+// one sets their stock.
+void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QString& mode,
+                        const QString& fromDate = QString());
+
+// The recalculation of a document's lines, goods by goods together: line() runs the line's goods rule
+// and collects its goods; flush() recalculates those collected. A goods item met again is recalculated
+// first, so every line's rule reads the goods as a recalculation after each line would have left it.
+class LedgerRecalcBatch {
+public:
+    LedgerRecalcBatch(QString djh, QString mode, QString fromDate = QString());
+    void line(const QString& goods, const std::function<void()>& rule);
+    void flush();
+
+private:
+    QString m_djh, m_mode, m_fromDate;
+    QStringList m_goods;
+    QSet<QString> m_seen;
+};
 
 // Sets g_kc and g_hyj of a goods item to the stock and value of its last ledger row (0 and 0 when it
 // has none). For un-audits, after the document's ledger rows were deleted.

@@ -56,6 +56,12 @@ QString likeNoCase(const QString& expr, const QString& pattern, const QString& c
                                           pattern);
 }
 
+QString textListRows(const QString& param, const QString& connectionName) {
+    if (onServer(connectionName))
+        return QStringLiteral("(select value as v from json_array_elements_text(cast(%1 as json)))").arg(param);
+    return QStringLiteral("(select value as v from json_each(%1))").arg(param);
+}
+
 QString equalNoCase(const QString& a, const QString& b, const QString& connectionName) {
     // The server's text columns sort and compare bytes (collate "C"), where lower() folds ASCII only, as
     // SQLite's nocase does.

@@ -28,6 +28,10 @@ QString numberOf(const QString& expr, const QString& connectionName = QStringLit
 // (round, roundHalfAway), then written with that many decimals.
 QString fixedText(const QString& expr, const QString& decimals, const QString& connectionName = QStringLiteral("ADOConn"));
 
+// A list bound as one parameter: a FROM item, to be given an alias, whose column v holds each text of the
+// JSON array `param` (an SQL expression, usually a placeholder) in its order.
+QString textListRows(const QString& param, const QString& connectionName = QStringLiteral("ADOConn"));
+
 // The tables of the database (the engine's own left out).
 QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
 bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));

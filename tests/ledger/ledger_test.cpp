@@ -59,9 +59,10 @@ protected:
         q->close();
         return r;
     }
-    QString goods() {
-        return numText(value("select g_kc from jxc_goods where g_sn='" + g + "'").toDouble()) + "/" +
-               numText(value("select g_hyj from jxc_goods where g_sn='" + g + "'").toDouble());
+    QString goods(const QString& sn = {}) {
+        const QVariantMap p{{"g", sn.isEmpty() ? g : sn}};
+        return numText(getSqlValue("select g_kc from jxc_goods where g_sn=:g", p).toDouble()) + "/" +
+               numText(getSqlValue("select g_hyj from jxc_goods where g_sn=:g", p).toDouble());
     }
     void setAverage(double c) { execSql("update jxc_goods set g_pjjj=:c where g_sn=:g", {{"c", c}, {"g", g}}); }
     void setStock(double q) { execSql("update jxc_goods set g_kc=:q where g_sn=:g", {{"q", q}, {"g", g}}); }
@@ -397,6 +398,65 @@ TEST_F(Ledger, BothEnginesStoreTheSameFiguresBitForBit) {
     ASSERT_EQ(file.size(), size_t(2 * 2 * (243 * 5 + 2)));
     for (size_t i = 0; i < file.size(); ++i)
         ASSERT_EQ(0, std::memcmp(&file[i], &server[i], sizeof(double))) << "figure " << i << ": " << file[i] << " / " << server[i];
+}
+
+// A document's goods recalculated together: each goods' rows as its own walk gives them, whether it has
+// many later rows, none, or several rows of the document; goods outside the document are not touched.
+TEST_F(Ledger, SeveralGoodsAreWalkedTogetherAsEachAlone) {
+    const QString h = QStringLiteral("20000002"), k = QStringLiteral("20000003"), other = QStringLiteral("20000004");
+    for (const QString& sn : {h, k, other})
+        execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc,g_pjjj,g_hyj) values (:g,'梨',2,0,3.3,0)", {{"g", sn}});
+    std::mt19937 rng(7);
+    const char* flags[] = {"cj", "sc", "ct", "st", "xt", "lt", "xs", "xs", "ly"};
+    for (int i = 0; i < 90; ++i) {
+        const QString date = QDate(2026, 1, 1).addDays(int(rng() % 60)).toString("yyyy-MM-dd");
+        book(flags[rng() % std::size(flags)], QStringLiteral("D%1").arg(i), date, double(rng() % 20) / 3.0,
+             double(rng() % 9000) / 7.0, (i % 3 == 0) ? g : (i % 3 == 1) ? h : other);
+    }
+    book("cj", "K1", "2026-01-05", 4, 13, k);  // k: nothing after the document's date
+    execSql("update jxc_goodslist set gl_kc=-5 where g_sn=:o", {{"o", other}});
+    recalcGoodsLedgers("NONE", {g, h, k}, "1");  // no such document: every row of the three from zero
+    expectStoredAsWalked(g, walkByRule(g, "", 2));
+    expectStoredAsWalked(h, walkByRule(h, "", 2));
+    expectStoredAsWalked(k, walkByRule(k, "", 2));
+
+    book("cj", "BD", "2026-01-20", 7.333333, 51.1);
+    book("xs", "BD", "2026-01-20", 2, 30);  // a second line of the same goods
+    book("cj", "BD", "2026-01-20", 5, 16.5, h);
+    book("ly", "BD", "2026-03-20", 1, 0, k);
+    setAverage(5.4321);
+    recalcGoodsLedgers("BD", {g, h, k}, "0");
+    expectStoredAsWalked(g, walkByRule(g, "2026-01-20", 2));
+    expectStoredAsWalked(h, walkByRule(h, "2026-01-20", 2));
+    expectStoredAsWalked(k, walkByRule(k, "2026-03-20", 2));
+
+    recalcGoodsLedgers("BD", {g, h, k}, "1");  // before the deletion: the document's rows left out
+    expectStoredAsWalked(g, walkByRule(g, "2026-01-20", 2, "BD"));
+    expectStoredAsWalked(h, walkByRule(h, "2026-01-20", 2, "BD"));
+    EXPECT_EQ(getSqlValue("select count(*) from jxc_goodslist where g_sn=:o and gl_kc=-5", {{"o", other}}), "30");
+}
+
+// The lines of a document are recalculated in batches, but a line's goods rule sees its goods as a
+// recalculation after every line would leave them: a goods item met again is recalculated first.
+TEST_F(Ledger, ABatchRecalculatesAGoodsItemBeforeItIsMetAgain) {
+    const QString h = QStringLiteral("20000002");
+    execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc,g_pjjj,g_hyj) values (:g,'梨',2,0,3,0)", {{"g", h}});
+    book("cj", "CJ1", "2026-03-15", 10, 70);
+    book("cj", "CJ1", "2026-03-15", 4, 12, h);
+    book("cj", "CJ1", "2026-03-15", 5, 40);
+    QStringList seen;
+    LedgerRecalcBatch batch("CJ1", "0");
+    batch.line(g, [&] {
+        seen << goods();
+        setAverage(6);
+    });
+    batch.line(h, [&] { seen << goods(); });
+    // opening 10 at 50; +10 for 70 averages (70 + 50) / 20 = 6; +5 for 40 averages (40 + 120) / 25 = 6.4
+    batch.line(g, [&] { seen << goods(); });
+    batch.flush();
+    EXPECT_EQ(seen, QStringList({"10/50", "10/50", "25/160"}));
+    EXPECT_EQ(goods(), "25/160");
+    EXPECT_EQ(goods(h), "4/12");
 }
 
 // The partner ledger likewise: each balance the previous one plus opening, payable and less paid,
