@@ -4,8 +4,10 @@
 
 #include "books/docengine.h"
 #include "core/dataquery.h"
+#include "core/sqlrun.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -14,7 +16,7 @@ namespace {
 const QString kConn = QStringLiteral("ADOConn");
 
 // Stored figures are rounded to 6 decimals; a difference below this is no difference.
-const QString kTolerance = QStringLiteral("0.00001");
+constexpr double kToleranceFigure = 0.00001;
 
 QString fmt(double v) {
     if (std::isnan(v)) return QStringLiteral("NULL");
@@ -37,20 +39,14 @@ void collect(QList<BooksFault>& out, const QString& sql, const QVariantMap& para
     }
 }
 
-// "x differs from y" for stored figures.
-QString differs(const QString& a, const QString& b) {
-    return QStringLiteral("abs((%1)-(%2))>%3+1e-12*abs(%2)").arg(a, b, kTolerance);
-}
-
 // A figure no column may hold: NULL, text, or beyond every finite double.
 QString badFigure(const QString& col) {
     return QStringLiteral("(%1 is null or %2 or abs(%1)>1.7e308)").arg(col, notStoredAsNumber(col));
 }
 
-// The signed movement of a ledger row as the running quantity takes it (an opening row sets it).
-const QString kMove = QStringLiteral(
-    "case when gl_flag in ('cj','sc','pd','ct','st') then gl_sl when gl_flag in ('xt','lt','xs','ly') then -gl_sl "
-    "else 0 end");
+// The ledger flags that move the running quantity in and out (an opening row sets it).
+const QStringList kIn{QStringLiteral("cj"), QStringLiteral("sc"), QStringLiteral("pd"), QStringLiteral("ct"), QStringLiteral("st")};
+const QStringList kOut{QStringLiteral("xt"), QStringLiteral("lt"), QStringLiteral("xs"), QStringLiteral("ly")};
 
 void checkFigures(QList<BooksFault>& out) {
     struct Cols {
@@ -97,62 +93,127 @@ void checkFigures(QList<BooksFault>& out) {
     }
 }
 
+// A stored figure as SQL reads it: NULL as NaN, which no comparison below finds different.
+double figure(const SqlStmt& r, int col) { return r.isNull(col) ? std::nan("") : r.real(col); }
+
+// SQL's || of texts: NULL when any part is NULL (the fault then names no item, as the select did).
+QString joined(const SqlStmt& r, const QString& head, std::initializer_list<std::pair<int, QString>> parts) {
+    QString item = head;
+    for (const auto& [col, after] : parts) {
+        if (r.isNull(col)) return QString();
+        item += r.text(col) + after;
+    }
+    return item;
+}
+
+bool differsFrom(double actual, double expected) {
+    return std::fabs(actual - expected) > kToleranceFigure + 1e-12 * std::fabs(expected);
+}
+
+BooksFault fault(const QString& item, const QString& what, double expected, double actual) {
+    BooksFault f;
+    f.item = item;
+    f.what = what;
+    f.expected = expected;
+    f.actual = actual;
+    return f;
+}
+
 void checkGoods(QList<BooksFault>& out) {
-    // The walk: from the last opening row (or from zero) every movement after it. Every window here takes
-    // the rows in the ledger's own key order (the last row is the one with no next), so none sorts them.
-    collect(out, QStringLiteral(
-        "with m as (select g_sn,gl_kdrq,id,case when gl_flag='qc' then gl_sl else %1 end as d,"
-        " sum(case when gl_flag='qc' then 1 else 0 end) over (partition by g_sn order by gl_kdrq,id"
-        " rows unbounded preceding) as seg,"
-        " lead(id) over (partition by g_sn order by gl_kdrq,id) as nextid, gl_kc from jxc_goodslist),"
-        " s as (select m.*,max(seg) over (partition by g_sn) as lastseg from m),"
-        " w as (select g_sn,sum(d) as walk from s where seg=lastseg group by g_sn),"
-        " l as (select g_sn,gl_kc from s where nextid is null),"
-        " g as (select a.g_sn,a.g_kc,coalesce(l.gl_kc,0) as last,coalesce(w.walk,0) as walk from jxc_goods a"
-        " left join l on l.g_sn=a.g_sn left join w on w.g_sn=a.g_sn where a.g_kc is not null)"
-        " select '商品 '||g_sn as item,'库存数量与最后一行台帐结存不符' as what,last as expected,g_kc as actual"
-        " from g where %2"
-        " union all select '商品 '||g_sn,'库存数量与台帐收发累计不符',walk,g_kc from g where %3")
-        .arg(kMove, differs(QStringLiteral("g_kc"), QStringLiteral("last")),
-             differs(QStringLiteral("g_kc"), QStringLiteral("walk"))));
-    // Each running row continues the previous one; its value is average cost × quantity.
-    collect(out, QStringLiteral(
-        "with r as (select g_sn,gl_djh,gl_flag,gl_sl,gl_kc,gl_pjjj,gl_kczje,"
-        " lag(gl_kc,1,0) over (partition by g_sn order by gl_kdrq,id) as prev from jxc_goodslist),"
-        " e as (select r.*,case when gl_flag='qc' then gl_sl else prev+%1 end as want from r)"
-        " select '商品 '||g_sn||' 单据 '||gl_djh as item,'台帐结存未接续上一行' as what,want as expected,gl_kc as actual"
-        " from e where %2"
-        " union all select '商品 '||g_sn||' 单据 '||gl_djh,'台帐结存金额不等于平均价×结存数量',"
-        " gl_pjjj*gl_kc,gl_kczje from r where %3")
-        .arg(kMove, differs(QStringLiteral("gl_kc"), QStringLiteral("want")),
-             QStringLiteral("abs(gl_kczje-gl_pjjj*gl_kc)>0.0001+1e-9*abs(gl_kczje)")));
+    // Per goods: the walk from its last opening row (or from zero) and its last row's stock; per row: the
+    // stock continuing the previous row's, and its value average cost × quantity.
+    struct Tally {
+        double walk = 0, last = 0;
+    };
+    QHash<QString, Tally> tally;
+    QList<BooksFault> chain, value;
+    SqlRun run;
+    QString goods;
+    double prev = 0;
+    Tally* t = nullptr;
+    // One read of the ledger in key order instead of several window passes over it.
+    scanInKeyOrder(run, QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn"), QStringLiteral("gl_kdrq"), QStringLiteral("id")},
+                   QStringLiteral("gl_djh,gl_flag,gl_sl,gl_kc,gl_pjjj,gl_kczje"), [&](const SqlStmt& r) {
+                       const QString g = r.text(0);
+                       if (!t || g != goods) {
+                           goods = g;
+                           t = &tally[g];
+                           prev = 0;
+                       }
+                       const QString flag = r.text(4);
+                       const double qty = figure(r, 5), kc = figure(r, 6), pjjj = figure(r, 7), kczje = figure(r, 8);
+                       const bool opening = flag == QLatin1String("qc");
+                       const double move = opening ? qty : kIn.contains(flag) ? qty : kOut.contains(flag) ? -qty : 0.0;
+                       if (opening) t->walk = 0;
+                       if (!std::isnan(move)) t->walk += move;
+                       t->last = std::isnan(kc) ? 0 : kc;
+                       const double want = opening ? qty : prev + move;
+                       const auto item = [&] { return joined(r, QStringLiteral("商品 "), {{0, QStringLiteral(" 单据 ")}, {3, QString()}}); };
+                       if (differsFrom(kc, want)) chain << fault(item(), QStringLiteral("台帐结存未接续上一行"), want, kc);
+                       if (std::fabs(kczje - pjjj * kc) > 0.0001 + 1e-9 * std::fabs(kczje))
+                           value << fault(item(), QStringLiteral("台帐结存金额不等于平均价×结存数量"), pjjj * kc, kczje);
+                       prev = kc;
+                   });
+    QList<BooksFault> last, walk;
+    SqlStmt g = run.prepare(QStringLiteral("select g_sn,g_kc from jxc_goods where g_kc is not null"));
+    while (g.next()) {
+        const Tally k = tally.value(g.text(0));
+        const double kc = figure(g, 1);
+        const QString item = joined(g, QStringLiteral("商品 "), {{0, QString()}});
+        if (differsFrom(kc, k.last)) last << fault(item, QStringLiteral("库存数量与最后一行台帐结存不符"), k.last, kc);
+        if (differsFrom(kc, k.walk)) walk << fault(item, QStringLiteral("库存数量与台帐收发累计不符"), k.walk, kc);
+    }
+    out << last << walk << chain << value;
 }
 
 void checkPartners(QList<BooksFault>& out) {
-    struct Side {
-        const char* type;
-        const char* table;
-        const char* prefix;
-        const char* noun;
+    // Per partner of each side: each balance the previous one plus opening, payable and less paid; the
+    // partner's balance its last row's and the sum of its rows.
+    struct Tally {
+        double total = 0, last = 0;
     };
-    for (const Side& s : {Side{"kh", "jxc_khxx", "kh", "客户"}, Side{"ghs", "jxc_ghsxx", "ghs", "供货商"}}) {
-        const QString noun = QString::fromUtf8(s.noun);
-        const QString p = QString::fromUtf8(s.prefix);
-        collect(out, QStringLiteral(
-            "with r as (select k_ghskh,gl_djh,k_ljje,coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0) as d,"
-            " lag(k_ljje,1,0) over (partition by k_ghskh order by k_rq,id) as prev,"
-            " lead(id) over (partition by k_ghskh order by k_rq,id) as nextid,"
-            " sum(coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0)) over (partition by k_ghskh) as total"
-            " from jxc_ysyfk where k_type=:t),"
-            " b as (select a.%1_sn as sn,a.%1_lwje as lw,coalesce(r.k_ljje,0) as last,coalesce(r.total,0) as total"
-            " from %2 a left join r on r.k_ghskh=a.%1_sn and r.nextid is null where a.%1_lwje is not null)"
-            " select '%3 '||k_ghskh||' 帐款 '||gl_djh as item,'往来帐余额未接续上一行' as what,prev+d as expected,"
-            " k_ljje as actual from r where %4"
-            " union all select '%3 '||sn,'往来余额与最后一行往来帐余额不符',last,lw from b where %5"
-            " union all select '%3 '||sn,'往来余额与往来帐累计不符',total,lw from b where %6")
-            .arg(p, QString::fromUtf8(s.table), noun, differs(QStringLiteral("k_ljje"), QStringLiteral("prev+d")),
-                 differs(QStringLiteral("lw"), QStringLiteral("last")), differs(QStringLiteral("lw"), QStringLiteral("total"))),
-            {{QStringLiteral("t"), QString::fromUtf8(s.type)}});
+    QHash<QString, Tally> tally[2];
+    QList<BooksFault> chain[2];
+    const QString types[2] = {QStringLiteral("kh"), QStringLiteral("ghs")};
+    const QString nouns[2] = {QStringLiteral("客户"), QStringLiteral("供货商")};
+    SqlRun run;
+    QString partner, type;
+    double prev = 0;
+    Tally* t = nullptr;
+    int side = -1;
+    scanInKeyOrder(run, QStringLiteral("jxc_ysyfk"),
+                   {QStringLiteral("k_ghskh"), QStringLiteral("k_type"), QStringLiteral("k_rq"), QStringLiteral("id")},
+                   QStringLiteral("gl_djh,k_ljje,k_qcje,k_yfje,k_sfje"), [&](const SqlStmt& r) {
+                       const QString p = r.text(0), k = r.text(1);
+                       if (side < 0 || p != partner || k != type) {
+                           partner = p;
+                           type = k;
+                           side = k == types[0] ? 0 : k == types[1] ? 1 : 2;
+                           t = side < 2 ? &tally[side][p] : nullptr;
+                           prev = 0;
+                       }
+                       if (!t) return;
+                       const auto part = [&](int col) { return r.isNull(col) ? 0.0 : r.real(col); };
+                       const double ljje = figure(r, 5), d = part(6) + part(7) - part(8);
+                       if (differsFrom(ljje, prev + d))
+                           chain[side] << fault(joined(r, nouns[side] + QLatin1Char(' '), {{0, QStringLiteral(" 帐款 ")}, {4, QString()}}),
+                                                QStringLiteral("往来帐余额未接续上一行"), prev + d, ljje);
+                       t->total += d;
+                       t->last = std::isnan(ljje) ? 0 : ljje;
+                       prev = ljje;
+                   });
+    for (int i = 0; i < 2; ++i) {
+        QList<BooksFault> last, total;
+        SqlStmt a = run.prepare(QStringLiteral("select %1_sn,%1_lwje from %2 where %1_lwje is not null")
+                                    .arg(types[i], i == 0 ? QStringLiteral("jxc_khxx") : QStringLiteral("jxc_ghsxx")));
+        while (a.next()) {
+            const Tally k = tally[i].value(a.text(0));
+            const double lw = figure(a, 1);
+            const QString item = joined(a, nouns[i] + QLatin1Char(' '), {{0, QString()}});
+            if (differsFrom(lw, k.last)) last << fault(item, QStringLiteral("往来余额与最后一行往来帐余额不符"), k.last, lw);
+            if (differsFrom(lw, k.total)) total << fault(item, QStringLiteral("往来余额与往来帐累计不符"), k.total, lw);
+        }
+        out << chain[i] << last << total;
     }
 }
 
@@ -233,6 +294,7 @@ QString BooksFault::text() const {
 
 QList<BooksFault> checkBooks() {
     QList<BooksFault> out;
+    const SqlReadSnapshot snapshot{SqlRun()};  // every check sees the same books
     checkFigures(out);
     checkGoods(out);
     checkPartners(out);

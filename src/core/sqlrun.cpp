@@ -225,18 +225,45 @@ SqlSavepoint::SqlSavepoint(const SqlRun& r) : m_db(r.handle()), m_server(r.serve
     }
 }
 
-void SqlSavepoint::run(const char* sql) const {
-    if (m_server) {
-        PGresult* r = PQexec(m_server, sql);
-        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) throwServerError(m_server, r, QString::fromLatin1(sql));
+namespace {
+void runCommand(sqlite3* db, pg_conn* server, const char* sql) {
+    if (server) {
+        PGresult* r = PQexec(server, sql);
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) throwServerError(server, r, QString::fromLatin1(sql));
         PQclear(r);
         return;
     }
     char* err = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sql);
         sqlite3_free(err);
         throw DbError(msg);
+    }
+}
+}  // namespace
+
+void SqlSavepoint::run(const char* sql) const { runCommand(m_db, m_server, sql); }
+
+SqlReadSnapshot::SqlReadSnapshot(const SqlRun& r) : m_db(r.handle()), m_server(r.serverHandle()) {
+    if (m_server) {
+        if (PQtransactionStatus(m_server) != PQTRANS_IDLE) return;
+        runCommand(nullptr, m_server, "start transaction isolation level repeatable read, read only");
+    } else {
+        if (!sqlite3_get_autocommit(m_db)) return;
+        runCommand(m_db, nullptr, "begin");
+    }
+    m_own = true;
+}
+
+SqlReadSnapshot::~SqlReadSnapshot() {
+    if (!m_own) return;
+    try {
+        runCommand(m_db, m_server, "commit");
+    } catch (...) {
+        try {
+            runCommand(m_db, m_server, "rollback");
+        } catch (...) {
+        }
     }
 }
 
@@ -257,4 +284,36 @@ void SqlSavepoint::commit() {
     if (m_done) return;
     run(m_ownTransaction ? "commit" : "release sqlrun");
     m_done = true;
+}
+
+void scanInKeyOrder(const SqlRun& run, const QString& table, const QStringList& key, const QString& cols,
+                    const std::function<void(const SqlStmt&)>& row, int chunkRows) {
+    const int chunk = chunkRows > 0 ? chunkRows : run.isServer() ? 50000 : -1;  // SQLite: limit -1 is none
+    const QString order = key.join(QLatin1Char(','));
+    QStringList marks;
+    for (int i = 1; i <= key.size(); ++i) marks << QStringLiteral("?%1").arg(i);
+    const QString tail = QStringLiteral(" order by %1 limit %2").arg(order).arg(chunk);
+    SqlStmt first = run.prepare(QStringLiteral("select %1,%2 from %3").arg(order, cols, table) + tail);
+    SqlStmt next = run.prepare(QStringLiteral("select %1,%2 from %3 where (%1)>(%4)")
+                                   .arg(order, cols, table, marks.join(QLatin1Char(','))) +
+                               tail);
+    SqlStmt* s = &first;
+    for (;;) {
+        qint64 n = 0;
+        QStringList last;
+        qint64 lastId = 0;
+        while (s->next()) {
+            ++n;
+            row(*s);
+            if (n == chunk) {
+                for (int i = 0; i + 1 < key.size(); ++i) last << s->text(i);
+                lastId = s->int64(int(key.size()) - 1);
+            }
+        }
+        if (chunk <= 0 || n < chunk) return;
+        next.reset();
+        for (int i = 0; i < last.size(); ++i) next.bindOne(i + 1, last[i]);
+        next.bindOne(int(key.size()), lastId);
+        s = &next;
+    }
 }

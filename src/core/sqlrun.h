@@ -3,9 +3,11 @@
 // few places where one statement runs many times in a row (the ledger walks). Errors throw DbError with
 // the engine's text.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -79,6 +81,30 @@ private:
     bool m_ownTransaction = false;  // a server has no savepoint outside a transaction
     bool m_done = false;
 };
+
+// Several reads that see one state of the books: outside any transaction, a read-only transaction for
+// the span of this object (a file's deferred one, which writers of other connections do not wait for;
+// a server's repeatable read); inside one, nothing, since it already sees one state.
+class SqlReadSnapshot {
+public:
+    explicit SqlReadSnapshot(const SqlRun& run);
+    ~SqlReadSnapshot();
+    SqlReadSnapshot(const SqlReadSnapshot&) = delete;
+    SqlReadSnapshot& operator=(const SqlReadSnapshot&) = delete;
+
+private:
+    sqlite3* m_db = nullptr;
+    pg_conn* m_server = nullptr;
+    bool m_own = false;
+};
+
+// Every row of a table in the order of `key` (its primary key, the last column an integer id, the
+// others text), with `cols` after the key's columns: `row` gets the statement on each row in turn. A
+// server hands a statement's rows over at once, so there the rows are read in chunks of `chunkRows`
+// (each after the last key read), and a million rows are never held together; a file streams them
+// from one statement unless `chunkRows` is given.
+void scanInKeyOrder(const SqlRun& run, const QString& table, const QStringList& key, const QString& cols,
+                    const std::function<void(const SqlStmt&)>& row, int chunkRows = 0);
 
 // A statement kept prepared on its connection for the next call; reset when this use ends, so no
 // read stays open between uses.

@@ -2,6 +2,7 @@
 #include "support/server_fixture.h"
 
 #include "core/dialect.h"
+#include "core/sqlrun.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -248,4 +249,28 @@ TEST_F(DataAccess, SelectRefusesWhatTheDriverRefused) {
     // A failure while stepping (after the statement was prepared) is refused as well.
     execSql("insert into t_probe (code) values ('A')");
     EXPECT_EQ(message("select abs(-9223372036854775807-1) from t_probe", {}), QString("integer overflow Unable to fetch row"));
+}
+
+// Reading a table in key order in chunks: every row once, in key order, whether a chunk ends inside a run
+// of equal leading keys or exactly at the end; the same on both engines. The stock ledger stands for
+// the clustered tables.
+TEST_F(DataAccess, ScanInKeyOrderReadsEveryRowOnceInKeyOrder) {
+    const char* rows[][3] = {{"B", "2026-01-02", "7"}, {"A", "2026-01-02", "3"}, {"A", "2026-01-01", "9"},
+                             {"A", "2026-01-02", "2"}, {"C", "", "1"},           {"B", "2026-01-02", "5"},
+                             {"A", "2026-01-02", "4"}};
+    for (const auto& r : rows)
+        execSql("insert into jxc_goodslist (id,g_sn,gl_kdrq,gl_sl) values (:i,:g,:d,:i)",
+                {{"i", QString::fromLatin1(r[2]).toLongLong()}, {"g", r[0]}, {"d", r[1]}});
+    const QStringList want{"A 2026-01-01 9", "A 2026-01-02 2", "A 2026-01-02 3", "A 2026-01-02 4",
+                           "B 2026-01-02 5", "B 2026-01-02 7", "C  1"};
+    for (int chunk : {0, 1, 2, 3, 7, 50}) {
+        SCOPED_TRACE(chunk);
+        QStringList got;
+        SqlRun run;
+        scanInKeyOrder(run, "jxc_goodslist", {"g_sn", "gl_kdrq", "id"}, "gl_sl", [&](const SqlStmt& s) {
+            got << s.text(0) + ' ' + s.text(1) + ' ' + QString::number(s.real(3));
+            EXPECT_EQ(s.int64(2), qint64(s.real(3)));
+        }, chunk);
+        EXPECT_EQ(got, want);
+    }
 }

@@ -54,6 +54,14 @@ TEST_F(BooksCheck, FindsEachPlantedFault) {
         {"Inf balance",  // an overflowing literal on a file; a server reads Infinity only as such
          QString("update jxc_ghsxx set ghs_lwje=%1 where ghs_sn='").arg(testOnServer() ? "'Infinity'" : "9e999") + supplier + "'",
          "供货商 " + supplier + "：ghs_lwje不是有效的数字"},
+        {"broken stock chain", "update jxc_goodslist set gl_kc=21,gl_kczje=126 where gl_djh='" + r1 + "' and g_sn='G1'",
+         "商品 G1 单据 " + r1 + "：台帐结存未接续上一行（应为 20，实为 21）"},
+        {"value not average × stock", "update jxc_goodslist set gl_kczje=123 where gl_djh='" + r1 + "' and g_sn='G1'",
+         "商品 G1 单据 " + r1 + "：台帐结存金额不等于平均价×结存数量（应为 120，实为 123）"},
+        {"movements not the goods' stock", "update jxc_goodslist set gl_sl=11 where gl_djh='" + r1 + "' and g_sn='G1'",
+         "商品 G1：库存数量与台帐收发累计不符（应为 21，实为 20）"},
+        {"partner balance not its ledger's", "update jxc_ghsxx set ghs_lwje=ghs_lwje+5 where ghs_sn='" + supplier + "'",
+         "供货商 " + supplier + "：往来余额与往来帐累计不符"},
         {"ledger rows of an unaudited document",
          "insert into jxc_goodslist (id,gl_flag,gl_djh,gl_kdrq,g_sn,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_dj,gl_sqsl,"
          "gl_sqje) select max(id)+1,'cj','" + r2 + "','2026-03-09','G2',0,0,7,2,14,0,7,14 from jxc_goodslist",
