@@ -15,8 +15,8 @@
 void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode,
                        const QString& fromDate = QString());
 
-// The same for several distinct goods of one document at once: one statement walks every goods' rows,
-// one sets their stock.
+// The same for several distinct goods of one document at once: their rows are read once and walked in
+// the program, one statement writes back the rows that changed and one sets the goods' stock.
 void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QString& mode,
                         const QString& fromDate = QString());
 
