@@ -553,7 +553,9 @@ DocResult unauditDocumentOnce(DocKindId kind, const QString& djh) {
     recalc.flush();
     if (k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
     // The goods' stock and value follow what is left in their ledger.
-    for (const LineValues& l : rows) syncGoodsStockToLedger(l.goods);
+    QStringList goods;
+    for (const LineValues& l : rows) goods << l.goods;
+    syncGoodsStockToLedgers(goods);
 
     if (!k.accountType.isEmpty()) {
         execSqlCached(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), n);

@@ -285,23 +285,20 @@ void LedgerRecalcBatch::flush() {
     m_seen.clear();
 }
 
-void syncGoodsStockToLedger(const QString& gSn) {
-    SqlRun run;
-    double q = 0.0;
-    double v = 0.0;
-    {
-        SqlCachedStmt s = run.cached(QStringLiteral(
-            "select gl_kc,gl_kczje from jxc_goodslist where g_sn=? order by gl_kdrq desc,id desc limit 1"));
-        s->bind(gSn);
-        if (s->next()) {
-            q = s->real(0);
-            v = s->real(1);
-        }
-    }
-    SqlCachedStmt goods = run.cached(QStringLiteral("update jxc_goods set g_kc=?,g_hyj=? where g_sn=?"));
-    goods->bind(q, v, gSn);
-    goods->exec();
+void syncGoodsStockToLedgers(const QStringList& goods) {
+    if (goods.isEmpty()) return;
+    QJsonArray list;
+    for (const QString& g : goods) list.append(g);
+    const QString last = QStringLiteral(
+        "coalesce((select l.%1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn order by l.gl_kdrq desc,l.id desc limit 1),0)");
+    SqlCachedStmt update = SqlRun().cached(QStringLiteral("update jxc_goods set g_kc=%1,g_hyj=%2 where g_sn in (select v from %3 as gl)")
+                                               .arg(last.arg(QStringLiteral("gl_kc")), last.arg(QStringLiteral("gl_kczje")),
+                                                    textListRows(QStringLiteral("?1"))));
+    update->bind(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    update->exec();
 }
+
+void syncGoodsStockToLedger(const QString& gSn) { syncGoodsStockToLedgers({gSn}); }
 
 QString checkKcpdBeforeAudit(const QString& djh, const QString& date) {
     const QString crlf = QStringLiteral("\r\n");

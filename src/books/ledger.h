@@ -38,6 +38,8 @@ private:
 // Sets g_kc and g_hyj of a goods item to the stock and value of its last ledger row (0 and 0 when it
 // has none). For un-audits, after the document's ledger rows were deleted.
 void syncGoodsStockToLedger(const QString& gSn);
+// The same for several goods in one statement.
+void syncGoodsStockToLedgers(const QStringList& goods);
 
 // "ok", or the message to show and abandon the audit.
 QString checkKcpdBeforeAudit(const QString& djh, const QString& date);

@@ -434,6 +434,16 @@ TEST_F(Ledger, SeveralGoodsAreWalkedTogetherAsEachAlone) {
     expectStoredAsWalked(g, walkByRule(g, "2026-01-20", 2, "BD"));
     expectStoredAsWalked(h, walkByRule(h, "2026-01-20", 2, "BD"));
     EXPECT_EQ(getSqlValue("select count(*) from jxc_goodslist where g_sn=:o and gl_kc=-5", {{"o", other}}), "30");
+
+    // After the deletion each goods takes its last remaining row's stock and value, 0 and 0 without one.
+    execSql("delete from jxc_goodslist where gl_djh in ('BD','K1')");
+    execSql("update jxc_goods set g_kc=999,g_hyj=999");
+    syncGoodsStockToLedgers({g, h, k, g});
+    const Walked lastG = walkByRule(g, "2026-01-20", 2).back(), lastH = walkByRule(h, "2026-01-20", 2).back();
+    EXPECT_EQ(goods(g), numText(lastG.kc) + "/" + numText(lastG.kczje));
+    EXPECT_EQ(goods(h), numText(lastH.kc) + "/" + numText(lastH.kczje));
+    EXPECT_EQ(goods(k), "0/0");
+    EXPECT_EQ(goods(other), "999/999");
 }
 
 // The lines of a document are recalculated in batches, but a line's goods rule sees its goods as a
