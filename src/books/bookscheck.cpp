@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -48,14 +49,15 @@ QString badFigure(const QString& col) {
 const QStringList kIn{QStringLiteral("cj"), QStringLiteral("sc"), QStringLiteral("pd"), QStringLiteral("ct"), QStringLiteral("st")};
 const QStringList kOut{QStringLiteral("xt"), QStringLiteral("lt"), QStringLiteral("xs"), QStringLiteral("ly")};
 
-void checkFigures(QList<BooksFault>& out) {
-    struct Cols {
-        const char* table;
-        const char* key;
-        QStringList cols;
-        const char* noun;
-    };
-    const QList<Cols> sets{
+// The figure columns of each table, in the order their faults are listed.
+struct FigureCols {
+    const char* table;
+    const char* key;
+    QStringList cols;
+    const char* noun;
+};
+const QList<FigureCols>& figureCols() {
+    static const QList<FigureCols> sets{
         {"jxc_goodslist", "gl_djh||' '||g_sn",
          {"gl_dj", "gl_sl", "gl_zje", "gl_kc", "gl_pjjj", "gl_kczje", "gl_sqsl", "gl_sqje"}, "库存台帐"},
         {"jxc_goods", "g_sn", {"g_kc", "g_pjjj", "g_hyj"}, "商品"},
@@ -63,9 +65,50 @@ void checkFigures(QList<BooksFault>& out) {
         {"jxc_khxx", "kh_sn", {"kh_lwje"}, "客户"},
         {"jxc_ghsxx", "ghs_sn", {"ghs_lwje"}, "供货商"},
     };
+    return sets;
+}
+const FigureCols& figureColsOf(const char* table) {
+    for (const FigureCols& c : figureCols())
+        if (qstrcmp(c.table, table) == 0) return c;
+    Q_UNREACHABLE();
+}
+
+// The figure check of a ledger read row by row in its pass (the two ledgers are read once for all their
+// checks): the bad columns of each row, listed column by column as the select of the other tables does.
+class RowFigures {
+public:
+    // `first`: the row's column holding the table's first figure column; the others follow in order.
+    RowFigures(const char* table, int first) : m_cols(figureColsOf(table)), m_first(first), m_faults(m_cols.cols.size()) {}
+    void check(const SqlStmt& r, const std::function<QString()>& key) {
+        for (int i = 0; i < m_cols.cols.size(); ++i) {
+            const int col = m_first + i;
+            const bool number = r.isNumber(col);
+            const double v = number ? r.real(col) : std::nan("");
+            // A server's NaN counts as bad: it compares above every figure there.
+            if (number && !std::isnan(v) && std::fabs(v) <= 1.7e308) continue;
+            BooksFault f;
+            f.item = QString::fromUtf8(m_cols.noun) + QLatin1Char(' ') + key();
+            f.what = m_cols.cols[i] + QStringLiteral("不是有效的数字");
+            f.expected = 0;
+            f.actual = v;
+            m_faults[i] << f;
+        }
+    }
+    void appendTo(QList<BooksFault>& out) const {
+        for (const QList<BooksFault>& l : m_faults) out << l;
+    }
+
+private:
+    const FigureCols& m_cols;
+    int m_first;
+    QList<QList<BooksFault>> m_faults;
+};
+
+void checkFigures(QList<BooksFault>& out, const QList<const char*>& tables) {
     // One pass over each table: the rows with any bad figure, each bad column then one fault (in column
     // order, as one select per column would list them).
-    for (const Cols& c : sets) {
+    for (const char* table : tables) {
+        const FigureCols& c = figureColsOf(table);
         QStringList flags, where;
         for (int i = 0; i < c.cols.size(); ++i) {
             const QString& col = c.cols[i];
@@ -119,7 +162,7 @@ BooksFault fault(const QString& item, const QString& what, double expected, doub
     return f;
 }
 
-void checkGoods(QList<BooksFault>& out) {
+void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
     // Per goods: the walk from its last opening row (or from zero) and its last row's stock; per row: the
     // stock continuing the previous row's, and its value average cost × quantity.
     struct Tally {
@@ -127,13 +170,16 @@ void checkGoods(QList<BooksFault>& out) {
     };
     QHash<QString, Tally> tally;
     QList<BooksFault> chain, value;
+    RowFigures bad("jxc_goodslist", 5);
     SqlRun run;
     QString goods;
     double prev = 0;
     Tally* t = nullptr;
     // One read of the ledger in key order instead of several window passes over it.
     scanInKeyOrder(run, QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn"), QStringLiteral("gl_kdrq"), QStringLiteral("id")},
-                   QStringLiteral("gl_djh,gl_flag,gl_sl,gl_kc,gl_pjjj,gl_kczje"), [&](const SqlStmt& r) {
+                   QStringLiteral("gl_djh,gl_flag,gl_dj,gl_sl,gl_zje,gl_kc,gl_pjjj,gl_kczje,gl_sqsl,gl_sqje"),
+                   [&](const SqlStmt& r) {
+                       bad.check(r, [&] { return r.isNull(3) ? QString() : r.text(3) + QLatin1Char(' ') + r.text(0); });
                        const QString g = r.text(0);
                        if (!t || g != goods) {
                            goods = g;
@@ -141,7 +187,7 @@ void checkGoods(QList<BooksFault>& out) {
                            prev = 0;
                        }
                        const QString flag = r.text(4);
-                       const double qty = figure(r, 5), kc = figure(r, 6), pjjj = figure(r, 7), kczje = figure(r, 8);
+                       const double qty = figure(r, 6), kc = figure(r, 8), pjjj = figure(r, 9), kczje = figure(r, 10);
                        const bool opening = flag == QLatin1String("qc");
                        const double move = opening ? qty : kIn.contains(flag) ? qty : kOut.contains(flag) ? -qty : 0.0;
                        if (opening) t->walk = 0;
@@ -163,10 +209,11 @@ void checkGoods(QList<BooksFault>& out) {
         if (differsFrom(kc, k.last)) last << fault(item, QStringLiteral("库存数量与最后一行台帐结存不符"), k.last, kc);
         if (differsFrom(kc, k.walk)) walk << fault(item, QStringLiteral("库存数量与台帐收发累计不符"), k.walk, kc);
     }
+    bad.appendTo(figures);
     out << last << walk << chain << value;
 }
 
-void checkPartners(QList<BooksFault>& out) {
+void checkPartners(QList<BooksFault>& out, QList<BooksFault>& figures) {
     // Per partner of each side: each balance the previous one plus opening, payable and less paid; the
     // partner's balance its last row's and the sum of its rows.
     struct Tally {
@@ -181,9 +228,15 @@ void checkPartners(QList<BooksFault>& out) {
     double prev = 0;
     Tally* t = nullptr;
     int side = -1;
+    RowFigures bad("jxc_ysyfk", 5);
     scanInKeyOrder(run, QStringLiteral("jxc_ysyfk"),
                    {QStringLiteral("k_ghskh"), QStringLiteral("k_type"), QStringLiteral("k_rq"), QStringLiteral("id")},
-                   QStringLiteral("gl_djh,k_ljje,k_qcje,k_yfje,k_sfje"), [&](const SqlStmt& r) {
+                   QStringLiteral("gl_djh,k_qcje,k_yfje,k_sfje,k_ljje"), [&](const SqlStmt& r) {
+                       bad.check(r, [&] {
+                           return r.isNull(1) || r.isNull(0) || r.isNull(4)
+                                      ? QString()
+                                      : r.text(1) + QLatin1Char(' ') + r.text(0) + QLatin1Char(' ') + r.text(4);
+                       });
                        const QString p = r.text(0), k = r.text(1);
                        if (side < 0 || p != partner || k != type) {
                            partner = p;
@@ -194,7 +247,7 @@ void checkPartners(QList<BooksFault>& out) {
                        }
                        if (!t) return;
                        const auto part = [&](int col) { return r.isNull(col) ? 0.0 : r.real(col); };
-                       const double ljje = figure(r, 5), d = part(6) + part(7) - part(8);
+                       const double ljje = figure(r, 8), d = part(5) + part(6) - part(7);
                        if (differsFrom(ljje, prev + d))
                            chain[side] << fault(joined(r, nouns[side] + QLatin1Char(' '), {{0, QStringLiteral(" 帐款 ")}, {4, QString()}}),
                                                 QStringLiteral("往来帐余额未接续上一行"), prev + d, ljje);
@@ -202,6 +255,7 @@ void checkPartners(QList<BooksFault>& out) {
                        t->last = std::isnan(ljje) ? 0 : ljje;
                        prev = ljje;
                    });
+    bad.appendTo(figures);
     for (int i = 0; i < 2; ++i) {
         QList<BooksFault> last, total;
         SqlStmt a = run.prepare(QStringLiteral("select %1_sn,%1_lwje from %2 where %1_lwje is not null")
@@ -295,9 +349,15 @@ QString BooksFault::text() const {
 QList<BooksFault> checkBooks() {
     QList<BooksFault> out;
     const SqlReadSnapshot snapshot{SqlRun()};  // every check sees the same books
-    checkFigures(out);
-    checkGoods(out);
-    checkPartners(out);
+    // The two ledgers' figures are checked in their passes; the faults keep the order of the tables.
+    QList<BooksFault> goods, partners, ledgerFigures, accountFigures;
+    checkGoods(goods, ledgerFigures);
+    checkPartners(partners, accountFigures);
+    out << ledgerFigures;
+    checkFigures(out, {"jxc_goods"});
+    out << accountFigures;
+    checkFigures(out, {"jxc_khxx", "jxc_ghsxx"});
+    out << goods << partners;
     checkDocuments(out);
     checkDates(out);
     return out;

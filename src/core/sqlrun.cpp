@@ -124,6 +124,11 @@ bool SqlStmt::isNull(int col) const {
     if (m_server) return m_server->result().isNull(m_row, col);
     return sqlite3_column_type(m_stmt, col) == SQLITE_NULL;
 }
+bool SqlStmt::isNumber(int col) const {
+    if (m_server) return !m_server->result().isNull(m_row, col);
+    const int type = sqlite3_column_type(m_stmt, col);
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 double SqlStmt::real(int col) const {
     if (m_server) return m_server->result().real(m_row, col);
     return sqlite3_column_double(m_stmt, col);

@@ -41,6 +41,9 @@ public:
     void reset();
 
     bool isNull(int col) const;
+    // Holds a number: not NULL, and in a file not text or a blob (SQLite keeps any value in any column;
+    // a server's figure columns hold numbers only).
+    bool isNumber(int col) const;
     double real(int col) const;  // NULL reads as 0
     qint64 int64(int col) const;
     QString text(int col) const;

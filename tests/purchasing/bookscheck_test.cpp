@@ -51,6 +51,8 @@ TEST_F(BooksCheck, FindsEachPlantedFault) {
          "采购入库单 " + r1 + "：已审核单据的台帐行数与明细行数不符（应为 2，实为 1）"},
         {"NULL amount", "update jxc_goodslist set gl_zje=null where gl_djh='" + r1 + "' and g_sn='G1'",
          "库存台帐 " + r1 + " G1：gl_zje不是有效的数字（应为 0，实为 NULL）"},
+        {"NULL paid amount", "update jxc_ysyfk set k_sfje=null where gl_djh='" + r1 + "'",
+         "往来帐 ghs " + supplier + " " + r1 + "：k_sfje不是有效的数字（应为 0，实为 NULL）"},
         {"Inf balance",  // an overflowing literal on a file; a server reads Infinity only as such
          QString("update jxc_ghsxx set ghs_lwje=%1 where ghs_sn='").arg(testOnServer() ? "'Infinity'" : "9e999") + supplier + "'",
          "供货商 " + supplier + "：ghs_lwje不是有效的数字"},
