@@ -7,12 +7,11 @@
 #include "core/serverdb.h"
 #include "core/sqlrun.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include <sqlite3.h>
-
-#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -242,8 +241,14 @@ void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QStr
     const bool unaudit = mode == QLatin1String("1");
     SqlRun run;
     SqlSavepoint savepoint(run);
+    // Each goods once: a goods item listed twice would walk its rows twice.
     QJsonArray list;
-    for (const QString& g : goods) list.append(g);
+    QSet<QString> listed;
+    for (const QString& g : goods)
+        if (!listed.contains(g)) {
+            listed.insert(g);
+            list.append(g);
+        }
     const WalkArgs args{djh, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)),
                         unaudit ? fromDate : QString(), unaudit ? 1 : 0};
     const int decimals = storedMoneyDecimals(run);

@@ -15,7 +15,7 @@
 void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode,
                        const QString& fromDate = QString());
 
-// The same for several distinct goods of one document at once: their rows are read once and walked in
+// The same for several goods of one document at once (each counted once): their rows are read once and walked in
 // the program, one statement writes back the rows that changed and one sets the goods' stock.
 void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QString& mode,
                         const QString& fromDate = QString());

@@ -425,7 +425,7 @@ TEST_F(Ledger, SeveralGoodsAreWalkedTogetherAsEachAlone) {
     book("cj", "BD", "2026-01-20", 5, 16.5, h);
     book("ly", "BD", "2026-03-20", 1, 0, k);
     setAverage(5.4321);
-    recalcGoodsLedgers("BD", {g, h, k}, "0");
+    recalcGoodsLedgers("BD", {g, h, k, g}, "0");  // a goods item named twice is walked once
     expectStoredAsWalked(g, walkByRule(g, "2026-01-20", 2));
     expectStoredAsWalked(h, walkByRule(h, "2026-01-20", 2));
     expectStoredAsWalked(k, walkByRule(k, "2026-03-20", 2));
