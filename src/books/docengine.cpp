@@ -553,9 +553,7 @@ DocResult unauditDocumentOnce(DocKindId kind, const QString& djh) {
     recalc.flush();
     if (k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
     // The goods' stock and value follow what is left in their ledger.
-    QStringList goods;
-    for (const LineValues& l : rows) goods << l.goods;
-    syncGoodsStockToLedgers(goods);
+    syncGoodsStockToLedgers(recalc.allGoods());
 
     if (!k.accountType.isEmpty()) {
         execSqlCached(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), n);

@@ -282,6 +282,7 @@ void LedgerRecalcBatch::line(const QString& goods, const std::function<void()>& 
     rule();
     m_seen.insert(goods);
     m_goods << goods;
+    m_all << goods;
 }
 
 void LedgerRecalcBatch::flush() {

@@ -28,10 +28,12 @@ public:
     LedgerRecalcBatch(QString djh, QString mode, QString fromDate = QString());
     void line(const QString& goods, const std::function<void()>& rule);
     void flush();
+    // The goods of every line met, in order.
+    const QStringList& allGoods() const { return m_all; }
 
 private:
     QString m_djh, m_mode, m_fromDate;
-    QStringList m_goods;
+    QStringList m_goods, m_all;
     QSet<QString> m_seen;
 };
 
