@@ -5,6 +5,8 @@
 //
 // Counters: open_ms, select_ms, open/select (wall clock), and open_cpu_ms, select_cpu_ms (this process's
 // CPU time, which a loaded machine inflates far less than the wall clock). rows: the rows the grid shows.
+// full_ms: until the last row of a list read in the background is in (open_ms for the other windows).
+// open_cpu_ms counts the background reader's processor time too.
 // JXC_BENCH_SCALE=0.05 runs on a small set; JXC_BENCH_NOSTAT=1 drops the planner's statistics first
 // (what a set made before the program kept them plans with).
 #include "core/appglobals.h"
@@ -139,7 +141,7 @@ struct WindowCase {
 
 void runCase(benchmark::State& state, const WindowCase& c) {
     ensureSession();
-    double open = 0, openCpu = 0, select = 0, selectCpu = 0;
+    double open = 0, openCpu = 0, select = 0, selectCpu = 0, full = 0;
     int rows = 0;
     for (auto _ : state) {
         destroyForms();
@@ -153,6 +155,10 @@ void runCase(benchmark::State& state, const WindowCase& c) {
         open += o;
         openCpu += cpuSeconds() - c0;
         state.SetIterationTime(o);
+        // A long list goes on reading in the background after its first paint: until its last row.
+        for (DataGrid* lg : w->findChildren<DataGrid*>())
+            if (lg->query()) lg->query()->fetchAll();
+        full += seconds(t0, Clock::now());
         DataGrid* g = shownGrid(w);
         rows = g ? g->shownRecordCount() : 0;
         if (g) {
@@ -171,6 +177,7 @@ void runCase(benchmark::State& state, const WindowCase& c) {
     state.counters["open_ms"] = 1000 * open / n;
     state.counters["select_ms"] = 1000 * select / n;
     state.counters["open/select"] = select > 0 ? open / select : 0;
+    state.counters["full_ms"] = 1000 * full / n;
     state.counters["open_cpu_ms"] = 1000 * openCpu / n;
     state.counters["select_cpu_ms"] = 1000 * selectCpu / n;
     state.counters["rows"] = rows;

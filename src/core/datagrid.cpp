@@ -266,6 +266,8 @@ void DataGrid::setQuery(DataQuery* q) {
 void DataGrid::setModel(DataQueryModel* model) {
     disconnect(m_resetConn);
     disconnect(m_dataConn);
+    disconnect(m_insertConn);
+    disconnect(m_loadedConn);
     m_model = model;
     QAbstractItemModel* old = m_proxy->sourceModel();
     if (model) {
@@ -273,6 +275,13 @@ void DataGrid::setModel(DataQueryModel* model) {
         named->setSourceModel(model);
         m_proxy->setSourceModel(named);
         m_resetConn = connect(model, &QAbstractItemModel::modelReset, this, [this] { onModelReset(); });
+        // Rows read in the background: the count follows them, the sums wait for the last one.
+        m_insertConn = connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this] {
+            if (!query() || !query()->isLoading()) return;
+            m_shownCount = m_proxy->rowCount();
+            m_footer->update();
+        });
+        m_loadedConn = connect(model, &DataQueryModel::loaded, this, [this] { refreshFooter(); });
         // An edited row (post) changes the sums; this is once per edit, never per paint.
         m_dataConn = connect(model, &QAbstractItemModel::dataChanged, this, [this] { refreshFooter(); });
     } else {
@@ -339,7 +348,7 @@ int DataGrid::neededColumnWidth(int column) const {
     if (q) {
         const QString field = m_model->fieldName(column);
         const GridFormat fmt = columnFormat(field);
-        const int rows = qMin(q->recordCount(), kSampleRows);
+        const int rows = qMin(m_model->rowCount(), kSampleRows);
         for (int r = 0; r < rows; ++r)
             need = qMax(need, cellMetrics.horizontalAdvance(m_proxy->textFor(q->valueAt(r, field), fmt)) + kPadding);
         // The footer's sum is shown whole too ("￥99,899,990.00").
@@ -503,9 +512,19 @@ void DataGrid::setFooterVisible(bool on) {
     m_footer->setVisible(on);
 }
 
-int DataGrid::shownRecordCount() const { return m_shownCount; }
+void DataGrid::wholeResult() const {
+    if (DataQuery* q = query(); q && q->isLoading()) q->fetchAll();
+}
 
-double DataGrid::columnSum(const QString& field) const { return m_sums.value(field.toLower(), 0.0); }
+int DataGrid::shownRecordCount() const {
+    wholeResult();
+    return m_shownCount;
+}
+
+double DataGrid::columnSum(const QString& field) const {
+    wholeResult();
+    return m_sums.value(field.toLower(), 0.0);
+}
 
 QString DataGrid::footerText(const QString& field) const {
     const QString key = field.toLower();
@@ -517,7 +536,11 @@ QString DataGrid::footerText(const QString& field) const {
     return formatGridNumber(m_sums.value(key), fmt);
 }
 
-QString DataGrid::recordCountText() const { return m_countLabel + QString::number(m_shownCount); }
+QString DataGrid::recordCountText() const {
+    const DataQuery* q = query();
+    return m_countLabel + QString::number(m_shownCount) +
+           (q && q->isLoading() ? QStringLiteral("（正在读取…）") : QString());
+}
 
 void DataGrid::setRecordCountLabel(const QString& label) {
     m_countLabel = label;
@@ -528,7 +551,7 @@ void DataGrid::refreshFooter() {
     m_shownCount = m_proxy->rowCount();
     m_sums.clear();
     DataQuery* q = query();
-    if (q) {
+    if (q && !q->isLoading()) {  // sums of part of a list would mislead: they come with the last row
         QList<QPair<QString, int>> cols;
         for (const QString& f : m_sumFields) {
             const int c = q->fieldIndex(f);
@@ -641,6 +664,7 @@ int DataGrid::queryRowAt(int shownRow) const {
 }
 
 QVector<int> DataGrid::shownQueryRows() const {
+    wholeResult();
     QVector<int> out;
     const int n = m_proxy->rowCount();
     out.reserve(n);

@@ -79,6 +79,8 @@ public:
     QString captionOf(const QString& field) const;
 
     // Footer: "记录数：N" and the sums of the chosen columns over the rows shown (after the quick filter).
+    // While a list is still being read the footer counts the rows in so far and shows no sums; the
+    // accessors below wait for the rest.
     void setSumColumns(const QStringList& fields);
     QStringList sumColumns() const { return m_sumFields; }
     void setFooterVisible(bool on);
@@ -158,6 +160,7 @@ private:
     int neededColumnWidth(int column) const;
     int columnOf(const QString& field) const;
     void onModelReset();
+    void wholeResult() const;  // waits for rows still being read in the background
 
     DataQueryModel* m_model = nullptr;
     DataQueryModel* m_ownModel = nullptr;
@@ -183,6 +186,8 @@ private:
     RowPredicate m_red;
     QMetaObject::Connection m_resetConn;
     QMetaObject::Connection m_dataConn;
+    QMetaObject::Connection m_insertConn;
+    QMetaObject::Connection m_loadedConn;
 };
 
 // Formats a number with the settings' decimals (money: G.cs_xsws, quantity: G.cs_cbjs).

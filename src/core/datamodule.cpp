@@ -54,6 +54,11 @@ void isnumericFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (!s.isEmpty()) s.toDouble(&ok);
     sqlite3_result_int(ctx, ok ? 1 : 0);
 }
+// Every connection to a set gets it, a background reader's too.
+[[maybe_unused]] const bool kIsnumericAdded = (addSqlFunctions([](sqlite3* h) {
+    sqlite3_create_function_v2(h, "isnumeric", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, isnumericFunc, nullptr,
+                               nullptr, nullptr);
+}), true);
 
 sqlite3* nativeHandle(QSqlDatabase& db) {
     QVariant v = db.driver()->handle();
@@ -154,8 +159,6 @@ DataQueryModel* TF_DataModule::source(const QString& name) const {
 void TF_DataModule::registerFunctions(QSqlDatabase db) {
     sqlite3* h = nativeHandle(db);
     if (!h) throw DbError(QStringLiteral("无法取得数据库句柄"));
-    sqlite3_create_function_v2(h, "isnumeric", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, isnumericFunc,
-                               nullptr, nullptr, nullptr);
     installSqlFunctions(h);
 }
 
@@ -187,6 +190,8 @@ QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QStr
 
 void TF_DataModule::closeConnection(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return;
+    // A list still being read keeps a reader on the file: it ends first (its rows are already the snapshot).
+    DataQuery::finishLoading(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         forgetCachedStatements(connectionName);  // kept prepared statements would keep it open
@@ -277,6 +282,12 @@ void openQuery(DataQuery* query, const QString& sql, const QVariantMap& params) 
     setQuerySql(query, sql);
     query->setParams(params);
     query->open();
+}
+
+void openQueryProgressive(DataQuery* query, const QString& sql, const QVariantMap& params) {
+    setQuerySql(query, sql);
+    query->setParams(params);
+    query->openProgressive();
 }
 
 void dropTable(const QString& tableName) {

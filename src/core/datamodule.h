@@ -60,6 +60,8 @@ QString getZtSqlValue(const QString& sql, const QVariantMap& params = {});
 void execSql(const QString& sql, const QVariantMap& params = {});
 void openSelect(const QString& sql, const QVariantMap& params = {});
 void openQuery(DataQuery* query, const QString& sql, const QVariantMap& params = {});
+// For the long lists: the first rows now, the rest read in the background (DataQuery::openProgressive).
+void openQueryProgressive(DataQuery* query, const QString& sql, const QVariantMap& params = {});
 void dropTable(const QString& tableName);
 void connectDb(const QString& fileName);
 void connectZtDb();

@@ -1,11 +1,16 @@
 #include "core/dataquery.h"
 
 #include "core/dberror.h"
+#include "core/forms.h"
+#include "core/nativeselect.h"
 #include "core/serverdb.h"
 
 #include <sqlite3.h>
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
+#include <climits>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -40,89 +45,20 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return nullptr;
 }
 
-// The Qt driver's error text ("<engine message> <what failed>"), so callers read the same words.
-QString sqliteError(sqlite3* db, const char* what) {
-    return QString::fromUtf8(sqlite3_errmsg(db)) + QLatin1Char(' ') + QString::fromLatin1(what);
-}
+}  // namespace
 
-// Binds one value as the Qt driver does: a null value or null text as NULL, numbers as numbers, a
-// byte array as a blob, a date-time in ISO form with milliseconds, anything else as its text.
-int bindLikeQt(sqlite3_stmt* st, int i, const QVariant& v) {
-    const bool nullText = (v.typeId() == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
-                          (v.typeId() == QMetaType::QByteArray && static_cast<const QByteArray*>(v.constData())->isNull());
-    if (v.isNull() || nullText) return sqlite3_bind_null(st, i);
-    auto text = [&](const QString& s) {
-        return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    };
-    switch (v.typeId()) {
-    case QMetaType::QByteArray: {
-        const auto* b = static_cast<const QByteArray*>(v.constData());
-        return sqlite3_bind_blob(st, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
-    }
-    case QMetaType::Int:
-    case QMetaType::Bool: return sqlite3_bind_int(st, i, v.toInt());
-    case QMetaType::Double: return sqlite3_bind_double(st, i, v.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong: return sqlite3_bind_int64(st, i, v.toLongLong());
-    case QMetaType::QDateTime: return text(v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime: return text(v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-    default: return text(v.toString());
-    }
+namespace {
+// The queries still reading in the background (the GUI thread's only).
+QSet<DataQuery*>& loadingQueries() {
+    static QSet<DataQuery*> s;
+    return s;
 }
-
-// A select read straight from SQLite into `rows`, with the values and names the Qt driver gives
-// (integer as qlonglong, real as double, text as QString, NULL as a null QString, blob as QByteArray;
-// names without double quotes). The driver copies every value twice through its row cache, which was
-// most of the cost of a long list.
-void selectNative(sqlite3* db, const QString& sql, const QVariantMap& params, QStringList& fields,
-                  QVector<QVector<QVariant>>& rows) {
-    sqlite3_stmt* st = nullptr;
-    const void* tail = nullptr;
-    if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &st, &tail) != SQLITE_OK) {
-        const QString err = sqliteError(db, "Unable to execute statement");
-        sqlite3_finalize(st);
-        throw DbError(err, sql);
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(st, sqlite3_finalize);
-    if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty())
-        throw DbError(sqliteError(db, "Unable to execute multiple statements at a time"), sql);
-    if (!st) return;  // an empty statement
-    for (int i = 1, n = sqlite3_bind_parameter_count(st); i <= n; ++i) {
-        const char* name = sqlite3_bind_parameter_name(st, i);
-        const auto it = name ? params.constFind(QString::fromUtf8(name)) : params.constEnd();
-        if (it == params.constEnd()) throw DbError(QStringLiteral("Parameter count mismatch"), sql);
-        if (bindLikeQt(st, i, *it) != SQLITE_OK) throw DbError(sqliteError(db, "Unable to bind parameters"), sql);
-    }
-    const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i)
-        fields << QString(reinterpret_cast<const QChar*>(sqlite3_column_name16(st, i))).remove(QLatin1Char('"'));
-    for (;;) {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throw DbError(sqliteError(db, "Unable to fetch row"), sql);
-        QVector<QVariant> row(n);
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: row[i] = qlonglong(sqlite3_column_int64(st, i)); break;
-            case SQLITE_FLOAT: row[i] = sqlite3_column_double(st, i); break;
-            case SQLITE_NULL: row[i] = QVariant(QMetaType::fromType<QString>()); break;
-            case SQLITE_BLOB:
-                row[i] = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-                break;
-            default:
-                row[i] = QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
-                                 sqlite3_column_bytes16(st, i) / qsizetype(sizeof(QChar)));
-                break;
-            }
-        }
-        rows.push_back(std::move(row));
-    }
-}
-
 }  // namespace
 
 DataQuery::DataQuery(const QString& connectionName, QObject* parent)
     : QObject(parent), m_connection(connectionName) {}
+
+DataQuery::~DataQuery() { stopLoading(); }
 
 void DataQuery::setSql(const QString& sql) {
     close();
@@ -203,6 +139,94 @@ void DataQuery::open() {
     Q_EMIT reset();
 }
 
+void DataQuery::openProgressive() {
+    if (isServerConnection(m_connection)) return open();
+    const QSqlDatabase db = connectionFor(m_connection);
+    sqlite3* h = sqliteHandle(db);
+    if (!h) return open();
+    close();
+    // The reader tells this query from its thread; a query gone by then is never told.
+    auto loader = BackgroundSelect::start(h, m_sql, m_params, [self = QPointer<DataQuery>(this)] {
+        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->takeLoaded(false); }, Qt::QueuedConnection);
+    });
+    if (!loader) return open();
+    SqlRows rows;
+    try {
+        loader->waitFor(kFirstRows);
+        rows = loader->take();
+    } catch (...) {
+        m_fields.clear();
+        throw;
+    }
+    m_fields = loader->fields();
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const QString key = m_fields[i].toLower();
+        if (!m_index.contains(key)) m_index.insert(key, i);
+    }
+    m_rows = std::move(rows);
+    if (!loader->finished()) {
+        m_loader = std::move(loader);
+        loadingQueries().insert(this);
+    }
+    m_open = true;
+    first();
+    Q_EMIT reset();
+}
+
+void DataQuery::takeLoaded(bool throwErrors) {
+    if (!m_loader) return;
+    SqlRows more;
+    try {
+        more = m_loader->take();
+    } catch (const DbError& e) {
+        // The list would be short without saying so: it is closed, and the operator told.
+        const DbError error = e;
+        close();
+        if (throwErrors) throw error;
+        guarded([&] { throw error; });
+        return;
+    }
+    const bool done = m_loader->finished();
+    if (done) stopLoading();
+    if (!more.isEmpty()) {
+        const int first = int(m_rows.size());
+        m_rows.reserve(m_rows.size() + more.size());
+        for (auto& r : more) m_rows.push_back(std::move(r));
+        Q_EMIT rowsAppended(first, int(m_rows.size()) - 1);
+    }
+    if (done) Q_EMIT loaded();
+}
+
+void DataQuery::fetchAll() {
+    while (m_loader) {
+        m_loader->waitFor(INT_MAX);
+        takeLoaded(true);
+    }
+}
+
+void DataQuery::wholeResult() const {
+    if (m_loader) const_cast<DataQuery*>(this)->fetchAll();
+}
+
+void DataQuery::stopLoading() {
+    if (!m_loader) return;
+    loadingQueries().remove(this);
+    m_loader.reset();
+}
+
+void DataQuery::finishLoading(const QString& connectionName) {
+    const QSet<DataQuery*> loading = loadingQueries();
+    for (DataQuery* q : loading) {
+        if (!loadingQueries().contains(q)) continue;  // finished by an earlier one's signals
+        if (!connectionName.isEmpty() && q->m_connection != connectionName) continue;
+        try {
+            q->fetchAll();
+        } catch (const DbError&) {
+            q->close();
+        }
+    }
+}
+
 void DataQuery::exec() {
     close();
     if (isServerConnection(m_connection)) {
@@ -216,6 +240,7 @@ void DataQuery::exec() {
 }
 
 void DataQuery::close() {
+    stopLoading();
     const bool wasOpen = m_open || !m_rows.isEmpty() || !m_fields.isEmpty();
     m_open = false;
     m_rows.clear();
@@ -235,6 +260,7 @@ void DataQuery::first() {
 }
 
 void DataQuery::next() {
+    if (m_cur + 1 >= m_rows.size()) wholeResult();
     if (m_rows.isEmpty()) { m_eof = true; return; }
     if (m_cur + 1 < m_rows.size()) { ++m_cur; m_bof = false; } else m_eof = true;
 }
@@ -245,6 +271,7 @@ void DataQuery::prior() {
 }
 
 void DataQuery::last() {
+    wholeResult();
     m_cur = int(m_rows.size()) - 1;
     m_eof = m_bof = m_rows.isEmpty();
 }
@@ -252,6 +279,7 @@ void DataQuery::last() {
 bool DataQuery::eof() const { return m_eof || m_rows.isEmpty(); }
 
 void DataQuery::setRecNo(int row) {
+    if (row >= m_rows.size()) wholeResult();
     if (row < 0 || row >= m_rows.size()) return;
     m_cur = row;
     m_eof = m_bof = false;
@@ -260,6 +288,7 @@ void DataQuery::setRecNo(int row) {
 bool DataQuery::locate(const QString& field, const QVariant& value) {
     const int c = fieldIndex(field);
     if (c < 0) return false;
+    wholeResult();
     const QString want = variantText(value);
     for (int r = 0; r < m_rows.size(); ++r) {
         if (variantText(m_rows[r][c]) == want) { setRecNo(r); return true; }
@@ -286,6 +315,7 @@ int DataQuery::asInt(const QString& field) const { return value(field).toInt(); 
 bool DataQuery::isNull(const QString& field) const { return value(field).isNull(); }
 
 QVariant DataQuery::valueAt(int row, int column) const {
+    if (row >= m_rows.size()) wholeResult();
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size()) return QVariant();
     return m_rows[row][column];
 }
@@ -293,6 +323,7 @@ QVariant DataQuery::valueAt(int row, int column) const {
 QVariant DataQuery::valueAt(int row, const QString& field) const { return valueAt(row, fieldIndex(field)); }
 
 void DataQuery::setValueAt(int row, int column, const QVariant& v) {
+    if (row >= m_rows.size()) wholeResult();
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size()) return;
     m_rows[row][column] = v;
     Q_EMIT rowChanged(row);
@@ -308,6 +339,7 @@ QString DataQuery::tableName() const {
 }
 
 void DataQuery::append() {
+    wholeResult();
     if (!m_open) throw DbError(QStringLiteral("数据集未打开"), m_sql);
     m_state = State::Insert;
     m_buffer = QVector<QVariant>(m_fields.size());
@@ -315,6 +347,7 @@ void DataQuery::append() {
 }
 
 void DataQuery::edit() {
+    wholeResult();
     requireRow("edit");
     m_state = State::Edit;
     m_buffer = m_rows[m_cur];
@@ -386,6 +419,7 @@ void DataQuery::post() {
 void DataQuery::cancel() { m_state = State::Browse; }
 
 void DataQuery::deleteRecord() {
+    wholeResult();
     requireRow("delete");
     const QString table = tableName();
     const int idc = fieldIndex(QStringLiteral("id"));
@@ -413,18 +447,29 @@ void DataQueryModel::setQuery(DataQuery* query) {
     beginResetModel();
     disconnect(m_c1);
     disconnect(m_c2);
+    disconnect(m_c3);
+    disconnect(m_c4);
     m_query = query;
     if (m_query) {
         m_c1 = connect(m_query, &DataQuery::reset, this, [this] { onReset(); });
         m_c2 = connect(m_query, &DataQuery::rowChanged, this, [this](int row) {
             Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
+        m_c3 = connect(m_query, &DataQuery::rowsAppended, this, [this](int, int last) {
+            if (last < m_rows) return;
+            beginInsertRows({}, m_rows, last);
+            m_rows = last + 1;
+            endInsertRows();
+        });
+        m_c4 = connect(m_query, &DataQuery::loaded, this, &DataQueryModel::loaded);
     }
+    m_rows = m_query ? m_query->loadedCount() : 0;
     endResetModel();
 }
 
 void DataQueryModel::onReset() {
     beginResetModel();
+    m_rows = m_query ? m_query->loadedCount() : 0;
     endResetModel();
 }
 
@@ -441,7 +486,7 @@ void DataQueryModel::setCaption(const QString& field, const QString& caption) {
 QString DataQueryModel::caption(const QString& field) const { return m_captions.value(field.toLower(), field); }
 
 int DataQueryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_query ? 0 : m_query->recordCount();
+    return parent.isValid() || !m_query ? 0 : m_rows;
 }
 
 int DataQueryModel::columnCount(const QModelIndex& parent) const {

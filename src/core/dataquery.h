@@ -6,6 +6,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
+class BackgroundSelect;
 class QSqlQuery;
 
 // True for a value the database gave as a number (not as text).
@@ -14,10 +17,16 @@ bool isNumberVariant(const QVariant& v);
 // A query whose open() fetches the whole result into memory: a static snapshot that later
 // statements do not change. Rows are walked with first/next/eof and read by field name.
 // For a select over one table, append/edit + setField + post writes that row back at once by `id`.
+//
+// openProgressive() lets a long list be shown from its first rows: on a file set it returns once the first
+// screenfuls are in, and a reader of its own (one snapshot, never in a writer's way) brings the rest, which
+// is appended as it comes (rowsAppended, then loaded). Whatever needs the whole result (recordCount, last,
+// locate, walking past the rows in, editing) waits for the rest first, so callers see the same rows either way.
 class DataQuery : public QObject {
     Q_OBJECT
 public:
     explicit DataQuery(const QString& connectionName, QObject* parent = nullptr);
+    ~DataQuery() override;
 
     QString connectionName() const { return m_connection; }
     void setConnectionName(const QString& name) { m_connection = name; }
@@ -31,12 +40,23 @@ public:
     QVariantMap params() const { return m_params; }
 
     void open();   // runs the select and fetches every row
+    void openProgressive();  // the first rows now, the rest in the background (open() where that cannot be)
+    bool isLoading() const { return bool(m_loader); }
+    int loadedCount() const { return int(m_rows.size()); }  // rows in so far (all of them once loaded)
+    void fetchAll();  // waits for the rows still being read; throws DbError when their reading failed
+    // Waits for every query of the connection still loading ("" every connection); a query whose
+    // reading failed is closed. Before a connection is closed or its file replaced.
+    static void finishLoading(const QString& connectionName = {});
+    static constexpr int kFirstRows = 500;  // what openProgressive waits for before it returns
     void exec();   // runs a statement that returns no rows
     void close();
     bool isOpen() const { return m_open; }
 
     // Shape and walking.
-    int recordCount() const { return int(m_rows.size()); }
+    int recordCount() const {
+        wholeResult();
+        return int(m_rows.size());
+    }
     int fieldCount() const { return int(m_fields.size()); }
     QStringList fieldNames() const { return m_fields; }
     int fieldIndex(const QString& name) const;  // -1 when absent; names compare without case
@@ -76,9 +96,14 @@ public:
 Q_SIGNALS:
     void reset();           // the whole result changed (open/close)
     void rowChanged(int row);
+    void rowsAppended(int first, int last);  // rows read in the background were added at the end
+    void loaded();          // a progressive opening has all its rows
 
 private:
     enum class State { Browse, Insert, Edit };
+    void takeLoaded(bool throwErrors);
+    void stopLoading();
+    void wholeResult() const;  // fetchAll for a const reader
     void bindAll(QSqlQuery& q) const;
     void requireRow(const char* what) const;
 
@@ -95,6 +120,7 @@ private:
     State m_state = State::Browse;
     QVector<QVariant> m_buffer;
     QVector<bool> m_dirty;
+    std::unique_ptr<BackgroundSelect> m_loader;
 };
 
 // A DataQuery shown in a view. Column captions can be set by field name.
@@ -113,9 +139,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     QString fieldName(int column) const;
 
+Q_SIGNALS:
+    void loaded();  // the query's progressive opening has all its rows
+
 private:
     void onReset();
     DataQuery* m_query = nullptr;
+    int m_rows = 0;  // the rows announced to views (the query's rows in so far)
     QHash<QString, QString> m_captions;
-    QMetaObject::Connection m_c1, m_c2;
+    QMetaObject::Connection m_c1, m_c2, m_c3, m_c4;
 };

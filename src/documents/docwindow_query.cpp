@@ -414,7 +414,7 @@ void DocumentWindow::queryAudited() {
         setGoodsList();
         break;
     case View::Mxb:
-        openQuery(Q("Q_GoodsList"),
+        openQueryProgressive(Q("Q_GoodsList"),
                   QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "
                                  "then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a,%2 b where "
                                  "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
@@ -438,7 +438,7 @@ void DocumentWindow::queryAuditedWithoutPartner() {
                   {QStringLiteral("d1"), dateText(tdate1->date())},
                   {QStringLiteral("d2"), upTo(tdate2->date())}};
     if (currentView() == View::Mxb) {
-        openQuery(Q(m_shape.detailQuery),
+        openQueryProgressive(Q(m_shape.detailQuery),
                   QStringLiteral("select a.*,b.g_name,b.dw_name,b.gg_name,b.color_name%1,c.%2,c.%3,c.%4 "
                                  "from %5 a,jxc_goods b,%6 c where a.gl_djh=c.gl_djh and a.g_sn=b.g_sn and "
                                  "c.%7=1 and c.%2>=:d1 and c.%2<=:d2 and ")

@@ -138,7 +138,10 @@ void JxcWindow::runQuery() {
     QVariantMap params;
     const JxcFilter f = filter();
     const QString sql = m_queryName == QLatin1String("Q_Jxchz") ? jxcSummarySql(f, params) : jxcDetailSql(f, params);
-    openQuery(Q(m_queryName), sql, params);
+    // The detail runs to a million rows over all time: shown from its first rows. The summary's chart
+    // needs all of its rows at once.
+    if (m_queryName == QLatin1String("Q_Jxchz")) openQuery(Q(m_queryName), sql, params);
+    else openQueryProgressive(Q(m_queryName), sql, params);
     afterQuery();
 }
 

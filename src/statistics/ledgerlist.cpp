@@ -113,6 +113,7 @@ LedgerListWindow::LedgerListWindow(const LedgerListShape& shape, QWidget* parent
     cxGrid1View->setQuickFilterVisible(false);
     // A model of its own: the seven windows show the shared query under their own captions.
     cxGrid1View->setQuery(Q("Q_Rktj"));
+    connect(Q("Q_Rktj"), &DataQuery::loaded, this, &LedgerListWindow::redrawChart);
     cxGrid1View->setColumns(shape.columns);
     cxGrid1View->setSumColumns(shape.sumColumns);
     if (shape.profit)
@@ -223,7 +224,7 @@ void LedgerListWindow::runQuery() {
             .arg(m_shape.profit ? QStringLiteral(",round(gl_pjjj*gl_sl,6) as glcbj,round(gl_zje-gl_pjjj*gl_sl,6) as xslr")
                                : QString(),
                  kindList(kinds), partner);
-    openQuery(Q("Q_Rktj"), sql, params);
+    openQueryProgressive(Q("Q_Rktj"), sql, params);
     redrawChart();
 }
 
@@ -243,6 +244,7 @@ void LedgerListWindow::setKindFilter(const QString& kind) {
 void LedgerListWindow::redrawChart() {
     if (!chart) return;
     DataQuery* q = Q("Q_Rktj");
+    if (q->isLoading()) return;  // drawn when the last row is in
     QMap<QString, QPair<double, double>> months;  // yyyy-MM → sales, profit
     if (q->isOpen()) {
         for (int row : cxGrid1View->shownQueryRows()) {

@@ -17,6 +17,7 @@
 #include "statistics/statchart.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -462,6 +463,27 @@ TEST_F(Statistics, GrossProfitWorkedExamples) {
     w->btn_PrinClick();
     EXPECT_EQ(reports.last().rows, 4);
     EXPECT_TRUE(reports.last().html.contains("销售毛利统计表"));
+}
+
+// A list longer than its first screenfuls is shown from its first rows; its footer, chart and print come
+// with the last row and hold every row.
+TEST_F(Statistics, ALongListIsWholeOnceRead) {
+    makeSampleGoods("G1", "冰箱", 1000, 15);
+    QList<SampleLine> lines;
+    for (int i = 0; i < 600; ++i) lines.append({"G1", 1, 25});
+    bookDocument(DocKindId::Spxs, "100001", "2026-03-03", lines);
+    auto* w = open<TF_Xsmltj>();
+    w->setPeriod(7);  // all time
+    EXPECT_GE(w->cxGrid1View->model()->rowCount(), DataQuery::kFirstRows);
+    QElapsedTimer t;
+    t.start();
+    while (w->cxGrid1View->query()->isLoading() && t.elapsed() < 20000) QCoreApplication::processEvents();
+    EXPECT_EQ(w->cxGrid1View->recordCountText(), "记录数：600");
+    EXPECT_EQ(sum(w->cxGrid1View, "xslr"), "6000");  // 600 × (25 − 15)
+    EXPECT_EQ(w->chart->values("销售额"), (QList<double>{15000}));
+    EXPECT_EQ(w->chart->values("毛利"), (QList<double>{6000}));
+    w->btn_PrinClick();
+    EXPECT_EQ(reports.last().rows, 600);
 }
 
 // The value axis of a chart ticks at round steps, its ends on whole steps with 0 inside: figures
