@@ -46,6 +46,7 @@ class Progressive : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
+        FILE_ENGINE_ONLY("a list on a server is read at once");
         g_holdAfter = INT_MAX;
         g_open = true;
         g_failAt = -1;
@@ -75,7 +76,6 @@ protected:
 };
 
 TEST_F(Progressive, GivesEveryRowAsAnOpenGivesIt) {
-    FILE_ENGINE_ONLY("a server list is read at once");
     DataQuery eager("ADOConn"), lazy("ADOConn");
     for (DataQuery* q : {&eager, &lazy})
         q->setSql("select id,code,qty,note,pic,qty*2 as q2 from t_long where id>:from order by code"),
@@ -94,7 +94,6 @@ TEST_F(Progressive, GivesEveryRowAsAnOpenGivesIt) {
 }
 
 TEST_F(Progressive, WhatNeedsTheWholeListWaitsForIt) {
-    FILE_ENGINE_ONLY("a server list is read at once");
     DataQuery q("ADOConn");
     // Walking past the rows in, jumping to the last, locating and reading a far row each wait.
     const QList<std::function<void(DataQuery&)>> readers{
@@ -120,7 +119,6 @@ TEST_F(Progressive, WhatNeedsTheWholeListWaitsForIt) {
 }
 
 TEST_F(Progressive, TheBooksStayWritableAndTheListKeepsItsSnapshot) {
-    FILE_ENGINE_ONLY("a server list is read at once");
     DataQuery q("ADOConn");
     openHeld(q, 600);
     ASSERT_TRUE(q.isLoading());
@@ -141,7 +139,6 @@ TEST_F(Progressive, TheBooksStayWritableAndTheListKeepsItsSnapshot) {
 }
 
 TEST_F(Progressive, AGridCountsAsRowsComeAndSumsOnlyTheWholeList) {
-    FILE_ENGINE_ONLY("a server list is read at once");
     DataQuery q("ADOConn");
     DataGrid grid;
     grid.setQuery(&q);
@@ -174,7 +171,6 @@ TEST_F(Progressive, AGridCountsAsRowsComeAndSumsOnlyTheWholeList) {
 }
 
 TEST_F(Progressive, AReaderThatFailsClosesTheListAndSaysWhy) {
-    FILE_ENGINE_ONLY("a server list is read at once");
     DataQuery q("ADOConn");
     DataQueryModel model(&q);
     g_failAt = 2000;  // past the first rows (newest first: 3000 down to 2000)
@@ -197,7 +193,6 @@ TEST_F(Progressive, AReaderThatFailsClosesTheListAndSaysWhy) {
 }
 
 TEST_F(Progressive, ClosingTheConnectionOrTheQueryEndsTheReader) {
-    FILE_ENGINE_ONLY("a server list is read at once");
     {
         DataQuery q("ADOConn");
         openHeld(q, 600);
@@ -224,7 +219,6 @@ TEST_F(Progressive, ClosingTheConnectionOrTheQueryEndsTheReader) {
 }
 
 TEST_F(Progressive, InsideATransactionTheListIsReadOnTheOwnConnection) {
-    FILE_ENGINE_ONLY("a server list is read at once");
     DbTransaction tx;
     execSql("delete from t_long where id>10");  // not in the file yet: only this connection sees it
     DataQuery q("ADOConn");
