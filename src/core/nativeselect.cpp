@@ -144,6 +144,9 @@ void BackgroundSelect::State::run(const QString& path, const QString& sql, const
     }
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(h, sqlite3_close);
     sqlite3_busy_timeout(h, 5000);
+    // The program's own connection's cache: with SQLite's default of 2 MB a year's list sorted by id read
+    // its pages over and over (1.4–2.5 s against 1.1–1.2 s for the same select).
+    sqlite3_exec(h, "pragma cache_size=-65536", nullptr, nullptr, nullptr);
     installSqlFunctions(h);
     {
         std::lock_guard lock(m);
