@@ -190,8 +190,8 @@ QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QStr
 
 void TF_DataModule::closeConnection(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return;
-    // A list still being read keeps a reader on the file: it ends first (its rows are already the snapshot).
-    DataQuery::finishLoading(connectionName);
+    // A list still being read keeps a reader on the file: it stops, and the list is closed.
+    DataQuery::closeLoading(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         forgetCachedStatements(connectionName);  // kept prepared statements would keep it open

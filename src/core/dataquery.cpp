@@ -214,17 +214,10 @@ void DataQuery::stopLoading() {
     m_loader.reset();
 }
 
-void DataQuery::finishLoading(const QString& connectionName) {
+void DataQuery::closeLoading(const QString& connectionName) {
     const QSet<DataQuery*> loading = loadingQueries();
-    for (DataQuery* q : loading) {
-        if (!loadingQueries().contains(q)) continue;  // finished by an earlier one's signals
-        if (!connectionName.isEmpty() && q->m_connection != connectionName) continue;
-        try {
-            q->fetchAll();
-        } catch (const DbError&) {
-            q->close();
-        }
-    }
+    for (DataQuery* q : loading)
+        if (connectionName.isEmpty() || q->m_connection == connectionName) q->close();
 }
 
 void DataQuery::exec() {

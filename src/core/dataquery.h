@@ -44,9 +44,10 @@ public:
     bool isLoading() const { return bool(m_loader); }
     int loadedCount() const { return int(m_rows.size()); }  // rows in so far (all of them once loaded)
     void fetchAll();  // waits for the rows still being read; throws DbError when their reading failed
-    // Waits for every query of the connection still loading ("" every connection); a query whose
-    // reading failed is closed. Before a connection is closed or its file replaced.
-    static void finishLoading(const QString& connectionName = {});
+    // Closes every query of the connection still loading ("" every connection), its reader stopped:
+    // before the connection is closed or its file replaced, a list read to its end could be long to wait
+    // for and would be of the books that are going.
+    static void closeLoading(const QString& connectionName = {});
     static constexpr int kFirstRows = 500;  // what openProgressive waits for before it returns
     void exec();   // runs a statement that returns no rows
     void close();

@@ -201,10 +201,11 @@ TEST_F(Progressive, ClosingTheConnectionOrTheQueryEndsTheReader) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             g_open = true;
         });
-        TF_DataModule::closeConnection("ADOConn");  // the list is finished first: its rows are whole
+        TF_DataModule::closeConnection("ADOConn");  // the reader stops; never a short list left open
         opener.join();
         EXPECT_FALSE(q.isLoading());
-        EXPECT_EQ(q.recordCount(), kRows);
+        EXPECT_FALSE(q.isOpen());
+        EXPECT_EQ(q.loadedCount(), 0);
         connectDb("jxc.mdb");
     }
     auto* q = new DataQuery("ADOConn");
