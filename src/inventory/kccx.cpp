@@ -205,7 +205,7 @@ void TF_Kccx::btnSearch3Click() {
     QVariantMap p;
     const QString sql = querySql(chkKc->isChecked(), p, m_gcSn, safeSqlText(tkey->text().trimmed()), tkc1->value(),
                                  tkc2->value());
-    openQuery(F_DataModule->query(QStringLiteral("Q_Kccx")), sql, p);
+    openQueryProgressive(F_DataModule->query(QStringLiteral("Q_Kccx")), sql, p);
 }
 
 void TF_Kccx::tsplbClick() {

@@ -280,7 +280,7 @@ void TF_Spxxgl::openGoods() {
     }
     sql += QStringLiteral(" order by a.id");
     DataQuery* q = F_DataModule->query(QStringLiteral("Q_Goods"));
-    openQuery(q, sql, params);
+    openQueryProgressive(q, sql, params);
     if (!q->isEmpty()) cxGridView->selectRow(0);  // a focused row, as the buttons act on it
 }
 
