@@ -45,14 +45,12 @@ sqlite3* sqliteHandle(const QSqlDatabase& db) {
     return nullptr;
 }
 
-}  // namespace
-
-namespace {
 // The queries still reading in the background (the GUI thread's only).
 QSet<DataQuery*>& loadingQueries() {
     static QSet<DataQuery*> s;
     return s;
 }
+
 }  // namespace
 
 DataQuery::DataQuery(const QString& connectionName, QObject* parent)
@@ -150,14 +148,8 @@ void DataQuery::openProgressive() {
         QMetaObject::invokeMethod(self.data(), [self] { if (self) self->takeLoaded(false); }, Qt::QueuedConnection);
     });
     if (!loader) return open();
-    SqlRows rows;
-    try {
-        loader->waitFor(kFirstRows);
-        rows = loader->take();
-    } catch (...) {
-        m_fields.clear();
-        throw;
-    }
+    loader->waitFor(kFirstRows);
+    SqlRows rows = loader->take();  // throws the reader's error, as open() would
     m_fields = loader->fields();
     for (int i = 0; i < m_fields.size(); ++i) {
         const QString key = m_fields[i].toLower();
