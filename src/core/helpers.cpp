@@ -33,6 +33,28 @@ std::string shortestFixed(double v) {
 
 }  // namespace
 
+double averageCost(double value, double qty, int decimals) {
+    decimals = qBound(0, decimals, 6);
+    // In millionths both figures are whole numbers; their quotient is then rounded exactly.
+    const double n = std::round(value * 1e6), d = std::round(qty * 1e6);
+    if (!std::isfinite(n) || !std::isfinite(d) || d == 0 || std::fabs(n) >= 9e18 || std::fabs(d) >= 9e18)
+        return roundHalfAway(value / qty, decimals);
+    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    __int128 num = __int128(static_cast<long long>(n)) * kScale[decimals];
+    __int128 den = static_cast<long long>(d);
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const bool neg = num < 0;
+    if (neg) num = -num;
+    __int128 k = num / den;
+    if (2 * (num % den) >= den) ++k;
+    if (k >= (__int128(1) << 53)) return roundHalfAway(value / qty, decimals);
+    const double r = double(static_cast<long long>(k)) / double(kScale[decimals]);
+    return neg ? -r : r;
+}
+
 double roundHalfAway(double value, int decimals, double nudge) {
     double v = value + nudge;
     if (!std::isfinite(v)) return v;

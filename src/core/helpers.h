@@ -17,6 +17,11 @@ class DataQuery;
 double roundHalfAway(double value, int decimals, double nudge = 0.0);
 // Amounts and quantities are stored at 6 decimals.
 inline double roundStored(double value) { return roundHalfAway(value, 6); }
+// The moving average cost value / qty at `decimals` places, half away from zero, worked on the decimal
+// figures themselves (both at the stored 6 decimals): a quotient that is a decimal tie rounds as a tie,
+// however its double lands (66572.01 / 342 is 194.655 exactly and gives 194.66). The one rounding of an
+// average cost: the ledger walk, the books checker and the generator of test books all use it.
+double averageCost(double value, double qty, int decimals);
 // A number as the program writes it into text: shortest form, point as separator, no exponent,
 // no trailing zeros ("50", "6.67", "-0.5").
 QString numText(double value);
