@@ -233,9 +233,9 @@ void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
                            if (differsFrom(pjjj, carried))
                                average << fault(row(), QStringLiteral("台帐平均价未沿用上一行平均价"), carried, pjjj);
                        }
-                       const double worth = roundStored(pjjj * kc);
-                       if (differsFrom(kczje, worth))
-                           value << fault(item(), QStringLiteral("台帐结存金额不等于平均价×结存数量"), worth, kczje);
+                       // The stored rounding (6 decimals) is well inside the tolerance: rounded only to be shown.
+                       if (differsFrom(kczje, pjjj * kc))
+                           value << fault(item(), QStringLiteral("台帐结存金额不等于平均价×结存数量"), roundStored(pjjj * kc), kczje);
                    });
     QList<BooksFault> last, walk, goodsAverage, goodsValue;
     SqlStmt g = run.prepare(QStringLiteral("select g_sn,g_kc,g_pjjj,g_hyj from jxc_goods"));
