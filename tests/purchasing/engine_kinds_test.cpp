@@ -34,7 +34,9 @@ TEST_F(EngineKinds, PurchaseReturnThroughTheEngine) {
     EXPECT_EQ(num("select gl_zje from jxc_goodslist where gl_djh=:n", {{"n", ct}}), "-35");
     EXPECT_EQ(value("select gl_flag from jxc_goodslist where gl_djh='" + ct + "'"), "ct");
     EXPECT_EQ(goodsField("G1", "g_kc"), "15");
-    EXPECT_EQ(goodsField("G1", "g_pjjj"), "5.67");
+    // 10 at 5 then 10 at 7 average (70 + 50) / 20 = 6; the return carries it: 15 at 6
+    EXPECT_EQ(goodsField("G1", "g_pjjj"), "6");
+    EXPECT_EQ(goodsField("G1", "g_hyj"), "90");
     EXPECT_EQ(goodsField("G1", "g_cgpl"), "3");
     EXPECT_EQ(num("select k_yfje from jxc_ysyfk where gl_djh=:n", {{"n", ct}}), "-35");
     EXPECT_EQ(num("select k_ljje from jxc_ysyfk where gl_djh=:n", {{"n", ct}}), "85");

@@ -63,14 +63,13 @@ protected:
 };
 
 // Each kind on its own goods with an opening stock of 10 at 5 (value 50), one line dated 03-10.
-//   production receipt 1 at 6.04: stock 11; the goods' average (50 + 6.04) / 11 = 5.094545 + 0.0005
-//     -> 5.10 at two decimals; the ledger's average rounds without that nudge -> 5.09, value
-//     5.09 * 11 = 55.99, which is the goods' value too; purchase count 1, last cost 6.04.
+//   production receipt 1 at 6.04: stock 11; the average (50 + 6.04) / 11 = 5.094545 -> 5.09 (no nudge: the
+//     goods row is its ledger row), value 5.09 * 11 = 55.99; purchase count 1, last cost 6.04.
 //   defective return 3 at 4.80: booked -3 / -14.40; stock 7 at the unchanged average 5 -> 35; rework count 1.
 //   requisition 4 at 4.80: booked 4 / 19.20; stock 6 valued at the average 5 -> 30.
 //   department return 2 at 4.80: booked -2 / -9.60; stock 12 at 5 -> 60.
-// The lines' 4.80 is an older cost: the stock keeps the average. Un-auditing puts the stock and value
-// back to the opening row (10, 50); the average and the counters written by the audit stay.
+// The lines' 4.80 is an older cost: the stock keeps the average. Un-auditing puts the stock, average and
+// value back to the opening row (10, 5, 50); the counters written by the audit stay.
 TEST_F(EngineProduction, AuditAndUnauditOfEachKind) {
     struct Case {
         DocKindId kind;
@@ -81,7 +80,7 @@ TEST_F(EngineProduction, AuditAndUnauditOfEachKind) {
         const char *saveLog, *auditLog, *unauditLog;
     };
     const Case cases[] = {
-        {DocKindId::Scrk, "P1", 1, 6.04, "sc", "1", "6.04", "11", "5.09", "55.99", "5.1", "1", "0", "6.04",
+        {DocKindId::Scrk, "P1", 1, 6.04, "sc", "1", "6.04", "11", "5.09", "55.99", "5.09", "1", "0", "6.04",
          "增加未审核生产入库单%1，共1种商品", "生产入库单%1通过审核，共1种商品", "取消审核生产入库单：%1"},
         {DocKindId::Sctk, "P2", 3, 4.8, "st", "-3", "-14.4", "7", "5", "35", "5", "0", "1", "5",
          "增加次品返工商品%1，共1种商品", "次品返工单%1通过审核，共1种商品", "取消审核次品返工单：%1"},
@@ -141,7 +140,7 @@ TEST_F(EngineProduction, AuditAndUnauditOfEachKind) {
         EXPECT_EQ(count("jxc_goodslist", "gl_djh='" + djh + "'"), 0);
         EXPECT_EQ(goodsField(c.goods, "g_kc"), "10");
         EXPECT_EQ(goodsField(c.goods, "g_hyj"), "50");
-        EXPECT_EQ(goodsField(c.goods, "g_pjjj"), c.gPjjj);
+        EXPECT_EQ(goodsField(c.goods, "g_pjjj"), "5");
         EXPECT_EQ(goodsField(c.goods, "g_cgpl"), c.gCgpl);
         EXPECT_EQ(goodsField(c.goods, "g_jgpl"), c.gJgpl);
         EXPECT_TRUE(logged(QString::fromUtf8(c.unauditLog).arg(djh)));
@@ -189,7 +188,7 @@ TEST_F(EngineProduction, StockCheckOnlyOnRequisitions) {
 //   receipt: the goods' average (6 * 5 + 60) / 16 = 5.625 + 0.0005 -> 5.63; its ledger row follows the
 //   requisition: before 6 / 30, stock 16, average 90 / 16 = 5.625 -> 5.63, value 5.63 * 16 = 90.08.
 // Un-auditing the requisition walks the receipt again from the opening row: before 10 / 50, stock 20,
-// average (60 + 50) / 20 = 5.5, value 110. The goods' average is the audits' to keep: still 5.63.
+// average (60 + 50) / 20 = 5.5, value 110; the goods row follows its last ledger row: 5.5.
 TEST_F(EngineProduction, UnauditRecomputesLaterRows) {
     makeGoods("G1", "齿轮", 10, 5);
     const QString ly = saveDocument(DocKindId::Bmly, "2026-03-10", {{"G1", 4, 5}});
@@ -213,7 +212,7 @@ TEST_F(EngineProduction, UnauditRecomputesLaterRows) {
     EXPECT_EQ(ledger(sc, "G1", "gl_kczje"), "110");
     EXPECT_EQ(goodsField("G1", "g_kc"), "20");
     EXPECT_EQ(goodsField("G1", "g_hyj"), "110");
-    EXPECT_EQ(goodsField("G1", "g_pjjj"), "5.63");
+    EXPECT_EQ(goodsField("G1", "g_pjjj"), "5.5");
 }
 
 }  // namespace

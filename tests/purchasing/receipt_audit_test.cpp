@@ -91,7 +91,8 @@ TEST_F(Receipt, TwoPurchasesGiveTheMovingAverage) {
 }
 
 // Goods with an opening stock of 10 at 5, then 10 pieces for 70: average 6, stock 20, value 120.
-// Goods whose stock is -3 receive 2 at 4: the stock stays negative, the average becomes the price.
+// Goods whose stock is -3 (opening average 0) receive 2 at 4: the stock stays negative, so the receipt does
+// not move the average: it carries 0, value -1 x 0 = 0 (the goods row is its ledger row, not the line price).
 TEST_F(Receipt, AverageCostCases) {
     struct Case {
         const char* goods;
@@ -100,7 +101,7 @@ TEST_F(Receipt, AverageCostCases) {
     };
     const Case cases[] = {
         {"A1", 10, 5, 10, 7, "20", "6", "120"},
-        {"A2", 0, 0, 2, 4, "-1", "4", "-4"},
+        {"A2", 0, 0, 2, 4, "-1", "0", "0"},
     };
     makeGoods("A1", "电视", 10, 5);
     makeGoods("A2", "风扇", 0, 0);

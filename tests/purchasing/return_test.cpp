@@ -78,7 +78,7 @@ protected:
 
 // Receipts of 10 at 5 and 10 at 7 (nothing paid: 120 owed), then on 03-14 a return of 5 at 7 = 35:
 //   ledger row "ct": quantity −5, amount −35, before it 20 pieces worth 120, after it 15 pieces;
-//   average from the purchase history (50 + 70 − 35) / (20 − 5) = 5.67, value 15 × 5.67 = 85.05;
+//   the average of the row before it carried (the receipts' (50 + 70) / 20 = 6), value 15 × 6 = 90;
 //   payable 120 − 35 + refund. The un-audit gives every figure back.
 TEST_F(Return, WorkedExampleAndItsUnaudit) {
     receipts();
@@ -106,11 +106,11 @@ TEST_F(Return, WorkedExampleAndItsUnaudit) {
         EXPECT_EQ(r.sqsl, "20");
         EXPECT_EQ(r.sqje, "120");
         EXPECT_EQ(r.kc, "15");
-        EXPECT_EQ(r.pjjj, "5.67");
-        EXPECT_EQ(r.kczje, "85.05");
+        EXPECT_EQ(r.pjjj, "6");
+        EXPECT_EQ(r.kczje, "90");
         EXPECT_EQ(goodsField("G1", "g_kc"), "15");
-        EXPECT_EQ(goodsField("G1", "g_pjjj"), "5.67");
-        EXPECT_EQ(goodsField("G1", "g_hyj"), "85.05");
+        EXPECT_EQ(goodsField("G1", "g_pjjj"), "6");
+        EXPECT_EQ(goodsField("G1", "g_hyj"), "90");
         EXPECT_EQ(goodsField("G1", "g_cgpl"), "3");
         EXPECT_EQ(num("select k_yfje from jxc_ysyfk where gl_djh=:d", {{"d", ct}}), "-35");
         EXPECT_EQ(num("select k_ljje from jxc_ysyfk where gl_djh=:d", {{"d", ct}}), c.balance);
@@ -188,14 +188,14 @@ TEST_F(Return, StockCover) {
     }
 }
 
-// After one receipt of 10 at 5 (50): the average is that of what the purchase history leaves, never
-// undefined when nothing is left (0) nor negative when the refund exceeded the cost (floored at 0).
+// After one receipt of 10 at 5 (50): a return carries that average of 5 whatever it refunds, also when
+// nothing is left (0 pieces at 5) and when the refund exceeded the cost (5 pieces at 5, value 25).
 TEST_F(Return, AverageAfterTheReturn) {
     struct Case {
         double qty, price;
         const char *kc, *pjjj;
     };
-    for (const Case& c : {Case{5, 5, "5", "5"}, Case{10, 5, "0", "0"}, Case{5, 12, "5", "0"}}) {
+    for (const Case& c : {Case{5, 5, "5", "5"}, Case{10, 5, "0", "5"}, Case{5, 12, "5", "5"}}) {
         SCOPED_TRACE(c.qty * 100 + c.price);
         execSql("delete from jxc_goodslist where gl_flag in ('cj','ct')");
         execSql("update jxc_goods set g_kc=0,g_pjjj=0,g_hyj=0 where g_sn='G1'");

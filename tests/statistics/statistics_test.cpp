@@ -407,12 +407,11 @@ TEST_F(Jxc, DetailWorkedExample) {
 }
 
 // One goods item through the windows that show its cost. Opening 10 at 25, then on one day a purchase
-// of 10 at 24, a return of 2 at 24, a sale of 2 at 30 (each audit walks the day's rows again):
-//   goods (the audits' rules): average after the purchase (250+240)/20 = 24.5; after the return the
-//     purchase history (250+240−48)/18 = 24.555… → 24.56; stock 16.
-//   ledger (the running walk): the average moves only on receipts: 24.5; value 16 × 24.5 = 392.
-// 库存查询 shows the goods' 成本价 24.56 and 核算金额 16 × 24.56 = 392.96 beside the ledger's 库存金额 392;
-// 进销存明细表 and 销售毛利 show the ledger's 24.5 (成本额 49, 毛利 60 − 49 = 11). The headers say which.
+// of 10 at 24, a return of 2 at 24, a sale of 2 at 30 (each audit walks the day's rows again): the
+// average moves only on the receipt, (250+240)/20 = 24.5, and the return and the sale carry it; stock 16,
+// value 16 × 24.5 = 392. The goods row is its last ledger row, so every window shows one cost:
+// 库存查询's 成本价 24.5, 库存金额 392 and 核算金额 16 × 24.5 = 392; 进销存明细表 and 销售毛利 24.5
+// (成本额 49, 毛利 60 − 49 = 11).
 TEST_F(Statistics, EachWindowShowsTheCostItsRuleGives) {
     makeSampleGoods("G1", "冰箱", 10, 25);
     const QString sup = makeSampleSupplier("甲"), cus = makeSampleCustomer("乙");
@@ -421,7 +420,7 @@ TEST_F(Statistics, EachWindowShowsTheCostItsRuleGives) {
     const QString xs = bookDocument(DocKindId::Spxs, cus, "2026-03-02", {{"G1", 2, 30}});
 
     auto* kc = open<TF_Kccx>();
-    EXPECT_EQ(rowsOf(kc->cxGridView, {"g_sn", "g_kc", "g_pjjj", "g_hyj", "hsje"}), QStringList{"G1/16/24.56/392/392.96"});
+    EXPECT_EQ(rowsOf(kc->cxGridView, {"g_sn", "g_kc", "g_pjjj", "g_hyj", "hsje"}), QStringList{"G1/16/24.5/392/392"});
     auto* mx = open<TF_Jxcmx>();
     EXPECT_EQ(rowsOf(mx->cxGrid1, {"gl_djh", "rksl", "cksl", "gl_kc", "gl_pjjj", "gl_kczje"}),
               (QStringList{cj + "/10/0/20/24.5/490", ct + "/0/2/18/24.5/441", xs + "/0/2/16/24.5/392"}));
