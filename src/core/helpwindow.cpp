@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -234,7 +237,44 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     connect(browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = browser->documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("帮助") : QStringLiteral("帮助 - ") + title);
+        fitPictures();
+        showAnchor();
     });
+    browser->viewport()->installEventFilter(this);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == browser->viewport() && event->type() == QEvent::Resize) fitPictures();
+    return QDialog::eventFilter(watched, event);
+}
+
+void HelpWindow::fitPictures() {
+    QTextDocument* doc = browser->document();
+    // The room of a picture in a table cell is less; the margin keeps a picture clear of the scroll bar.
+    const qreal room = browser->viewport()->width() - 2 * doc->documentMargin() - 16;
+    if (room < 50) return;
+    QTextCursor cursor(doc);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment part = it.fragment();
+            if (!part.charFormat().isImageFormat()) continue;
+            QTextImageFormat image = part.charFormat().toImageFormat();
+            const QSize natural = QImageReader(browser->source().resolved(QUrl(image.name())).toLocalFile()).size();
+            if (!natural.isValid() || natural.width() <= 0) continue;
+            const qreal width = std::min<qreal>(natural.width(), room);
+            if (qAbs(image.width() - width) < 0.5) continue;
+            image.setWidth(width);
+            image.setHeight(width * natural.height() / natural.width());
+            cursor.setPosition(part.position());
+            cursor.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
+void HelpWindow::showAnchor() {
+    const QString anchor = browser->source().fragment();
+    if (!anchor.isEmpty()) browser->scrollToAnchor(anchor);
 }
 
 bool HelpWindow::openTopic(const QString& topic) {
@@ -250,6 +290,7 @@ bool HelpWindow::openTopic(const QString& topic) {
     QUrl url = QUrl::fromLocalFile(dir.filePath(file));
     if (!anchor.isEmpty()) url.setFragment(anchor);
     browser->setSource(url);
+    showAnchor();  // also when the page was already shown (F1 in another window of the chapter)
     return true;
 }
 
