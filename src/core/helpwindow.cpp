@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -24,7 +25,8 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-// The chapter of each window. A window's own dialogs ("TF_Cgjh_Add") fall back to its chapter.
+// The chapter of each window. A window's own dialogs ("TF_Cgjh_Add") fall back to its chapter; a dialog
+// the manual gives a section of its own is listed with that section.
 const QList<QPair<QString, QString>>& helpTopicTable() {
     static const QList<QPair<QString, QString>> table{
         {QStringLiteral("TF_MainForm"), QStringLiteral("readme.htm")},
@@ -32,6 +34,8 @@ const QList<QPair<QString, QString>>& helpTopicTable() {
         {QStringLiteral("TF_Login"), QStringLiteral("help/start.htm#login")},
         {QStringLiteral("TF_Guide"), QStringLiteral("help/start.htm#guide")},
         {QStringLiteral("TF_Spxxgl"), QStringLiteral("help/goods.htm#goods")},
+        {QStringLiteral("TF_Spxxgl_Add"), QStringLiteral("help/goods.htm#add")},
+        {QStringLiteral("TF_Spxxgl_Modi"), QStringLiteral("help/goods.htm#add")},
         {QStringLiteral("TF_Spxxgl_Import"), QStringLiteral("help/imports.htm#goods")},
         {QStringLiteral("TF_Spxxgl_PlImport"), QStringLiteral("help/imports.htm#lines")},
         {QStringLiteral("TF_Dwgl"), QStringLiteral("help/goods.htm#dicts")},
@@ -46,14 +50,20 @@ const QList<QPair<QString, QString>>& helpTopicTable() {
         {QStringLiteral("TF_Zone"), QStringLiteral("help/partners.htm#customers")},
         {QStringLiteral("TF_Khbj"), QStringLiteral("help/partners.htm#quotes")},
         {QStringLiteral("TF_Cgjh"), QStringLiteral("help/purchase.htm#cgjh")},
+        {QStringLiteral("TF_Cgjh_Sele"), QStringLiteral("help/purchase.htm#lines")},
+        {QStringLiteral("TF_Cgjh_Goods_Add"), QStringLiteral("help/goods.htm#add")},
         {QStringLiteral("TF_Cgjh_Check"), QStringLiteral("help/purchase.htm#audit")},
         {QStringLiteral("TF_Cgjh_Import"), QStringLiteral("help/imports.htm#lines")},
         {QStringLiteral("TF_Cgth"), QStringLiteral("help/purchase.htm#cgth")},
+        {QStringLiteral("TF_Cgth_Sele"), QStringLiteral("help/purchase.htm#lines")},
         {QStringLiteral("TF_Spxs"), QStringLiteral("help/sales.htm#spxs")},
+        {QStringLiteral("TF_Spxs_Sele"), QStringLiteral("help/sales.htm#lines")},
+        {QStringLiteral("TF_Spxs_Sele2"), QStringLiteral("help/sales.htm#lines")},
         {QStringLiteral("TF_Spxs_Clsele"), QStringLiteral("help/sales.htm#kit")},
         {QStringLiteral("TF_Spxs_Check"), QStringLiteral("help/sales.htm#audit")},
         {QStringLiteral("TF_Spxs_Import"), QStringLiteral("help/imports.htm#lines")},
         {QStringLiteral("TF_Xsth"), QStringLiteral("help/xsth.htm#xsth")},
+        {QStringLiteral("TF_Xsth_Sele"), QStringLiteral("help/sales.htm#lines")},
         {QStringLiteral("TF_Scrk"), QStringLiteral("help/production.htm#scrk")},
         {QStringLiteral("TF_Sctk"), QStringLiteral("help/production.htm#sctk")},
         {QStringLiteral("TF_Bmly"), QStringLiteral("help/production.htm#bmly")},
@@ -83,6 +93,8 @@ const QList<QPair<QString, QString>>& helpTopicTable() {
         {QStringLiteral("TF_Sjql"), QStringLiteral("help/maintenance.htm#sjql")},
         {QStringLiteral("TF_Nzjs"), QStringLiteral("help/maintenance.htm#nzjs")},
         {QStringLiteral("TF_Ztgl"), QStringLiteral("help/accountsets.htm#ztgl")},
+        {QStringLiteral("TF_Ztgl_BackUp"), QStringLiteral("help/maintenance.htm#backup")},
+        {QStringLiteral("TF_Ztgl_Restore"), QStringLiteral("help/maintenance.htm#restore")},
         {QStringLiteral("TF_Admin"), QStringLiteral("help/security.htm#admin")},
         {QStringLiteral("TF_Role"), QStringLiteral("help/security.htm#role")},
         {QStringLiteral("TF_PwdModi"), QStringLiteral("help/security.htm#password")},
@@ -250,8 +262,9 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void HelpWindow::fitPictures() {
     QTextDocument* doc = browser->document();
-    // The room of a picture in a table cell is less; the margin keeps a picture clear of the scroll bar.
-    const qreal room = browser->viewport()->width() - 2 * doc->documentMargin() - 16;
+    // Counted as if the scroll bar were shown, so that fitting never shows or hides it and fits again.
+    const qreal room = browser->contentsRect().width() - browser->verticalScrollBar()->sizeHint().width() -
+                       2 * doc->documentMargin() - 4;
     if (room < 50) return;
     QTextCursor cursor(doc);
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
