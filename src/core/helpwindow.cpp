@@ -272,7 +272,9 @@ void HelpWindow::fitPictures() {
             const QTextFragment part = it.fragment();
             if (!part.charFormat().isImageFormat()) continue;
             QTextImageFormat image = part.charFormat().toImageFormat();
-            const QSize natural = QImageReader(browser->source().resolved(QUrl(image.name())).toLocalFile()).size();
+            // Against the page's folder: source() may not name the new page yet while it is being shown.
+            const QUrl file = doc->baseUrl().resolved(QUrl(image.name()));
+            const QSize natural = QImageReader(file.toLocalFile()).size();
             if (!natural.isValid() || natural.width() <= 0) continue;
             const qreal width = std::min<qreal>(natural.width(), room);
             if (qAbs(image.width() - width) < 0.5) continue;

@@ -420,7 +420,7 @@ TEST_F(help, PicturesFitTheWindowWidth) {
                 if (!it.fragment().charFormat().isImageFormat()) continue;
                 const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
                 out.append({QSizeF(f.width(), f.height()),
-                            QImageReader(h->browser->source().resolved(QUrl(f.name())).toLocalFile()).size()});
+                            QImageReader(h->browser->document()->baseUrl().resolved(QUrl(f.name())).toLocalFile()).size()});
             }
         return out;
     };
