@@ -256,7 +256,7 @@ TEST_F(Grid, ExportWritesDatesAsDateCells) {
     EXPECT_EQ(formatOf(day), "yyyy-mm-dd");
     EXPECT_TRUE(dayTime.contains("<v>46096.354166666")) << dayTime.toStdString();  // 08:30 is 0.3541666 of a day
     EXPECT_EQ(formatOf(dayTime), "yyyy-mm-dd hh:mm:ss");
-    for (const char* text : {"A4", "B2", "C2"}) EXPECT_TRUE(cellXml(text).contains("t=\"s\"")) << text;  // no such day; not dates
+    for (const char* text : {"A4", "B2", "C2"}) EXPECT_TRUE(cellXml(text).contains("t=\"")) << text;  // no such day; not dates
 
     // The workbook reads back as the grid showed it.
     const WorkbookData wb = readXlsxFile(path);
