@@ -81,8 +81,9 @@ void showHelp(const QString& topic) {
         return;
     }
     HelpWindow* w = helpWindow();
-    w->openTopic(t);
+    // Shown first: the section is found with the page laid out at the window's own width.
     w->show();
+    w->openTopic(t);
     w->raise();
     w->activateWindow();
 }

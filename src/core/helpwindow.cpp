@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,12 +17,16 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
-// The chapter of each window. A window's own dialogs ("TF_Cgjh_Add") fall back to its chapter.
+// The chapter of each window. A window's own dialogs ("TF_Cgjh_Add") fall back to its chapter; a dialog
+// the manual gives a section of its own is listed with that section.
 const QList<QPair<QString, QString>>& helpTopicTable() {
     static const QList<QPair<QString, QString>> table{
         {QStringLiteral("TF_MainForm"), QStringLiteral("readme.htm")},
@@ -29,6 +34,8 @@ const QList<QPair<QString, QString>>& helpTopicTable() {
         {QStringLiteral("TF_Login"), QStringLiteral("help/start.htm#login")},
         {QStringLiteral("TF_Guide"), QStringLiteral("help/start.htm#guide")},
         {QStringLiteral("TF_Spxxgl"), QStringLiteral("help/goods.htm#goods")},
+        {QStringLiteral("TF_Spxxgl_Add"), QStringLiteral("help/goods.htm#add")},
+        {QStringLiteral("TF_Spxxgl_Modi"), QStringLiteral("help/goods.htm#add")},
         {QStringLiteral("TF_Spxxgl_Import"), QStringLiteral("help/imports.htm#goods")},
         {QStringLiteral("TF_Spxxgl_PlImport"), QStringLiteral("help/imports.htm#lines")},
         {QStringLiteral("TF_Dwgl"), QStringLiteral("help/goods.htm#dicts")},
@@ -43,14 +50,20 @@ const QList<QPair<QString, QString>>& helpTopicTable() {
         {QStringLiteral("TF_Zone"), QStringLiteral("help/partners.htm#customers")},
         {QStringLiteral("TF_Khbj"), QStringLiteral("help/partners.htm#quotes")},
         {QStringLiteral("TF_Cgjh"), QStringLiteral("help/purchase.htm#cgjh")},
+        {QStringLiteral("TF_Cgjh_Sele"), QStringLiteral("help/purchase.htm#lines")},
+        {QStringLiteral("TF_Cgjh_Goods_Add"), QStringLiteral("help/goods.htm#add")},
         {QStringLiteral("TF_Cgjh_Check"), QStringLiteral("help/purchase.htm#audit")},
         {QStringLiteral("TF_Cgjh_Import"), QStringLiteral("help/imports.htm#lines")},
         {QStringLiteral("TF_Cgth"), QStringLiteral("help/purchase.htm#cgth")},
+        {QStringLiteral("TF_Cgth_Sele"), QStringLiteral("help/purchase.htm#lines")},
         {QStringLiteral("TF_Spxs"), QStringLiteral("help/sales.htm#spxs")},
+        {QStringLiteral("TF_Spxs_Sele"), QStringLiteral("help/sales.htm#lines")},
+        {QStringLiteral("TF_Spxs_Sele2"), QStringLiteral("help/sales.htm#lines")},
         {QStringLiteral("TF_Spxs_Clsele"), QStringLiteral("help/sales.htm#kit")},
         {QStringLiteral("TF_Spxs_Check"), QStringLiteral("help/sales.htm#audit")},
         {QStringLiteral("TF_Spxs_Import"), QStringLiteral("help/imports.htm#lines")},
         {QStringLiteral("TF_Xsth"), QStringLiteral("help/xsth.htm#xsth")},
+        {QStringLiteral("TF_Xsth_Sele"), QStringLiteral("help/sales.htm#lines")},
         {QStringLiteral("TF_Scrk"), QStringLiteral("help/production.htm#scrk")},
         {QStringLiteral("TF_Sctk"), QStringLiteral("help/production.htm#sctk")},
         {QStringLiteral("TF_Bmly"), QStringLiteral("help/production.htm#bmly")},
@@ -80,6 +93,8 @@ const QList<QPair<QString, QString>>& helpTopicTable() {
         {QStringLiteral("TF_Sjql"), QStringLiteral("help/maintenance.htm#sjql")},
         {QStringLiteral("TF_Nzjs"), QStringLiteral("help/maintenance.htm#nzjs")},
         {QStringLiteral("TF_Ztgl"), QStringLiteral("help/accountsets.htm#ztgl")},
+        {QStringLiteral("TF_Ztgl_BackUp"), QStringLiteral("help/maintenance.htm#backup")},
+        {QStringLiteral("TF_Ztgl_Restore"), QStringLiteral("help/maintenance.htm#restore")},
         {QStringLiteral("TF_Admin"), QStringLiteral("help/security.htm#admin")},
         {QStringLiteral("TF_Role"), QStringLiteral("help/security.htm#role")},
         {QStringLiteral("TF_PwdModi"), QStringLiteral("help/security.htm#password")},
@@ -234,7 +249,47 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
     connect(browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = browser->documentTitle();
         setWindowTitle(title.isEmpty() ? QStringLiteral("帮助") : QStringLiteral("帮助 - ") + title);
+        fitPictures();
+        showAnchor();
     });
+    browser->viewport()->installEventFilter(this);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == browser->viewport() && event->type() == QEvent::Resize) fitPictures();
+    return QDialog::eventFilter(watched, event);
+}
+
+void HelpWindow::fitPictures() {
+    QTextDocument* doc = browser->document();
+    // Counted as if the scroll bar were shown, so that fitting never shows or hides it and fits again.
+    const qreal room = browser->contentsRect().width() - browser->verticalScrollBar()->sizeHint().width() -
+                       2 * doc->documentMargin() - 4;
+    if (room < 50) return;
+    QTextCursor cursor(doc);
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment part = it.fragment();
+            if (!part.charFormat().isImageFormat()) continue;
+            QTextImageFormat image = part.charFormat().toImageFormat();
+            // Against the page's folder: source() may not name the new page yet while it is being shown.
+            const QUrl file = doc->baseUrl().resolved(QUrl(image.name()));
+            const QSize natural = QImageReader(file.toLocalFile()).size();
+            if (!natural.isValid() || natural.width() <= 0) continue;
+            const qreal width = std::min<qreal>(natural.width(), room);
+            if (qAbs(image.width() - width) < 0.5) continue;
+            image.setWidth(width);
+            image.setHeight(width * natural.height() / natural.width());
+            cursor.setPosition(part.position());
+            cursor.setPosition(part.position() + part.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
+}
+
+void HelpWindow::showAnchor() {
+    const QString anchor = browser->source().fragment();
+    if (!anchor.isEmpty()) browser->scrollToAnchor(anchor);
 }
 
 bool HelpWindow::openTopic(const QString& topic) {
@@ -250,6 +305,7 @@ bool HelpWindow::openTopic(const QString& topic) {
     QUrl url = QUrl::fromLocalFile(dir.filePath(file));
     if (!anchor.isEmpty()) url.setFragment(anchor);
     browser->setSource(url);
+    showAnchor();  // also when the page was already shown (F1 in another window of the chapter)
     return true;
 }
 

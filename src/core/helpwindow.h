@@ -57,6 +57,11 @@ public Q_SLOTS:
 private:
     void linkClicked(const QUrl& url);
     void foundClicked(int row);
+    // The page's pictures at their own size, or narrowed to the browser's width (keeping their shape).
+    void fitPictures();
+    // Shows the anchor of the page at the top of the browser, after the pictures above it were fitted.
+    void showAnchor();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString m_word;
 };
 

@@ -3,11 +3,14 @@
 #include "core/dataquery.h"
 #include "core/dberror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <optional>
 #include <xlsxwriter.h>
 
 namespace {
@@ -40,6 +43,8 @@ struct Writer {
     lxw_workbook* wb = nullptr;
     QHash<int, lxw_format*> numberFormats;
     lxw_format* bold = nullptr;
+    lxw_format* date = nullptr;
+    lxw_format* dateTime = nullptr;
 
     lxw_format* formatFor(int decimals) {
         if (decimals < 0) return nullptr;
@@ -60,8 +65,45 @@ void writeText(lxw_worksheet* ws, int row, int col, const QString& text, lxw_for
     if (e != LXW_NO_ERROR) throw DbError(QStringLiteral("写入Excel单元格失败：%1").arg(errorText(e)));
 }
 
+// The date a cell holds: a date value, or a text exactly as the books write dates. A text that only
+// starts like a date (a document number, a note) stays text.
+struct CellDate {
+    QDate day;
+    QTime time;  // invalid: a date alone
+};
+
+std::optional<CellDate> cellDate(const QVariant& v) {
+    std::optional<CellDate> out;
+    if (v.typeId() == QMetaType::QDate) out = CellDate{v.toDate(), {}};
+    else if (v.typeId() == QMetaType::QDateTime) out = CellDate{v.toDateTime().date(), v.toDateTime().time()};
+    else if (v.typeId() == QMetaType::QString) {
+        static const QRegularExpression shape(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}(:\d{2})?)?$)"));
+        const QString t = v.toString();
+        if (!shape.match(t).hasMatch()) return std::nullopt;
+        out = CellDate{QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), {}};
+        if (t.size() > 10) {
+            out->time = QTime::fromString(t.mid(11), t.size() > 16 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
+            if (!out->time.isValid()) return std::nullopt;
+        }
+    }
+    if (!out || !out->day.isValid() || out->day.year() < 1900) return std::nullopt;  // Excel's days start in 1900
+    return out;
+}
+
+void writeDate(Writer& w, lxw_worksheet* ws, int row, int col, const CellDate& d) {
+    const QTime t = d.time.isValid() ? d.time : QTime(0, 0);
+    lxw_datetime x{d.day.year(), d.day.month(), d.day.day(), t.hour(), t.minute(), double(t.second())};
+    const lxw_error e =
+        worksheet_write_datetime(ws, lxw_row_t(row), lxw_col_t(col), &x, d.time.isValid() ? w.dateTime : w.date);
+    if (e != LXW_NO_ERROR) throw DbError(QStringLiteral("写入Excel单元格失败：%1").arg(errorText(e)));
+}
+
 void writeValue(Writer& w, lxw_worksheet* ws, int row, int col, const QVariant& v, const XlsxColumn& c) {
     if (v.isNull()) return;
+    if (const std::optional<CellDate> dt = cellDate(v)) {
+        writeDate(w, ws, row, col, *dt);
+        return;
+    }
     if (!c.textOnly) {
         bool number = isNumberVariant(v);
         double d = 0;
@@ -120,6 +162,10 @@ void writeXlsxSheets(const QString& path, const QList<XlsxSheetData>& sheets) {
     if (!w.wb) throw DbError(QStringLiteral("无法创建文件：%1").arg(QDir::toNativeSeparators(path)));
     w.bold = workbook_add_format(w.wb);
     format_set_bold(w.bold);
+    w.date = workbook_add_format(w.wb);
+    format_set_num_format(w.date, "yyyy-mm-dd");
+    w.dateTime = workbook_add_format(w.wb);
+    format_set_num_format(w.dateTime, "yyyy-mm-dd hh:mm:ss");
     try {
         QSet<QString> used;
         for (int i = 0; i < sheets.size(); ++i) {

@@ -14,6 +14,8 @@ struct XlsxColumn {
 
 // A sheet to write: captions in the first row, then rowCount rows read through `cell`.
 // Numbers (int/double values, or numeric text in a column with decimals) are written as numbers.
+// Dates (QDate/QDateTime values, or text "yyyy-MM-dd" with or without " hh:mm[:ss]", as the books keep
+// them) are written as date cells formatted yyyy-mm-dd, so a spreadsheet sorts and filters them as dates.
 struct XlsxSheetData {
     QString name;  // the sheet's name ("Sheet1" when empty)
     QList<XlsxColumn> columns;

@@ -166,6 +166,58 @@ QString biff8Chars(const QByteArray& d, qsizetype at, int count, bool wide) {
     return QString::fromLatin1(d.constData() + at, n);
 }
 
+// Whether a formula's parsed expression (its RPN tokens) makes a text: its last operation is a string
+// constant, the & operator or a function that returns text. A spreadsheet may store such a formula's
+// result as the number 0; the sheet never shows that number. An expression this cannot walk is not
+// judged.
+bool makesText(const QByteArray& rgce, bool biff8) {
+    // Functions whose result is always a text, by their index in the built-in function table.
+    static constexpr int textFunctions[] = {13 /*DOLLAR*/,  14 /*FIXED*/,  30 /*REPT*/,  31 /*MID*/,
+                                            48 /*TEXT*/,    111 /*CHAR*/,  112 /*LOWER*/, 113 /*UPPER*/,
+                                            114 /*PROPER*/, 115 /*LEFT*/,  116 /*RIGHT*/, 118 /*TRIM*/,
+                                            119 /*REPLACE*/, 120 /*SUBSTITUTE*/, 130 /*T*/, 336 /*CONCATENATE*/};
+    int root = -1, function = -1;
+    for (qsizetype at = 0; at < rgce.size();) {
+        const int ptg = uchar(rgce[at]);
+        const int base = ptg >= 0x20 ? (ptg & 0x1F) | 0x20 : ptg;  // operand classes share one size
+        qsizetype size = -1;
+        int fn = -1;
+        if (ptg >= 0x03 && ptg <= 0x16) size = 0;  // operators, parentheses, a missing argument
+        else if (ptg == 0x01 || ptg == 0x02) size = biff8 ? 4 : 3;
+        else if (ptg == 0x17) {  // a string constant
+            const int cch = at + 1 < rgce.size() ? uchar(rgce[at + 1]) : 0;
+            size = biff8 ? 2 + cch * (at + 2 < rgce.size() && (uchar(rgce[at + 2]) & 1) ? 2 : 1) : 1 + cch;
+        } else if (ptg == 0x19) {  // an attribute: CHOOSE carries its jump table
+            const int flags = at + 1 < rgce.size() ? uchar(rgce[at + 1]) : 0;
+            size = 3 + (flags & 0x04 ? (u16(rgce, at + 2) + 1) * 2 : 0);
+        } else if (ptg == 0x1C || ptg == 0x1D) size = 1;
+        else if (ptg == 0x1E) size = 2;
+        else if (ptg == 0x1F) size = 8;
+        else switch (base) {
+            case 0x20: size = 7; break;
+            case 0x21: size = 2; fn = u16(rgce, at + 1); break;
+            case 0x22: size = 3; fn = u16(rgce, at + 2) & 0x7FFF; break;
+            case 0x23: size = biff8 ? 4 : 14; break;
+            case 0x24: case 0x2A: case 0x2C: size = biff8 ? 4 : 3; break;
+            case 0x25: case 0x2B: case 0x2D: size = biff8 ? 8 : 6; break;
+            case 0x26: case 0x27: case 0x28: size = 6; break;
+            case 0x29: size = 2; break;
+            case 0x39: size = biff8 ? 6 : 24; break;
+            case 0x3A: case 0x3C: size = biff8 ? 6 : 17; break;
+            case 0x3B: case 0x3D: size = biff8 ? 10 : 20; break;
+            default: return false;
+            }
+        if (at + 1 + size > rgce.size()) return false;
+        if (ptg != 0x15 && ptg != 0x19) {  // parentheses and attributes leave the result as it is
+            root = base;
+            function = fn;
+        }
+        at += 1 + size;
+    }
+    if (root == 0x17 || root == 0x08) return true;
+    return (root == 0x21 || root == 0x22) && std::find(std::begin(textFunctions), std::end(textFunctions), function) != std::end(textFunctions);
+}
+
 class Walker {
 public:
     Walker(const QByteArray& stream, int codepage) : m_s(stream), m_codepage(codepage) {}
@@ -248,6 +300,9 @@ private:
                     double v = 0;
                     std::memcpy(&v, r.data.constData() + 6, sizeof v);  // little-endian IEEE double
                     c.text = workbookNumberText(v);
+                    // A text formula holding a number (an office suite saves ="00"&"123" as 0): the
+                    // sheet shows a text this file does not hold.
+                    if (r.data.size() >= 22 && makesText(r.data.mid(22, u16(r.data, 20)), m_biff8)) c.readable = false;
                 }
                 cells.insert(key, c);
             } else if (r.id == 0x0207 && wait == Wait::String) {

@@ -11,7 +11,8 @@
 
 struct XlsFormulaCell {
     QString text;          // as the sheet shows it: a number, a text, TRUE/FALSE or an error such as #DIV/0!
-    bool readable = true;  // false: a formula whose result the file does not hold
+    bool readable = true;  // false: a formula whose result the file does not hold, or holds as a number
+                           // where the formula makes a text
 };
 
 // Per sheet of the workbook's sheet list, its name and its formula cells by (row << 16 | column).

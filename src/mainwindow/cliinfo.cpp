@@ -13,7 +13,11 @@ QString usageText() {
         "命令（不打开窗口，不登录）：\n"
         "  backup 文件      把帐套一致地复制到该文件，输出文件路径（数据库服务器上的帐套用 pg_dump 备份）\n"
         "  check            只读检查帐套的帐目：每处不一致一行，最后输出“检查通过”或“发现 N 处不一致”\n"
-        "                   （帐套文件损坏或不是帐套文件时退出码为 2）\n"
+        "                   （帐套文件损坏或不是帐套文件时退出码为 2）；--set 名称 检查该名称的帐套，\n"
+        "                   数据库服务器上的帐套也可以\n"
+        "  migrate 帐套名称 主机[:端口]/数据库 --user 用户名\n"
+        "                   把本机的帐套复制到数据库服务器上的空数据库，两边检查帐目，再以“帐套名称(服务器)”\n"
+        "                   登记到帐套目录；本机帐套保持原样。密码取自 PostgreSQL 的密码文件，没有时在终端询问\n"
         "  recost           重算成本：先另存副本，再按移动平均从第一行起重算每种商品的库存台帐，使商品信息与\n"
         "                   最后一行台帐一致；输出改动的台帐行数、商品数和重算前后的库存总金额（会改变已报出的\n"
         "                   销售成本，只在 check 发现成本不一致时使用；程序运行时不能使用）\n"
@@ -26,7 +30,8 @@ QString usageText() {
         "                   默认：安装的程序用 $XDG_DATA_HOME/velmar-jxc（通常是 ~/.local/share/velmar-jxc），\n"
         "                   从构建目录运行时用程序所在的目录\n"
         "  --zt 帐套编号    命令作用于该编号的帐套（默认：帐套目录中的默认帐套）\n"
-        "  --set 帐套       restore、check、recost 作用于该名称（restore 也可用编号）的帐套\n"
+        "  --set 帐套       check、recost 作用于该名称的帐套，restore 作用于该名称或编号的帐套\n"
+        "  --user 用户名    migrate 时数据库服务器的用户名\n"
         "  --force          restore 时接受帐目有不一致的文件\n"
         "  --help           显示本说明\n"
         "  --version        显示程序版本\n"
@@ -37,7 +42,8 @@ QString usageText() {
 std::optional<int> runInfoOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--home") || a == QLatin1String("--zt") || a == QLatin1String("--set")) {
+        if (a == QLatin1String("--home") || a == QLatin1String("--zt") || a == QLatin1String("--set") ||
+            a == QLatin1String("--user")) {
             ++i;  // the option's value
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(usageText().toUtf8().constData(), stdout);

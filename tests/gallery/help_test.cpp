@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,8 +23,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -357,6 +361,90 @@ TEST_F(help, F1InEveryEntryWindowOpensItsChapter) {
         e.open();
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+}
+
+// The top of the block that holds an anchor in the shown page; -1 without it.
+qreal anchorTop(QTextBrowser* b, const QString& anchor) {
+    QTextDocument* doc = b->document();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().anchorNames().contains(anchor))
+                return doc->documentLayout()->blockBoundingRect(block).top();
+    return -1;
+}
+
+// F1 in a dialog the manual gives a section of its own shows that section: the topic carries the
+// section's anchor and the page is scrolled down to it, not left at the top of the chapter.
+TEST_F(help, F1InADialogOpensItsOwnSection) {
+    const QList<QPair<QString, QString>> cases{
+        {QStringLiteral("TF_Spxxgl_Add"), QStringLiteral("help/goods.htm#add")},
+        {QStringLiteral("TF_Cgjh_Sele"), QStringLiteral("help/purchase.htm#lines")},
+        {QStringLiteral("TF_Ztgl_Restore"), QStringLiteral("help/maintenance.htm#restore")},
+    };
+    for (const auto& [cls, topic] : cases) {
+        SCOPED_TRACE(cls.toStdString());
+        const auto g = std::find_if(galleryWindows().cbegin(), galleryWindows().cend(),
+                                    [&](const GalleryWindow& x) { return x.className == cls; });
+        ASSERT_NE(g, galleryWindows().cend());
+        QWidget* w = g->make();
+        ASSERT_TRUE(w);
+        w->show();
+        QTest::keyClick(w, Qt::Key_F1);
+        HelpWindow* h = helpWindow();
+        ASSERT_TRUE(h->isVisible());
+        EXPECT_EQ(h->currentTopic(), topic);
+        QScrollBar* bar = h->browser->verticalScrollBar();
+        const qreal top = anchorTop(h->browser, topic.section(QLatin1Char('#'), 1));
+        ASSERT_GT(top, 0) << "no such anchor in the page shown";
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_NEAR(bar->value(), std::min<qreal>(top, bar->maximum()), 2);
+        h->hide();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
+        w->hide();
+        if (g->owned) delete w;
+    }
+}
+
+// The pictures of a page fit the help window: one wider than the browser is drawn at the browser's width
+// in its own shape, a narrower one at its own size; a wider window gives them their room back.
+TEST_F(help, PicturesFitTheWindowWidth) {
+    HelpWindow* h = helpWindow();
+    h->resize(h->minimumSizeHint().width(), 600);
+    h->show();
+    ASSERT_TRUE(h->openTopic(QStringLiteral("help/purchase.htm#cgjh")));
+    const auto pictures = [h] {
+        QList<QPair<QSizeF, QSize>> out;  // as drawn, as the file has it
+        QTextDocument* doc = h->browser->document();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (!it.fragment().charFormat().isImageFormat()) continue;
+                const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                out.append({QSizeF(f.width(), f.height()),
+                            QImageReader(h->browser->document()->baseUrl().resolved(QUrl(f.name())).toLocalFile()).size()});
+            }
+        return out;
+    };
+    const auto check = [&](int& narrowed) {
+        const int room = h->browser->viewport()->width();
+        const auto shown = pictures();
+        ASSERT_FALSE(shown.isEmpty());
+        for (const auto& [drawn, natural] : shown) {
+            ASSERT_TRUE(natural.isValid());
+            EXPECT_LE(drawn.width(), room);
+            EXPECT_NEAR(drawn.height() / drawn.width(), double(natural.height()) / natural.width(), 0.01);
+            if (natural.width() > room) ++narrowed;
+            else EXPECT_EQ(drawn.width(), natural.width());
+        }
+    };
+    int narrowed = 0;
+    check(narrowed);
+    EXPECT_GT(narrowed, 0) << "no picture of the page is wider than the window: nothing was tried";
+    h->resize(2400, 900);  // wider than any picture
+    QCoreApplication::processEvents();
+    int still = 0;
+    check(still);
+    EXPECT_EQ(still, 0);
+    h->hide();
 }
 
 // Every link and picture of every page leads to a file that exists, and to an anchor that exists;

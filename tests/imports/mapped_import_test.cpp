@@ -123,6 +123,25 @@ TEST_F(MappedImport, GoodsFromAnXlsWorkbook) {
     EXPECT_EQ(count("jxc_dw", "dw_name='箱'"), 1);
 }
 
+// An office suite saves the text formula ="00"&"123" (shown as 00123) with the number 0 as its result:
+// that row is refused naming the cell, never imported as the goods "0"; the rows around it import.
+TEST_F(MappedImport, AnXlsTextFormulaHoldingANumberRefusesItsRowOnly) {
+    const QString src = repoFile("tests/imports/data/goods_textformula.xls");
+    ASSERT_FALSE(src.isEmpty());
+    ASSERT_TRUE(QFile::copy(src, file("商品.xls")));
+    auto* w = goodsWindow(false);
+    ASSERT_TRUE(w->openWorkbook(file("商品.xls")));
+    w->btnNextMap->click();
+    const QString refusal = QStringLiteral("第3行“商品名称”是公式，无法读取其结果");
+    ASSERT_EQ(w->listGrid->rowCount(), 3);
+    EXPECT_EQ(w->listGrid->item(1, 3)->text(), refusal);
+    w->btnImport->click();
+    EXPECT_EQ(msgs.lastText(), done(3, 2, 1, 0));
+    EXPECT_EQ(column(w->listGrid, 3), (QStringList{"导入成功", refusal, "导入成功"}));
+    EXPECT_EQ(joined("select g_sn||':'||g_name from jxc_goods where g_sn in ('G1','G2','G3') order by g_sn"), "G1:螺丝,G3:垫圈");
+    EXPECT_EQ(count("jxc_goods", "g_name='0'"), 0);
+}
+
 // The list shows the codes the goods will get: consecutive, one per row to be imported; a row taken out
 // of the import shows none, and the rows below it move up.
 TEST_F(MappedImport, AutomaticCodesListOneCodePerSheetRowAndGoodsGetConsecutiveCodes) {

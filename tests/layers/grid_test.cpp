@@ -1,11 +1,13 @@
 #include "core/datagrid.h"
 #include "core/xlsxread.h"
+#include "layers_util.h"
 #include "support/fixtures.h"
 
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 
@@ -212,6 +214,55 @@ TEST_F(Grid, ExportWritesShownRowsWithNumbersAsNumbers) {
     msgs.fileAnswers.enqueue(home() + "/no/such/dir/x.xlsx");
     grid->exportToExcel();
     EXPECT_TRUE(msgs.lastText().startsWith("无法写入文件：")) << msgs.lastText().toStdString();
+}
+
+// Dates leave as date cells: the day number (2026-03-15 is day 46096 counted from 1899-12-30) under a
+// yyyy-mm-dd format, so a spreadsheet sorts and filters them as dates; a date and time keeps its time.
+// A text that only starts like a date stays text.
+TEST_F(Grid, ExportWritesDatesAsDateCells) {
+    execSql("create table t_dates (id INTEGER PRIMARY KEY, rq TEXT, djh TEXT, note TEXT)");
+    execSql("insert into t_dates values (1,'2026-03-15','CG26031510001','2026-03-15 发货'), (2,'2026-03-15 08:30:00','',''),"
+            " (3,'2026-02-30','','')");
+    DataQuery dq("ADOConn");
+    openQuery(&dq, "select * from t_dates order by id");
+    DataGrid g;
+    g.setQuery(&dq);
+    g.setColumns({{"rq", "开单日期", GridFormat::Text}, {"djh", "单据号", GridFormat::Text}, {"note", "备注"}});
+    const QString path = home() + "/dates.xlsx";
+    g.exportXlsx(path);
+
+    const QByteArray sheet = zipPart(path, "xl/worksheets/sheet1.xml");
+    const QByteArray styles = zipPart(path, "xl/styles.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    // A cell's style index and number, or its text type, by reference.
+    const auto cellXml = [&](const char* ref) {
+        const QRegularExpression re(QStringLiteral(R"re(<c r="%1"[^>]*>.*?</c>)re").arg(QLatin1String(ref)));
+        return re.match(QString::fromUtf8(sheet)).captured(0);
+    };
+    // The number format of a style index, through cellXfs and numFmts.
+    const auto formatOf = [&](const QString& c) {
+        const int s = QRegularExpression(QStringLiteral(R"re(s="(\d+)")re")).match(c).captured(1).toInt();
+        const QString xml = QString::fromUtf8(styles);
+        const QString xfs = xml.mid(xml.indexOf("<cellXfs"));
+        const QRegularExpression xf(QStringLiteral(R"re(<xf [^>]*numFmtId="(\d+)")re"));
+        auto it = xf.globalMatch(xfs);
+        for (int i = 0; i < s && it.hasNext(); ++i) it.next();
+        const QString id = it.hasNext() ? it.next().captured(1) : QString();
+        return QRegularExpression(QStringLiteral(R"re(<numFmt numFmtId="%1" formatCode="([^"]*)")re").arg(id)).match(xml).captured(1);
+    };
+    const QString day = cellXml("A2"), dayTime = cellXml("A3");
+    EXPECT_TRUE(day.contains("<v>46096</v>")) << day.toStdString();
+    EXPECT_FALSE(day.contains("t=\"")) << day.toStdString();  // a number, not a (shared or inline) text
+    EXPECT_EQ(formatOf(day), "yyyy-mm-dd");
+    EXPECT_TRUE(dayTime.contains("<v>46096.354166666")) << dayTime.toStdString();  // 08:30 is 0.3541666 of a day
+    EXPECT_EQ(formatOf(dayTime), "yyyy-mm-dd hh:mm:ss");
+    for (const char* text : {"A4", "B2", "C2"}) EXPECT_TRUE(cellXml(text).contains("t=\"")) << text;  // no such day; not dates
+
+    // The workbook reads back as the grid showed it.
+    const WorkbookData wb = readXlsxFile(path);
+    ASSERT_EQ(wb.sheets.size(), 1);
+    EXPECT_EQ(wb.sheets[0].rows.value(1), (QStringList{"2026-03-15", "CG26031510001", "2026-03-15 发货"}));
+    EXPECT_EQ(wb.sheets[0].rows.value(2).value(0), "2026-03-15 08:30:00");
 }
 
 TEST_F(Grid, LargeListsAreNotCopied) {

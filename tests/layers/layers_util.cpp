@@ -20,6 +20,24 @@ QString layersFixture(const QString& name) {
     return QString();
 }
 
+QByteArray zipPart(const QString& path, const QString& part) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z) return {};
+    QByteArray out;
+    zip_stat_t st;
+    const QByteArray name = part.toUtf8();
+    if (zip_stat(z, name.constData(), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+        if (zip_file_t* f = zip_fopen(z, name.constData(), 0)) {
+            out.resize(qsizetype(st.size));
+            if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size)) out.clear();
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return out;
+}
+
 QByteArray zipBytes(const QMap<QString, QByteArray>& parts) {
     zip_error_t err;
     zip_error_init(&err);

@@ -12,6 +12,8 @@ QString layersFixture(const QString& name);
 // A zip file of the given parts, written with libzip (hand-made .xlsx workbooks).
 void writeZip(const QString& path, const QMap<QString, QByteArray>& parts);
 QByteArray zipBytes(const QMap<QString, QByteArray>& parts);
+// One part of a zip file (a written .xlsx's sheet or styles XML); empty when it is not there.
+QByteArray zipPart(const QString& path, const QString& part);
 
 // The parts of a minimal .xlsx around the given sheet XML bodies (<sheetData> ... inside <worksheet>).
 QMap<QString, QByteArray> minimalXlsx(const QList<QPair<QString, QByteArray>>& sheets,

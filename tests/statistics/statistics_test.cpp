@@ -350,6 +350,10 @@ protected:
     const QStringList hzFields{"g_sn", "gl_kc", "gl_kczje", "rksl", "rkzje", "cksl", "ckzje", "glkc", "glkczje"};
 };
 
+// The manual's example (统计报表, 进销存汇总表): opening 10 at 2 = 20; in March a purchase of 5 at 2, a sale of
+// 3 at the selling price 5, a stock-take of 11 against 12 (a loss of 1 at the cost 2). 本期入库 5 − 1 = 4 and
+// 10 − 2 = 8 (the loss is a negative inbound); 本期出库 3 and 3 × 5 = 15 (the selling price); 期末 11 and
+// 11 × 2 = 22. The quantities add up (10 + 4 − 3 = 11), the amounts do not (20 + 8 − 15 = 13).
 TEST_F(Jxc, SummaryWorkedExample) {
     auto* w = open<TF_Jxchz>();
     EXPECT_TRUE(w->chkBq->isChecked());

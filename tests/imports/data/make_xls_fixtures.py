@@ -86,3 +86,11 @@ with_results("formula_lost.xls", "Sheet1",
 with_results("stocktake_lost.xls", "Sheet1", [["盘点数量", "商品编号"], [7, "A"], ['="1"&"0"', 2001]], {(2, 0): ("lost",)})
 with_results("suppliers_lost.xls", "供货商", [["供货商名称", "联系人"], ["甲公司", "张三"], ["乙公司", '="李"&"四"']],
              {(2, 1): ("lost",)})
+# Goods as an office suite saves them: the text formula ="00"&"123" keeps the number 0 as its result,
+# though the sheet shows 00123.
+with_results("goods_textformula.xls", "商品",
+             [["商品编号", "商品名称", "单位"],
+              ["G1", "螺丝", "个"],
+              ["G2", '="00"&"123"', "个"],
+              ["G3", "垫圈", "个"]],
+             {(2, 1): 0.0})
