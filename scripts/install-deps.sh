@@ -9,7 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk poppler-utils xdg-utils qt6-translations-l10n python3-xlwt
   dpkg-dev desktop-file-utils lintian man-db
-  postgresql-15 postgresql-client-15 postgresql-client libqt6sql6-psql libpq-dev
+  postgresql-15 postgresql-client-15 postgresql-client libqt6sql6-psql libpq-dev openssl
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -67,6 +67,8 @@ QString runTool(const QString& tool, const QStringList& args, const ServerTarget
     env.remove(QStringLiteral("LC_ALL"));
     env.insert(QStringLiteral("LC_MESSAGES"), QStringLiteral("C"));
     env.insert(QStringLiteral("PGCLIENTENCODING"), QStringLiteral("UTF8"));
+    // The set's own TLS settings, as its connections in the program use them.
+    for (const auto& [name, value] : serverTlsEnvironment(t)) env.insert(name, value);
     QTemporaryDir secret;  // mode 0700
     if (!t.password.isEmpty()) {
         if (!secret.isValid()) throw DbError(QStringLiteral("无法建立临时目录"));

@@ -161,9 +161,13 @@ void TF_Ztgl::btnAddClick() {
 
 void TF_Ztgl::btnModiClick() {
     if (!xtzt()->isOpen() || xtzt()->isEmpty()) return;
+    const QString key = xtzt()->asString(QStringLiteral("zt_dbname"));
     showForm<TF_Ztgl_Modi>();
     guarded([&] {
         if (!xtzt()->isOpen()) reopen({});
+        // A server set's new TLS settings give it a new key: the set reopened on closing is the same one.
+        if (!m_reconnectFile.isEmpty() && m_reconnectFile == key && !xtzt()->isEmpty())
+            m_reconnectFile = xtzt()->asString(QStringLiteral("zt_dbname"));
         ensureDefaultZt();
         if (xtzt()->recNo() >= 0) cxGrid1->selectRow(xtzt()->recNo());
     });

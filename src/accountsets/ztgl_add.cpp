@@ -12,6 +12,7 @@
 #include "core/serverdb.h"
 #include "schema/schema.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -62,6 +63,11 @@ TF_Ztgl_Add::TF_Ztgl_Add(QWidget* parent) : KeyedDialog(parent) {
     f->addRow(QStringLiteral("数据库："), tDb);
     f->addRow(QStringLiteral("用户名："), tUser);
     f->addRow(QStringLiteral("密码："), tPwd);
+    tls.addTo(f, gbServer);
+    connect(tls.mode, &QComboBox::activated, this, [this] { m_tlsChosen = true; });
+    connect(tHost, &QLineEdit::textChanged, this, [this](const QString& host) {
+        if (!m_tlsChosen) tls.show(ServerTarget::defaultSslMode(host), tls.caFile->text());
+    });
     v->insertLayout(1, kinds);
     v->insertWidget(2, gbServer);
     connect(rbFile, &QRadioButton::toggled, this, &TF_Ztgl_Add::kindChange);
@@ -79,6 +85,8 @@ void TF_Ztgl_Add::FormActivate() {
     tDb->clear();
     tUser->clear();
     tPwd->clear();
+    m_tlsChosen = false;
+    tls.show(ServerTarget::defaultSslMode(QString()), QString());
     kindChange();
     tname->setFocus();
 }
@@ -147,9 +155,16 @@ bool TF_Ztgl_Add::addServerSet(const QString& sn, const QString& name) {
     t.database = tDb->text().trimmed();
     t.user = tUser->text().trimmed();
     t.password = tPwd->text();
+    t.sslMode = tls.modeValue();
+    t.sslRootCert = tls.caFileValue();
     if (!t.isValid()) {
         msgInfo(QStringLiteral("请填写数据库服务器的主机、数据库和用户名！"));
         (t.host.isEmpty() ? tHost : t.database.isEmpty() ? tDb : tUser)->setFocus();
+        return false;
+    }
+    if (const QString bad = t.tlsProblem(); !bad.isEmpty()) {
+        msgInfo(bad + QStringLiteral("！"));
+        tls.caFile->setFocus();
         return false;
     }
     const QString key = serverKey(t);
@@ -172,8 +187,8 @@ bool TF_Ztgl_Add::addServerSet(const QString& sn, const QString& name) {
     if (!t.password.isEmpty()) rememberServerPassword(key, t.password);
     DataQuery* q = xtztQuery();
     setQuerySql(q, QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,"
-                                  "zt_kind,zt_host,zt_port,zt_db,zt_user) values (:sn,:name,0,0,:note,:key,'','server',"
-                                  ":host,:port,:db,:user)"));
+                                  "zt_kind,zt_host,zt_port,zt_db,zt_user,zt_sslmode,zt_sslrootcert) values (:sn,:name,0,0,"
+                                  ":note,:key,'','server',:host,:port,:db,:user,:sslmode,:sslrootcert)"));
     q->setParam(QStringLiteral("sn"), sn);
     q->setParam(QStringLiteral("name"), safeSqlTextLite(name));
     q->setParam(QStringLiteral("note"), safeSqlTextLite(tnote->text().trimmed()));
@@ -182,6 +197,8 @@ bool TF_Ztgl_Add::addServerSet(const QString& sn, const QString& name) {
     q->setParam(QStringLiteral("port"), t.port);
     q->setParam(QStringLiteral("db"), t.database);
     q->setParam(QStringLiteral("user"), t.user);
+    q->setParam(QStringLiteral("sslmode"), t.sslMode);
+    q->setParam(QStringLiteral("sslrootcert"), t.sslRootCert);
     q->exec();
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "accountsets/ztgl_common.h"
 #include "core/uikit.h"
 
 #include <QDialog>
@@ -26,6 +27,7 @@ public:
     QLineEdit* tDb;
     QLineEdit* tUser;
     QLineEdit* tPwd;  // used to make the set, never stored
+    ServerTlsFields tls;  // follows the host (require off this machine) until the operator picks a mode
     QPushButton* btnOK;
     QPushButton* btnCancel;
 
@@ -36,6 +38,7 @@ public Q_SLOTS:
     void kindChange();
 
 private:
+    bool m_tlsChosen = false;
     bool addFileSet(const QString& sn, const QString& name);
     bool addServerSet(const QString& sn, const QString& name);
 };

@@ -2,8 +2,12 @@
 #include "core/keytable.h"
 
 #include "core/datamodule.h"
+#include "core/prompts.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -119,3 +123,50 @@ void buildZtNameNoteDialog(QDialog* d, QLineEdit*& tname, QLineEdit*& tnote, QPu
     d->resize(380, 150);
 }
 
+
+void ServerTlsFields::addTo(QFormLayout* form, QWidget* parent) {
+    mode = new QComboBox(parent);
+    mode->setObjectName(QStringLiteral("cbSslMode"));
+    mode->addItem(QStringLiteral("不加密（disable）"), QStringLiteral("disable"));
+    mode->addItem(QStringLiteral("加密（require）"), QStringLiteral("require"));
+    mode->addItem(QStringLiteral("加密并验证服务器证书（verify-full）"), QStringLiteral("verify-full"));
+    caFile = new QLineEdit(parent);
+    caFile->setObjectName(QStringLiteral("tCaFile"));
+    caFile->setMaxLength(255);
+    browse = new QPushButton(QStringLiteral("..."), parent);
+    browse->setObjectName(QStringLiteral("btnCaFile"));
+    browse->setAutoDefault(false);
+    browse->setFixedWidth(32);
+    auto* row = new QHBoxLayout;
+    row->addWidget(caFile);
+    row->addWidget(browse);
+    form->addRow(QStringLiteral("加密方式："), mode);
+    form->addRow(QStringLiteral("根证书文件："), row);
+    // The CA file matters only when the server's certificate is checked.
+    const auto enable = [this] {
+        const bool verify = modeValue() == QLatin1String("verify-full");
+        caFile->setEnabled(verify);
+        browse->setEnabled(verify);
+    };
+    QObject::connect(mode, &QComboBox::currentIndexChanged, parent, enable);
+    QObject::connect(browse, &QPushButton::clicked, parent, [this] {
+        const QString f = chooseOpenFile(QStringLiteral("选择根证书文件"), caFile->text().trimmed(),
+                                         QStringLiteral("证书 (*.crt *.pem *.cer);;所有文件 (*)"));
+        if (!f.isEmpty()) caFile->setText(QDir::toNativeSeparators(f));
+    });
+    enable();
+}
+
+void ServerTlsFields::show(const QString& sslMode, const QString& file) {
+    const int unset = mode->findData(QString());
+    if (sslMode.isEmpty() && unset < 0) mode->insertItem(0, QStringLiteral("服务器提供时加密（未设置）"), QString());
+    if (!sslMode.isEmpty() && unset >= 0) mode->removeItem(unset);
+    mode->setCurrentIndex(qMax(0, mode->findData(sslMode)));
+    caFile->setText(QDir::toNativeSeparators(file));
+}
+
+QString ServerTlsFields::modeValue() const { return mode->currentData().toString(); }
+
+QString ServerTlsFields::caFileValue() const {
+    return modeValue() == QLatin1String("verify-full") ? QDir::fromNativeSeparators(caFile->text().trimmed()) : QString();
+}

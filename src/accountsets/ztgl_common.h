@@ -6,6 +6,8 @@
 #include <QString>
 
 class DataQuery;
+class QComboBox;
+class QFormLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -44,3 +46,17 @@ protected:
 // The two edits ("帐套名称：" tname, "帐套备注：" tnote, 32 characters each) and "确定(F5)"/"取消(Esc)"
 // of the add and modify dialogs.
 void buildZtNameNoteDialog(QDialog* d, QLineEdit*& tname, QLineEdit*& tnote, QPushButton*& ok, QPushButton*& cancel);
+
+// A server set's TLS fields: "加密方式：" (disable / require / verify-full, the mode as the item's data)
+// and "根证书文件：" with a browse button, used for verify-full only. Shared by the add and modify dialogs.
+struct ServerTlsFields {
+    QComboBox* mode = nullptr;      // "cbSslMode"
+    QLineEdit* caFile = nullptr;    // "tCaFile"
+    QPushButton* browse = nullptr;  // "btnCaFile"
+
+    void addTo(QFormLayout* form, QWidget* parent);
+    // Shows a set's settings; an empty mode (a set recorded before the mode was kept) gets an item of its own.
+    void show(const QString& sslMode, const QString& caFile);
+    QString modeValue() const;
+    QString caFileValue() const;
+};

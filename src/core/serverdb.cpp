@@ -10,7 +10,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QHostAddress>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <charconv>
 #include <cstdlib>
@@ -52,6 +54,14 @@ QString connectReason(const QString& raw) {
         why = QStringLiteral("用户不存在");
     else if (r.contains(QLatin1String("no pg_hba.conf entry")))
         why = QStringLiteral("服务器不允许从本机连接");
+    else if (r.contains(QLatin1String("server does not support ssl")))
+        why = QStringLiteral("服务器不提供加密连接，而本帐套要求加密");
+    else if (r.contains(QLatin1String("does not match host name")))
+        why = QStringLiteral("服务器证书与主机名不符");
+    else if (r.contains(QLatin1String("certificate verify failed")))
+        why = QStringLiteral("服务器证书不是所指定的根证书签发的，无法验证");
+    else if (r.contains(QLatin1String("root certificate file")))
+        why = QStringLiteral("找不到或读不出根证书文件");
     const QString text = raw.simplified();
     return why.isEmpty() ? text : why + QStringLiteral("（") + text + QStringLiteral("）");
 }
@@ -146,6 +156,13 @@ pg_conn* requireHandle(const QString& connectionName) {
 
 }  // namespace
 
+// A value of a libpq connect option, quoted (Qt's driver puts the options into the connection string).
+static QString optionValue(QString v) {
+    v.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    v.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
 QString ServerTarget::display() const { return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database); }
 
 ServerTarget ServerTarget::fromUrl(const QString& url) {
@@ -158,13 +175,49 @@ ServerTarget ServerTarget::fromUrl(const QString& url) {
     t.database = u.path().mid(1);
     t.user = u.userName();
     t.password = u.password();
+    const QUrlQuery q(u);
+    t.sslMode = q.queryItemValue(QStringLiteral("sslmode"), QUrl::FullyDecoded);
+    t.sslRootCert = q.queryItemValue(QStringLiteral("sslrootcert"), QUrl::FullyDecoded);
     return t;
+}
+
+const QStringList& ServerTarget::sslModes() {
+    static const QStringList modes{QStringLiteral("disable"), QStringLiteral("require"), QStringLiteral("verify-full")};
+    return modes;
+}
+
+bool ServerTarget::isThisMachine(const QString& host) {
+    const QString h = host.trimmed().toLower();
+    if (h.isEmpty() || h.startsWith(QLatin1Char('/')) || h == QLatin1String("localhost")) return true;  // a unix socket folder
+    const QHostAddress a(h.startsWith(QLatin1Char('[')) ? h.mid(1, h.size() - 2) : h);
+    return !a.isNull() && a.isLoopback();
+}
+
+QString ServerTarget::defaultSslMode(const QString& host) {
+    return isThisMachine(host) ? QStringLiteral("disable") : QStringLiteral("require");
+}
+
+QString ServerTarget::tlsProblem() const {
+    if (!sslMode.isEmpty() && !sslModes().contains(sslMode))
+        return QStringLiteral("加密方式“%1”无效，应为 disable、require 或 verify-full").arg(sslMode);
+    if (sslMode == QLatin1String("verify-full") && sslRootCert.trimmed().isEmpty())
+        return QStringLiteral("加密方式 verify-full 需要指定签发服务器证书的根证书文件");
+    if (sslRootCert.contains(QLatin1Char(';'))) return QStringLiteral("根证书文件的路径中不能有分号");
+    return {};
 }
 
 bool isServerKey(const QString& key) { return key.startsWith(QLatin1String("postgresql://")); }
 
 QString serverKey(const ServerTarget& t) {
-    return QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host).arg(t.port).arg(t.database);
+    QString key = QStringLiteral("postgresql://%1@%2:%3/%4").arg(t.user, t.host).arg(t.port).arg(t.database);
+    if (!t.sslMode.isEmpty()) {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("sslmode"), t.sslMode);
+        if (!t.sslRootCert.isEmpty())
+            q.addQueryItem(QStringLiteral("sslrootcert"), QString::fromUtf8(QUrl::toPercentEncoding(t.sslRootCert, "/")));
+        key += QLatin1Char('?') + q.query(QUrl::FullyEncoded);
+    }
+    return key;
 }
 
 namespace {
@@ -208,6 +261,8 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw DbError(QStringLiteral("无法连接数据库服务器 %1：本机没有安装 PostgreSQL 数据库驱动（libqt6sql6-psql）")
                           .arg(target.display()));
+    if (const QString bad = target.tlsProblem(); !bad.isEmpty())
+        throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2").arg(target.display(), bad));
     QString err;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
@@ -216,8 +271,12 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
         db.setDatabaseName(target.database);
         db.setUserName(target.user);
         if (!target.password.isEmpty()) db.setPassword(target.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=jxc;keepalives=1;keepalives_idle=30;"
-                                            "keepalives_interval=10;keepalives_count=3"));
+        QString options = QStringLiteral("connect_timeout=10;application_name=jxc;keepalives=1;keepalives_idle=30;"
+                                         "keepalives_interval=10;keepalives_count=3");
+        if (!target.sslMode.isEmpty()) options += QStringLiteral(";sslmode=") + target.sslMode;
+        if (target.sslMode == QLatin1String("verify-full"))
+            options += QStringLiteral(";sslrootcert=") + optionValue(target.sslRootCert);
+        db.setConnectOptions(options);
         if (!db.open()) err = db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText();
     }
     if (!err.isNull()) {
@@ -246,6 +305,21 @@ void reviveServerConnection(const QString& connectionName) {
 }
 
 ServerTarget serverTargetOf(const QString& connectionName) { return targets().value(connectionName); }
+
+QString serverTlsProtocol(const QString& connectionName) {
+    pg_conn* c = serverHandle(connectionName);
+    if (!c || !PQsslInUse(c)) return {};
+    const char* protocol = PQsslAttribute(c, "protocol");
+    return protocol ? QString::fromLatin1(protocol) : QStringLiteral("TLS");
+}
+
+QList<QPair<QString, QString>> serverTlsEnvironment(const ServerTarget& t) {
+    QList<QPair<QString, QString>> env;
+    if (t.sslMode.isEmpty()) return env;
+    env.append({QStringLiteral("PGSSLMODE"), t.sslMode});
+    if (t.sslMode == QLatin1String("verify-full")) env.append({QStringLiteral("PGSSLROOTCERT"), t.sslRootCert});
+    return env;
+}
 
 QByteArray toServerSql(const QString& sql, QStringList* names) {
     // Each occurrence of a parameter is a $k of its own: the server infers a type for each place

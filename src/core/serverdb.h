@@ -21,16 +21,29 @@ struct ServerTarget {
     QString database;
     QString user;
     QString password;
+    // TLS: "disable", "require" or "verify-full" (the server's certificate checked against the CA
+    // certificate file sslRootCert and the host name). Empty for a set recorded before the mode was kept:
+    // libpq's own default, encrypted when the server offers it.
+    QString sslMode;
+    QString sslRootCert;
 
     bool isValid() const { return !host.isEmpty() && !database.isEmpty() && !user.isEmpty(); }
+    // What is wrong with the TLS settings, in the operator's words; empty when they can be used.
+    QString tlsProblem() const;
+    // A new set on this machine needs no encryption; anywhere else it is required.
+    static bool isThisMachine(const QString& host);
+    static QString defaultSslMode(const QString& host);
+    static const QStringList& sslModes();
     // "host:port/database" (the name shown to the operator and given on the command line).
     QString display() const;
-    // postgresql://user[:password]@host[:port]/database; HOST[:PORT]/DBNAME is also read.
+    // postgresql://user[:password]@host[:port]/database[?sslmode=...&sslrootcert=...]; HOST[:PORT]/DBNAME
+    // is also read.
     static ServerTarget fromUrl(const QString& url);
 };
 
 // An account set's key in the directory (zt_dbname) is its file name, or for a server set the URL
-// without a password ("postgresql://user@host:port/database").
+// without a password ("postgresql://user@host:port/database", with "?sslmode=..." when a mode is set), so
+// every path that opens a set by its key (login, backup, restore, the command line) connects alike.
 bool isServerKey(const QString& key);
 QString serverKey(const ServerTarget& target);
 // The password typed for a server this session (kept in memory only, to open it again after a
@@ -47,6 +60,11 @@ pg_conn* serverHandle(const QString& connectionName = QStringLiteral("ADOConn"))
 void openServer(const QString& connectionName, const ServerTarget& target);
 // Opens the account set on a server as the connection "ADOConn" (the file engine's connectDb).
 void connectServerDb(const ServerTarget& target);
+// Whether the named server connection is encrypted (TLS), and its protocol ("TLSv1.3"); empty when not.
+QString serverTlsProtocol(const QString& connectionName = QStringLiteral("ADOConn"));
+// The environment pg_dump and pg_restore need to connect with the set's TLS settings (PGSSLMODE,
+// PGSSLROOTCERT); empty for a set without a recorded mode.
+QList<QPair<QString, QString>> serverTlsEnvironment(const ServerTarget& target);
 // The target a server connection was opened with (password left out).
 ServerTarget serverTargetOf(const QString& connectionName = QStringLiteral("ADOConn"));
 

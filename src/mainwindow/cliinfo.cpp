@@ -24,6 +24,8 @@ QString usageText() {
         "  restore 文件     先验证该文件是完整的帐套，再用它恢复帐套（原文件保留为副本）；\n"
         "                   --set 名称或编号 指定帐套，帐目有不一致时须加 --force；数据库服务器上的帐套\n"
         "                   用 pg_restore 恢复到新建的数据库，原数据库保留\n"
+        "  migrate 帐套 主机[:端口]/数据库 --user 用户名\n"
+        "                   把本机文件帐套复制到数据库服务器上的空数据库，列入帐套目录为“帐套(服务器)”\n"
         "\n"
         "选项：\n"
         "  --home 目录      用该目录作程序文件夹（帐套数据在其中的 data/）。\n"
@@ -33,6 +35,10 @@ QString usageText() {
         "  --set 帐套       check、recost 作用于该名称的帐套，restore 作用于该名称或编号的帐套\n"
         "  --user 用户名    migrate 时数据库服务器的用户名\n"
         "  --force          restore 时接受帐目有不一致的文件\n"
+        "  --user 用户名    migrate 连接数据库服务器所用的用户\n"
+        "  --sslmode 方式   migrate 的加密方式：disable、require（不在本机的服务器的默认）或 verify-full\n"
+        "  --sslrootcert 文件\n"
+        "                   verify-full 时签发服务器证书的根证书文件\n"
         "  --help           显示本说明\n"
         "  --version        显示程序版本\n"
         "\n"
@@ -43,7 +49,7 @@ std::optional<int> runInfoOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--home") || a == QLatin1String("--zt") || a == QLatin1String("--set") ||
-            a == QLatin1String("--user")) {
+            a == QLatin1String("--user") || a == QLatin1String("--sslmode") || a == QLatin1String("--sslrootcert")) {
             ++i;  // the option's value
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             std::fputs(usageText().toUtf8().constData(), stdout);

@@ -36,6 +36,8 @@ struct Args {
     QString zt;
     QString set;   // --set NAME: an account set by its name in the directory
     QString user;  // --user USER: the server role (migrate)
+    QString sslMode;      // --sslmode MODE (migrate): disable, require or verify-full
+    QString sslRootCert;  // --sslrootcert FILE (migrate): the CA certificate for verify-full
 };
 
 // The command and its operands; options (--home, --zt and the toolkit's own) are passed over.
@@ -45,10 +47,13 @@ Args parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const QString s = QString::fromLocal8Bit(argv[i]);
         if (s == QLatin1String("--home") || s == QLatin1String("--zt") || s == QLatin1String("--set") ||
-            s == QLatin1String("--user")) {
+            s == QLatin1String("--user") || s == QLatin1String("--sslmode") || s == QLatin1String("--sslrootcert")) {
             if (i + 1 < argc && s == QLatin1String("--zt")) a.zt = QString::fromLocal8Bit(argv[i + 1]);
             if (i + 1 < argc && s == QLatin1String("--set")) a.set = QString::fromLocal8Bit(argv[i + 1]);
             if (i + 1 < argc && s == QLatin1String("--user")) a.user = QString::fromLocal8Bit(argv[i + 1]);
+            if (i + 1 < argc && s == QLatin1String("--sslmode")) a.sslMode = QString::fromLocal8Bit(argv[i + 1]);
+            if (i + 1 < argc && s == QLatin1String("--sslrootcert"))
+                a.sslRootCert = QFileInfo(QString::fromLocal8Bit(argv[i + 1])).absoluteFilePath();
             ++i;
         } else if (s.startsWith(QLatin1String("--zt="))) {
             a.zt = s.mid(5);
@@ -199,8 +204,9 @@ void execOnDirectory(const QString& sn, const QString& name, const ServerTarget&
     createDirectoryTables();
     QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnZT"), false));
     q.prepare(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,zt_kind,"
-                             "zt_host,zt_port,zt_db,zt_user) values (?,?,0,0,'',?,'','server',?,?,?,?)"));
-    for (const QVariant& v : QVariantList{sn, name, serverKey(t), t.host, t.port, t.database, t.user}) q.addBindValue(v);
+                             "zt_host,zt_port,zt_db,zt_user,zt_sslmode,zt_sslrootcert) values (?,?,0,0,'',?,'','server',?,?,?,?,?,?)"));
+    for (const QVariant& v : QVariantList{sn, name, serverKey(t), t.host, t.port, t.database, t.user, t.sslMode, t.sslRootCert})
+        q.addBindValue(v);
     if (!q.exec()) throw DbError(q.lastError().text());
 }
 
@@ -221,17 +227,24 @@ QString askPassword(const QString& prompt) {
     return QString::fromLocal8Bit(line.c_str());
 }
 
-// migrate SETNAME HOST[:PORT]/DBNAME --user USER: the file set copied into an empty server database,
-// checked on both sides, then listed in the directory as "SETNAME(服务器)". The file set stays as it was.
+// migrate SETNAME HOST[:PORT]/DBNAME --user USER [--sslmode MODE [--sslrootcert FILE]]: the file set copied
+// into an empty server database, checked on both sides, then listed in the directory as "SETNAME(服务器)".
+// The file set stays as it was. Without --sslmode a server off this machine is reached with require.
 int migrateCommand(const QString& home, const Args& a) {
     if (a.operands.size() != 2 || a.user.isEmpty())
-        throw DbError(QStringLiteral("用法：jxc [--home 目录] migrate 帐套名称 主机[:端口]/数据库 --user 用户名"));
+        throw DbError(QStringLiteral("用法：jxc [--home 目录] migrate 帐套名称 主机[:端口]/数据库 --user 用户名 "
+                                     "[--sslmode disable|require|verify-full [--sslrootcert 根证书文件]]"));
     const auto [dbName, ztName] = accountSet(home, QString(), a.operands.at(0));
     TF_DataModule::closeConnection(QStringLiteral("ADOConnZT"));
     if (isServerKey(dbName) || !isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套“%1”不是本机文件帐套").arg(ztName));
     ServerTarget t = ServerTarget::fromUrl(a.operands.at(1));
     t.user = a.user;
+    if (!a.sslMode.isEmpty()) t.sslMode = a.sslMode;
+    if (!a.sslRootCert.isEmpty()) t.sslRootCert = a.sslRootCert;
+    if (t.sslMode.isEmpty()) t.sslMode = ServerTarget::defaultSslMode(t.host);
+    if (t.sslMode != QLatin1String("verify-full")) t.sslRootCert.clear();
     if (!t.isValid()) throw DbError(QStringLiteral("数据库服务器应写作 主机[:端口]/数据库"));
+    if (const QString bad = t.tlsProblem(); !bad.isEmpty()) throw DbError(bad);
     TF_DataModule dm(home);
     askServerPasswordIfNeeded(t);
     const MigrateReport r = migrateFileSetToServer(dm.dbPath(dbName), t);

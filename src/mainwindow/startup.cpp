@@ -128,7 +128,20 @@ void ensureDataFiles(const QString& programDir) {
     QDir().mkpath(data.path());
     QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     buildFile(data.filePath(QStringLiteral("jxc.mdb")), [](const QString& c) { createAllTables(c); });
-    buildFile(data.filePath(QStringLiteral("codeinfo.dll")), [](const QString& c) { createDirectoryTables(c); });
+    const QString directory = data.filePath(QStringLiteral("codeinfo.dll"));
+    if (QFileInfo::exists(directory)) {
+        // A directory an older release made gets the columns added since (each only where it is missing).
+        const QString conn = QStringLiteral("jxc_directory_upgrade");
+        try {
+            TF_DataModule::openSqlite(conn, directory);
+            createDirectoryTables(conn);
+        } catch (...) {
+            TF_DataModule::closeConnection(conn);
+            throw;
+        }
+        TF_DataModule::closeConnection(conn);
+    }
+    buildFile(directory, [](const QString& c) { createDirectoryTables(c); });
 }
 
 // ---------------------------------------------------------------------------

@@ -733,12 +733,14 @@ void createDirectoryTables(const QString& connectionName) {
         "select '100001','默认帐套',1,0,'','jxc.mdb','' "
         "where not exists (select 1 from jxc_xtzt where zt_sn='100001')"));
     // Where each set lives: kind "file" (zt_dbname, the default when empty) or "server" (host, port,
-    // database and user; zt_dbname then holds the server's URL without a password). Never a password.
+    // database, user and TLS mode with its CA certificate file; zt_dbname then holds the server's URL
+    // without a password). Never a password. Columns a release added are added to an older directory.
     const struct {
         const char* name;
         const char* type;
     } kWhere[] = {{"zt_kind", "varchar(8)"}, {"zt_host", "varchar(128)"}, {"zt_port", "INTEGER"},
-                  {"zt_db", "varchar(64)"}, {"zt_user", "varchar(64)"}};
+                  {"zt_db", "varchar(64)"}, {"zt_user", "varchar(64)"}, {"zt_sslmode", "varchar(16)"},
+                  {"zt_sslrootcert", "varchar(255)"}};
     for (const auto& c : kWhere)
         if (!columnExists(QStringLiteral("jxc_xtzt"), QString::fromLatin1(c.name), connectionName))
             x.exec(QStringLiteral("alter table jxc_xtzt add %1 %2").arg(QString::fromLatin1(c.name), QString::fromLatin1(c.type)));

@@ -85,7 +85,11 @@ TF_Login::TF_Login(QWidget* parent) : KeyedDialog(parent) {
     form->addRow(QStringLiteral("数据库密码："), tdbpwd);
     form->addRow(QStringLiteral("用户名称："), comAdmin);
     form->addRow(QStringLiteral("用户密码："), tpwd);
+    lConn = new QLabel(this);
+    lConn->setObjectName(QStringLiteral("lConn"));
+    form->addRow(QStringLiteral("数据库连接："), lConn);
     form->setRowVisible(tdbpwd, false);
+    form->setRowVisible(lConn, false);
     m_form = form;
     lMsg = new QLabel(this);
     lMsg->setObjectName(QStringLiteral("lMsg"));
@@ -159,8 +163,13 @@ void TF_Login::loadOperators() {
     const QString file = getComboKey(comZt, comZt->currentIndex());
     const bool server = isServerKey(file);
     m_form->setRowVisible(tdbpwd, server);
+    m_form->setRowVisible(lConn, false);
     if (server) {
         if (F_DataModule->currentDbFile() != file && !connectServerSet(file)) return;
+        // Over a network the operator sees whether the books travel encrypted.
+        const QString tls = serverTlsProtocol();
+        lConn->setText(tls.isEmpty() ? QStringLiteral("未加密") : QStringLiteral("已加密（%1）").arg(tls));
+        m_form->setRowVisible(lConn, true);
     } else if (file.isEmpty() || !QFileInfo::exists(F_DataModule->dbPath(file))) {
         // A directory row whose file is gone must not leave an empty new database behind.
         msgInfo(QStringLiteral("帐套“") + comZt->currentText() + QStringLiteral("”的数据文件不存在！"));

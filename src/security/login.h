@@ -22,6 +22,7 @@ public:
     QLineEdit* tpwd;
     QLineEdit* tdbpwd;  // "数据库密码：", shown only for a set on a server
     QLabel* lMsg;
+    QLabel* lConn;  // a server set: whether its connection is encrypted
     QPushButton* btnOK;
     QPushButton* btnCancel;
 

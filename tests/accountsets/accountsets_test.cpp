@@ -7,11 +7,16 @@
 #include "accountsets/ztgl_modi.h"
 #include "accountsets/ztgl_restore.h"
 #include "core/datagrid.h"
+#include "core/serverdb.h"
+#include "mainwindow/startup.h"
 #include "schema/schema.h"
 #include "support/restore_samples.h"
 #include "support/server_fixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -468,3 +473,82 @@ TEST(AccountSetFiles, NamesAreMadeSafeForTheFileSystem) {
 }
 
 }  // namespace
+
+// A new server set is encrypted (require) unless its server is this machine; a mode the operator picked
+// stays when the host is typed afterwards, and verify-full without a CA file is refused before anything
+// is made.
+TEST_F(AccountSets, ANewServerSetOffThisMachineIsEncryptedByDefault) {
+    child = [&](QDialog* d) {
+        auto* a = qobject_cast<TF_Ztgl_Add*>(d);
+        ASSERT_TRUE(a);
+        a->tname->setText("分店");
+        a->rbServer->setChecked(true);
+        const struct {
+            const char* host;
+            const char* mode;
+        } cases[] = {{"192.168.1.10", "require"}, {"shop.example.com", "require"}, {"127.0.0.1", "disable"},
+                     {"localhost", "disable"},     {"::1", "disable"},              {"/var/run/postgresql", "disable"},
+                     {"10.0.0.7", "require"}};
+        for (const auto& c : cases) {
+            a->tHost->setText(c.host);
+            EXPECT_EQ(a->tls.modeValue(), c.mode) << c.host;
+            EXPECT_FALSE(a->tls.caFile->isEnabled()) << c.host;  // a CA file only for verify-full
+        }
+        const int verify = a->tls.mode->findData(QStringLiteral("verify-full"));
+        a->tls.mode->setCurrentIndex(verify);
+        emit a->tls.mode->activated(verify);  // as the operator's pick
+        EXPECT_TRUE(a->tls.caFile->isEnabled());
+        a->tHost->setText("127.0.0.1");
+        EXPECT_EQ(a->tls.modeValue(), "verify-full");
+        a->tDb->setText("shop");
+        a->tUser->setText("shop");
+        a->btnOKClick();
+    };
+    runZtgl([&](TF_Ztgl* z) { z->btnAddClick(); });
+    EXPECT_EQ(msgs.texts(), QStringList{"加密方式 verify-full 需要指定签发服务器证书的根证书文件！"});
+    EXPECT_EQ(dir("select count(*) from jxc_xtzt"), "1");
+}
+
+// The key a server set is opened by carries its TLS settings, so every path that opens it by its key
+// (login, backup, restore, the command line) connects alike; a set recorded before carries none.
+TEST_F(AccountSets, AServerKeyCarriesItsTlsSettings) {
+    ServerTarget t = ServerTarget::fromUrl("postgresql://shop@192.168.1.10:5433/books");
+    EXPECT_EQ(serverKey(t), "postgresql://shop@192.168.1.10:5433/books");
+    EXPECT_TRUE(t.sslMode.isEmpty());
+    t.sslMode = "verify-full";
+    t.sslRootCert = "/home/店员/my ca&1.crt";
+    const ServerTarget back = ServerTarget::fromUrl(serverKey(t));
+    EXPECT_EQ(back.sslMode, "verify-full");
+    EXPECT_EQ(back.sslRootCert, t.sslRootCert);
+    EXPECT_EQ(serverKey(back), serverKey(t));
+    EXPECT_EQ(back.display(), "192.168.1.10:5433/books");
+    const QList<QPair<QString, QString>> env{{"PGSSLMODE", "verify-full"}, {"PGSSLROOTCERT", t.sslRootCert}};
+    EXPECT_EQ(serverTlsEnvironment(back), env);  // what pg_dump and pg_restore are given
+    EXPECT_TRUE(serverTlsEnvironment(ServerTarget::fromUrl("shop@h/books")).isEmpty());
+    t.sslMode = "prefer";
+    EXPECT_EQ(t.tlsProblem(), "加密方式“prefer”无效，应为 disable、require 或 verify-full");
+}
+
+// A directory an older release made, without the TLS columns, opens: the columns are added and its rows
+// kept.
+TEST_F(AccountSets, AnOlderDirectoryGetsTheTlsColumns) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("data")));
+    {
+        QSqlDatabase old = TF_DataModule::openSqlite("t_old_zt", folder.filePath("data/codeinfo.dll"));
+        QSqlQuery q(old);
+        ASSERT_TRUE(q.exec("create table jxc_xtzt (id integer primary key, zt_sn varchar(8), zt_name varchar(32), "
+                           "zt_default bit, zt_forbid bit, zt_note varchar(64), zt_dbname varchar(64), zt_dbpwd varchar(32), "
+                           "zt_kind varchar(8), zt_host varchar(128), zt_port INTEGER, zt_db varchar(64), zt_user varchar(64))"));
+        ASSERT_TRUE(q.exec("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_dbname,zt_kind) values "
+                           "('100001','默认帐套',1,0,'jxc.mdb','file'),"
+                           "('100002','门店',0,0,'postgresql://shop@192.168.1.10:5432/books','server')"));
+    }
+    TF_DataModule::closeConnection("t_old_zt");
+    ensureDataFiles(folder.path());
+    EXPECT_EQ(directoryValue(folder.path(), "select count(*) from pragma_table_info('jxc_xtzt') "
+                                            "where name in ('zt_sslmode','zt_sslrootcert')"),
+              "2");
+    EXPECT_EQ(directoryValue(folder.path(), "select group_concat(zt_sn||':'||coalesce(zt_sslmode,'-'),' ') from jxc_xtzt"),
+              "100001:- 100002:-");
+}

@@ -6,7 +6,10 @@
 
 #include "accountsets/migrate.h"
 #include "accountsets/ztgl.h"
+#include "accountsets/serverbackup.h"
 #include "accountsets/ztgl_add.h"
+#include "accountsets/ztgl_common.h"
+#include "accountsets/ztgl_modi.h"
 #include "security/login.h"
 #include "books/bookscheck.h"
 #include "books/docengine.h"
@@ -25,6 +28,13 @@
 #include <QSqlQuery>
 
 #include <postgresql/libpq-fe.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
 
 namespace {
 
@@ -68,6 +78,10 @@ protected:
             a->tDb->setText(t.database);
             a->tUser->setText(t.user);
             a->tPwd->setText(t.password);
+            if (!t.sslMode.isEmpty()) {
+                a->tls.mode->setCurrentIndex(a->tls.mode->findData(t.sslMode));
+                a->tls.caFile->setText(t.sslRootCert);
+            }
             a->btnOKClick();
             return a->result();
         });
@@ -87,7 +101,9 @@ TEST_F(ServerSets, AddMakesEveryTableInAnEmptyDatabaseAndRecordsNoPassword) {
                                 "coalesce(zt_dbpwd,'') from jxc_xtzt where zt_sn='100002'"),
               QStringLiteral("门店服务器|server|%1|%2|%3|%4|").arg(t.host).arg(t.port).arg(t.database, t.user));
     const QString key = directory(home(), "select zt_dbname from jxc_xtzt where zt_sn='100002'");
-    EXPECT_EQ(key, serverKey(t));
+    ServerTarget listed = t;
+    listed.sslMode = QStringLiteral("disable");  // the server is this machine: not encrypted unless chosen
+    EXPECT_EQ(key, serverKey(listed));
     EXPECT_FALSE(key.contains(':' + t.password + '@'));
 
     // Every table and seed row, as a file set has them; the set opens and its books are whole.
@@ -314,8 +330,10 @@ TEST_F(ServerSets, MigrateAndCheckFromTheCommandLine) {
         << out.toStdString();
     EXPECT_TRUE(out.contains("jxc_admin: 1 = 1")) << out.toStdString();
     EXPECT_TRUE(out.contains("\n0 faults\n")) << out.toStdString();
-    EXPECT_EQ(directory(home(), "select zt_kind||'|'||zt_dbname from jxc_xtzt where zt_name='默认帐套(服务器)'"),
-              "server|" + serverKey(t));
+    ServerTarget listed = t;
+    listed.sslMode = QStringLiteral("disable");  // the server is this machine: not encrypted unless asked
+    EXPECT_EQ(directory(home(), "select zt_kind||'|'||zt_dbname||'|'||zt_sslmode from jxc_xtzt where zt_name='默认帐套(服务器)'"),
+              "server|" + serverKey(listed) + "|disable");
     EXPECT_EQ(run({"check", "--set", "默认帐套(服务器)"}, &out), 0) << out.toStdString();
     EXPECT_EQ(out.trimmed(), "检查通过");
     EXPECT_EQ(run({"check", "--set", "没有这个"}, &out), 1);
@@ -326,4 +344,166 @@ TEST_F(ServerSets, MigrateAndCheckFromTheCommandLine) {
               1);
     EXPECT_TRUE(out.contains("数据库中已有其他数据，不能作为新帐套！")) << out.toStdString();
     EXPECT_EQ(directory(home(), "select count(*) from jxc_xtzt"), "2");
+}
+
+namespace {
+
+// A server that offers no TLS: it answers each request for encryption with "N", as PostgreSQL does
+// with ssl=off.
+class NoTlsServer {
+public:
+    NoTlsServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&a), n) != 0 || ::listen(m_fd, 4) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_fd, nullptr, nullptr);
+                if (c < 0) return;
+                char request[8];
+                while (::recv(c, request, sizeof request, MSG_WAITALL) == sizeof request) ::send(c, "N", 1, MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    ~NoTlsServer() {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+class ServerTls : public ServerSets {
+protected:
+    void SetUp() override {
+        ServerSets::SetUp();
+        if (IsSkipped()) return;
+        if (qEnvironmentVariableIsEmpty("JXC_PG_SSL_CA")) GTEST_SKIP() << "the test server offers no TLS (JXC_PG_SSL_CA)";
+    }
+    // The test server by the name its certificate holds, the certificate checked against `ca`.
+    static ServerTarget verified(const QString& database, const QString& ca = qEnvironmentVariable("JXC_PG_SSL_CA")) {
+        ServerTarget t = testServerTarget(database);
+        t.host = QStringLiteral("localhost");
+        t.sslMode = QStringLiteral("verify-full");
+        t.sslRootCert = ca;
+        return t;
+    }
+};
+
+}  // namespace
+
+// verify-full with the CA that signed the server's certificate: the set is made, the directory keeps the
+// mode and the CA file, the login window says the connection is encrypted and the server sees it so;
+// 修改 changes the mode, and the set is reached by its new key.
+TEST_F(ServerTls, VerifyFullWithTheRightCaConnectsAndTheLoginShowsItEncrypted) {
+    const ServerTarget t = verified(newDatabase());
+    addServerSet(QStringLiteral("分店"), t);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
+    EXPECT_EQ(directory(home(), "select zt_host||'|'||zt_sslmode||'|'||zt_sslrootcert||'|'||zt_dbname from jxc_xtzt "
+                                "where zt_name='分店'"),
+              QStringLiteral("localhost|verify-full|%1|%2").arg(t.sslRootCert, serverKey(t)));
+
+    G.CurrentAdmin.clear();
+    G.LoggedIn.clear();
+    auto* w = form<TF_Login>();
+    activateForm(w);
+    w->comZt->setCurrentIndex(w->comZt->findText(QStringLiteral("分店")));
+    ASSERT_TRUE(onServer()) << w->lMsg->text().toStdString();
+    EXPECT_TRUE(w->lConn->isVisibleTo(w));
+    EXPECT_TRUE(w->lConn->text().startsWith(QStringLiteral("已加密（TLSv1."))) << w->lConn->text().toStdString();
+    EXPECT_EQ(asAdmin(t.database, "select string_agg(s.ssl::text, ',') from pg_stat_ssl s join pg_stat_activity a "
+                                  "using (pid) where a.application_name='jxc' and a.datname=current_database()"),
+              "true");
+
+    // 修改: encrypted without the certificate check; the key follows.
+    connectDb(QStringLiteral("jxc.mdb"));
+    setShowFormHook([&](QDialog* d) -> int {
+        if (auto* z = qobject_cast<TF_Ztgl*>(d)) {
+            xtztQuery()->locate(QStringLiteral("zt_name"), QStringLiteral("分店"));
+            z->btnModiClick();
+            if (z->isConnectedToDirectory()) z->btnExitClick();
+            return z->result();
+        }
+        auto* m = qobject_cast<TF_Ztgl_Modi*>(d);
+        EXPECT_TRUE(m);
+        if (!m) return 0;
+        EXPECT_TRUE(m->gbServer->isVisibleTo(m));
+        EXPECT_EQ(m->tls.modeValue(), "verify-full");
+        m->tls.mode->setCurrentIndex(m->tls.mode->findData(QStringLiteral("require")));
+        m->btnOKClick();
+        return m->result();
+    });
+    showForm<TF_Ztgl>();
+    setShowFormHook({});
+    ServerTarget required = t;
+    required.sslMode = QStringLiteral("require");
+    required.sslRootCert.clear();
+    EXPECT_EQ(directory(home(), "select zt_sslmode||'|'||coalesce(zt_sslrootcert,'')||'|'||zt_dbname from jxc_xtzt "
+                                "where zt_name='分店'"),
+              "require||" + serverKey(required));
+    connectDb(serverKey(required));
+    EXPECT_FALSE(serverTlsProtocol().isEmpty());
+    connectDb(QStringLiteral("jxc.mdb"));
+}
+
+// Each refusal names the server and the reason: a certificate signed by another CA, a host name the
+// certificate does not hold, a server that offers no TLS to a set that requires it. pg_dump is given the
+// same settings, so it is refused alike.
+TEST_F(ServerTls, AWrongCaAWrongHostAndAServerWithoutTlsAreRefused) {
+    const QString db = newDatabase();
+    NoTlsServer plain;
+    ASSERT_GT(plain.port(), 0);
+    ServerTarget wrongCa = verified(db, qEnvironmentVariable("JXC_PG_SSL_OTHER_CA"));
+    ServerTarget wrongHost = verified(db);
+    wrongHost.host = QStringLiteral("127.0.0.2");  // the server listens there; its certificate does not name it
+    ServerTarget noTls = testServerTarget(db);
+    noTls.port = plain.port();
+    noTls.sslMode = QStringLiteral("require");
+    const struct {
+        ServerTarget target;
+        QString reason;
+    } cases[] = {{wrongCa, QStringLiteral("服务器证书不是所指定的根证书签发的，无法验证")},
+                 {wrongHost, QStringLiteral("服务器证书与主机名不符")},
+                 {noTls, QStringLiteral("服务器不提供加密连接，而本帐套要求加密")}};
+    for (const auto& c : cases) {
+        QString message;
+        try {
+            connectServerDb(c.target);
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("无法连接数据库服务器 %1：%2（").arg(c.target.display(), c.reason)))
+            << message.toStdString();
+        EXPECT_FALSE(onServer());
+    }
+    // The same server with the right CA is reached, so the refusals above were the certificate's.
+    connectServerDb(verified(db));
+    EXPECT_TRUE(onServer());
+    connectDb(QStringLiteral("jxc.mdb"));
+
+    const QString dump = home() + QStringLiteral("/tls.dump");
+    QString message;
+    try {
+        dumpServerDatabase(wrongCa, dump);
+    } catch (const DbError& e) {
+        message = e.message();
+    }
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("数据库服务器 %1 的备份失败：服务器证书不是所指定的根证书签发的，无法验证").arg(wrongCa.display())))
+        << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dump));
+    dumpServerDatabase(verified(db), dump);
+    EXPECT_TRUE(QFileInfo::exists(dump));
 }
