@@ -33,6 +33,8 @@ QDateEdit* makeDateEdit(QWidget* parent, const QString& name) {
     d->setObjectName(name);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
+    // Room for any date, its widest digits too ("2088-12-28"), beside the calendar button.
+    d->setMinimumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("2088-12-28")) + 48);
     return d;
 }
 

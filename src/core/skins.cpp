@@ -10,6 +10,14 @@ namespace {
 QString g_applied;
 
 QString skinDir() { return QDir(G.programDir).filePath(QStringLiteral("skinfiles")); }
+
+// Put before every skin. A skin that draws a border round a drop-down box leaves its text to the plain
+// style, which measures the box for its own narrower arrow and cuts the last character ("余款记入应付帅");
+// with a padding of its own the box is measured and drawn by the sheet alike. The edit inside a spin or
+// date box is no edit of its own: a skin's border for edits would take its room ("2026-12-1").
+const char kSkinBase[] =
+    "QComboBox { padding: 1px 4px 1px 4px; }\n"
+    "QAbstractSpinBox QLineEdit { border: none; padding: 0; margin: 0; background: transparent; }\n";
 }  // namespace
 
 QStringList skinNames() {
@@ -28,7 +36,7 @@ bool applySkin(const QString& name) {
         !name.contains(QLatin1String(".."))) {
         QFile f(QDir(skinDir()).filePath(name + QStringLiteral(".qss")));
         if (f.open(QIODevice::ReadOnly)) {
-            sheet = QString::fromUtf8(f.readAll());
+            sheet = QString::fromLatin1(kSkinBase) + QString::fromUtf8(f.readAll());
             found = true;
         }
     }

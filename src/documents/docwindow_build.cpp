@@ -47,13 +47,7 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength = 0) {
     return e;
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    return d;
-}
+QDateEdit* dateEdit(QWidget* parent, const char* name) { return makeDateEdit(parent, QString::fromLatin1(name)); }
 
 DataGrid* grid(QWidget* parent, const char* name, const QString& queryName, const QList<GridColumn>& cols,
                const QStringList& sums = {}) {

@@ -159,6 +159,8 @@ void DocLineDialog::build(const DocLineShape& shape) {
     connect(tzje, &QLineEdit::textChanged, this, [this] { amountChanged(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { guarded([this] { btnOKClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    // A skin's borders and paddings may need a few pixels more than the size the dialog was drawn at.
+    setFixedSize(m_shape.dialogSize.expandedTo(minimumSizeHint()));
 }
 
 double DocLineDialog::price() const { return fieldValue(tgpjjj); }

@@ -34,14 +34,8 @@ TF_Kccx_Mx::TF_Kccx_Mx(QWidget* parent) : QDialog(parent) {
     auto* main = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查询日期："), this));
-    tdate1 = new QDateEdit(this);
-    tdate1->setObjectName(QStringLiteral("tdate1"));
-    tdate2 = new QDateEdit(this);
-    tdate2->setObjectName(QStringLiteral("tdate2"));
-    for (QDateEdit* d : {tdate1, tdate2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
+    tdate1 = makeDateEdit(this, QStringLiteral("tdate1"));
+    tdate2 = makeDateEdit(this, QStringLiteral("tdate2"));
     top->addWidget(tdate1);
     top->addWidget(new QLabel(QStringLiteral("至"), this));
     top->addWidget(tdate2);

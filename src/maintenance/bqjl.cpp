@@ -49,6 +49,10 @@ TF_Bqjl::TF_Bqjl(QWidget* parent) : KeyedDialog(parent) {
     btnUnderline = styleButton(this, "btnUnderline", "U", [](QFont& f) { f.setUnderline(true); });
     comFont = new QFontComboBox(this);
     comFont->setObjectName(QStringLiteral("comFont"));
+    // The box's own size keeps a long family name ("Noto Sans Mono CJK HK") cut: as wide as the longest.
+    int widest = 0;
+    for (int i = 0; i < comFont->count(); ++i) widest = qMax(widest, comFont->fontMetrics().horizontalAdvance(comFont->itemText(i)));
+    comFont->setMinimumWidth(widest + 40);
     tSize = new QSpinBox(this);
     tSize->setObjectName(QStringLiteral("tSize"));
     tSize->setRange(6, 72);

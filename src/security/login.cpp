@@ -95,6 +95,8 @@ TF_Login::TF_Login(QWidget* parent) : KeyedDialog(parent) {
     lMsg->setObjectName(QStringLiteral("lMsg"));
     lMsg->setStyleSheet(QStringLiteral("color: #b03020;"));
     lMsg->setMinimumHeight(20);
+    // A server's refusal is long ("无法连接到数据库服务器…"): it wraps within the fixed width.
+    lMsg->setWordWrap(true);
     form->addRow(QString(), lMsg);
     lay->addLayout(form);
 
@@ -237,7 +239,8 @@ bool TF_Login::connectServerSet(const QString& key) {
         connectDb(key);
     } catch (const DbError& e) {
         lMsg->setText(e.message());
-        lMsg->setWordWrap(true);
+        lMsg->setMinimumHeight(qMax(20, lMsg->heightForWidth(lMsg->width())));
+        adjustSize();  // as tall as the wrapped message
         tdbpwd->setFocus();
         return false;
     }

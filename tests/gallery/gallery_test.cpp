@@ -13,7 +13,13 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QSpinBox>
+#include <QStyleOptionFrame>
 #include <QMessageBox>
 #include "core/desktop.h"
 #include "core/helpwindow.h"
@@ -37,6 +43,8 @@
 #include "support/ledger_samples.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/skins.h"
+#include "core/appglobals.h"
 #include <QDate>
 #include <functional>
 #include <QTest>
@@ -44,14 +52,15 @@
 
 namespace {
 
-// Visible buttons, edits and grids that lie (even partly) outside their window or a visible parent.
+// Visible buttons, edits, spin boxes, labels and grids that lie (even partly) outside their window or a visible parent.
 // Controls inside a scroll area's viewport are scrolled into view, so they are left out.
 QStringList clippedControls(QWidget* window) {
     QStringList out;
     const auto kids = window->findChildren<QWidget*>();
     for (QWidget* w : kids) {
         const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-                             qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w);
+                             qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w) ||
+                             qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLabel*>(w);
         if (!control || !w->isVisibleTo(window)) continue;
         bool scrolled = false;
         for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
@@ -123,13 +132,176 @@ QStringList cutGrids(QWidget* window) {
     return out;
 }
 
+// A control in a scroll area (a grid's cell editor, a page that scrolls) is scrolled into view.
+bool inScrollArea(const QWidget* w, const QWidget* window) {
+    for (QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(p)) return true;
+    return false;
+}
+
+QString nameOf(const QObject* o) {
+    return o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : o->objectName();
+}
+
+// From the leftmost to the rightmost pixel column in which two pictures differ (0 when they do not).
+int inkSpan(const QImage& a, const QImage& b) {
+    int left = a.width(), right = -1;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
+// How wide a text's ink is with nothing in its way.
+int inkWidth(const QString& text, const QFont& font) {
+    const QFontMetrics fm(font);
+    QImage blank(fm.horizontalAdvance(text) + 20, fm.height() + 10, QImage::Format_ARGB32);
+    blank.fill(Qt::white);
+    QImage img = blank;
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(10, 5 + fm.ascent(), text);
+    p.end();
+    return inkSpan(img, blank);
+}
+
+// A closed drop-down box drawn by its style as the box draws itself, showing `text`.
+QImage closedCombo(QComboBox* c, const QString& text) {
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = false;
+    opt.frame = c->hasFrame();
+    opt.currentText = text;
+    opt.subControls = QStyle::SC_All;
+    QImage img(c->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(c->font());
+    c->style()->drawComplexControl(QStyle::CC_ComboBox, &opt, &p, c);
+    c->style()->drawControl(QStyle::CE_ComboBoxLabel, &opt, &p, c);
+    return img;
+}
+
+// Whether a line edit shows `text` whole: Qt lays its text out in the style's contents rectangle less
+// the text margins and two pixels a side, and keeps a pixel for the cursor.
+bool editShowsWhole(const QLineEdit* e, const QString& text) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    if (e->isReadOnly()) opt.state |= QStyle::State_ReadOnly;
+    opt.features = QStyleOptionFrame::None;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    return e->fontMetrics().horizontalAdvance(text) + 1 <= r.width() - 4;
+}
+
+// Drop-down boxes that cut an entry once it is chosen. A closed box is drawn with each entry and
+// without text; the ink between them must be as wide as the entry's ink drawn alone.
+QStringList cutComboEntries(QWidget* window) {
+    QStringList out;
+    for (QComboBox* c : window->findChildren<QComboBox*>()) {
+        if (!c->isVisibleTo(window) || c->count() == 0 || inScrollArea(c, window)) continue;
+        if (c->isEditable()) {
+            for (int i = 0; i < c->count(); ++i)
+                if (c->lineEdit() && !editShowsWhole(c->lineEdit(), c->itemText(i))) {
+                    out << QStringLiteral("%1 shows “%2” cut").arg(nameOf(c), c->itemText(i));
+                    break;
+                }
+            continue;
+        }
+        const QImage empty = closedCombo(c, QString());
+        for (int i = 0; i < c->count(); ++i) {
+            const QString text = c->itemText(i);
+            // A pixel of anti-aliasing either side is no cut.
+            if (!text.isEmpty() && inkSpan(closedCombo(c, text), empty) + 2 < inkWidth(text, c->font())) {
+                out << QStringLiteral("%1 shows “%2” cut").arg(nameOf(c), text);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// Spin boxes too narrow for their largest (or most negative) value, or for a date in their format.
+QStringList cutSpinBoxes(QWidget* window) {
+    QStringList out;
+    for (QAbstractSpinBox* s : window->findChildren<QAbstractSpinBox*>()) {
+        if (!s->isVisibleTo(window) || inScrollArea(s, window)) continue;
+        const auto* e = s->findChild<QLineEdit*>();
+        if (!e) continue;
+        QStringList texts;
+        const QString sep = s->locale().groupSeparator();
+        if (auto* i = qobject_cast<QSpinBox*>(s)) {
+            for (int v : {i->minimum(), i->maximum()}) {
+                QString t = s->locale().toString(v);
+                if (!i->isGroupSeparatorShown()) t.remove(sep);
+                texts << i->prefix() + t + i->suffix();
+            }
+        } else if (auto* d = qobject_cast<QDoubleSpinBox*>(s)) {
+            for (double v : {d->minimum(), d->maximum()}) {
+                QString t = s->locale().toString(v, 'f', d->decimals());
+                if (!d->isGroupSeparatorShown()) t.remove(sep);
+                texts << d->prefix() + t + d->suffix();
+            }
+        } else if (auto* t = qobject_cast<QDateTimeEdit*>(s)) {
+            texts << s->locale().toString(QDateTime(QDate(2088, 12, 28), QTime(20, 58, 58)), t->displayFormat());
+        }
+        for (const QString& t : texts)
+            if (!editShowsWhole(e, t)) {
+                out << QStringLiteral("%1 cuts “%2”").arg(nameOf(s), t);
+                break;
+            }
+    }
+    return out;
+}
+
+// Texts (messages, captions) that their label has no room for: a wrapped one too short for its lines,
+// any other narrower or lower than its text.
+QStringList cutLabels(QWidget* window) {
+    QStringList out;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->text().isEmpty() || inScrollArea(l, window)) continue;
+        const QSize need = l->wordWrap() ? QSize(0, l->heightForWidth(l->width())) : l->sizeHint();
+        if (need.width() > l->width() || need.height() > l->height())
+            out << QStringLiteral("%1 cuts “%2” (%3×%4 for %5×%6)")
+                       .arg(nameOf(l), l->text().left(40))
+                       .arg(l->width())
+                       .arg(l->height())
+                       .arg(need.width())
+                       .arg(need.height());
+    }
+    return out;
+}
+
+// The windows as a shop sees them: in the default skin, which the login sets.
+struct DefaultSkin {
+    DefaultSkin() {
+        const QDir staged(QFileInfo(qEnvironmentVariable("JXC_TEST_APP")).absolutePath() + QStringLiteral("/skinfiles"));
+        QDir().mkpath(G.programDir + QStringLiteral("/skinfiles"));
+        for (const QString& f : staged.entryList({QStringLiteral("*.qss")}, QDir::Files))
+            QFile::copy(staged.filePath(f), G.programDir + QStringLiteral("/skinfiles/") + f);
+        applied = applySkin(kDefaultSkin);
+    }
+    ~DefaultSkin() { applySkin(QString()); }
+    bool applied = false;
+};
+
 // Named in lower case so that `ctest -R gallery` (case-sensitive) selects it.
 class gallery : public AppFixture {};
 
-// Renders every window of the table to <build>/gallery/<Class>.png, for people to look at.
+// Renders every window of the table to <build>/gallery/<Class>.png, for people to look at, and finds
+// what each cuts.
 TEST_F(gallery, RendersEveryWindow) {
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/gallery");
     ASSERT_TRUE(QDir().mkpath(dir));
+    const DefaultSkin skin;
+    ASSERT_TRUE(skin.applied);
     for (const GalleryWindow& g : galleryWindows()) {
         SCOPED_TRACE(g.className.toStdString());
         msgs.clear();
@@ -141,7 +313,10 @@ TEST_F(gallery, RendersEveryWindow) {
         EXPECT_LE(size.width(), 1366);
         EXPECT_LE(size.height(), 768);
         EXPECT_GE(size.width(), 120);
-        QStringList clipped = clippedControls(w) + clippedComboTexts(w);
+        // Nothing cut: no control outside its window, no drop-down entry, spin box value or message
+        // wider than its room.
+        QStringList clipped = clippedControls(w) + clippedComboTexts(w) + cutComboEntries(w) + cutSpinBoxes(w) +
+                              cutLabels(w);
         // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways,
         // and the sums of 所选商品 whole.
         if (qobject_cast<DocLinePicker*>(w)) clipped << cutGrids(w);

@@ -22,6 +22,7 @@
 #include "accountsets/ztgl_restore.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/serverdb.h"
 #include "core/forms.h"
 #include "maintenance/about.h"
 #include "maintenance/backup.h"
@@ -121,6 +122,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace {
@@ -231,6 +234,31 @@ QWidget* auditPreview(const QString& sql) {
     return shown<T>();
 }
 
+// The login window on a server set it could not reach, the server's refusal shown under the fields.
+// The books the gallery works on are opened again behind it.
+QWidget* loginRefusedByServer() {
+    ServerTarget unreachable;
+    unreachable.host = QStringLiteral("127.0.0.1");
+    unreachable.port = 1;  // nothing listens there: refused at once
+    unreachable.database = QStringLiteral("jxc_store");
+    unreachable.user = QStringLiteral("jxc_clerk");
+    const QString books = F_DataModule->currentDbFile();
+    {
+        QSqlDatabase zt = TF_DataModule::openSqlite(QStringLiteral("t_zt"), G.programDir + QStringLiteral("/data/codeinfo.dll"));
+        QSqlQuery q(zt);
+        q.prepare(QStringLiteral("insert into jxc_xtzt (zt_sn,zt_name,zt_default,zt_forbid,zt_note,zt_dbname,zt_dbpwd,zt_kind) "
+                                 "values ('100009','门店服务器',0,0,'',?,'','server')"));
+        q.addBindValue(serverKey(unreachable));
+        q.exec();
+    }
+    TF_DataModule::closeConnection(QStringLiteral("t_zt"));
+    auto* w = form<TF_Login>();
+    activateForm(w);
+    w->comZt->setCurrentIndex(w->comZt->findText(QStringLiteral("门店服务器")));
+    connectDb(books);
+    return w;
+}
+
 }  // namespace
 
 const QList<GalleryWindow>& galleryWindows() {
@@ -281,6 +309,7 @@ const QList<GalleryWindow>& galleryWindows() {
          }},
         {QStringLiteral("TF_Ztgl"), [] { return shown<TF_Ztgl>(); }},
         {QStringLiteral("TF_Ztgl_Add"), [] { return shown<TF_Ztgl_Add>(); }},
+        {QStringLiteral("TF_Ztgl_Add_Server"), [] { auto* w = form<TF_Ztgl_Add>(); activateForm(w); w->rbServer->setChecked(true); return static_cast<QWidget*>(w); }},
         {QStringLiteral("TF_Ztgl_Modi"), [] { openZtDirectory(); return shown<TF_Ztgl_Modi>(); }},
         {QStringLiteral("TF_Ztgl_BackUp"), [] { openZtDirectory(); return shown<TF_Ztgl_BackUp>(); }},
         {QStringLiteral("TF_Ztgl_Restore"), [] { openZtDirectory(); return shown<TF_Ztgl_Restore>(); }},
@@ -402,6 +431,7 @@ const QList<GalleryWindow>& galleryWindows() {
              return shown<TF_Nzjs>();
          }},
         {QStringLiteral("TF_Xtcs"), [] { return shown<TF_Xtcs>(); }},
+        {QStringLiteral("TF_Xtcs_Params"), [] { auto* w = form<TF_Xtcs>(); activateForm(w); w->PageControl1->setCurrentIndex(1); return static_cast<QWidget*>(w); }},
         {QStringLiteral("TF_Bqjl"), [] { return shown<TF_Bqjl>(); }},
         {QStringLiteral("TF_Mryt"), [] { return shown<TF_Mryt>(); }},
         {QStringLiteral("TF_Rjbz"), [] { return shown<TF_Rjbz>(); }},
@@ -453,6 +483,7 @@ const QList<GalleryWindow>& galleryWindows() {
         {QStringLiteral("TF_Xsmltj"), [] { sampleLedger(); auto* w = form<TF_Xsmltj>(); activateForm(w); w->setPeriod(7); return static_cast<QWidget*>(w); }},
         {QStringLiteral("TF_Jxchz"), [] { sampleLedger(); return shown<TF_Jxchz>(); }},
         {QStringLiteral("TF_Jxcmx"), [] { sampleLedger(); return shown<TF_Jxcmx>(); }},
+        {QStringLiteral("TF_Login_Server"), [] { return loginRefusedByServer(); }},
     };
     return windows;
 }

@@ -92,13 +92,14 @@ TEST_F(Tools, OperatorSkinIsMadeAppliedChangedAndKept) {
     };
     login();
     EXPECT_EQ(value("select skin_name from jxc_skin where a_name='张三'"), QString("iMaginary"));
-    EXPECT_EQ(qApp->styleSheet(), QString("QDialog { background: #010101; }"));
+    // The skin's file, after the rules every skin shares.
+    EXPECT_TRUE(qApp->styleSheet().endsWith("\nQDialog { background: #010101; }")) << qApp->styleSheet().toStdString();
 
     auto* s = open<TF_Skin>();
     EXPECT_EQ(s->comSkin->count(), 2);
     EXPECT_EQ(s->comSkin->currentItem()->text(), QString("iMaginary"));
     s->comSkin->setCurrentRow(s->comSkin->row(s->comSkin->findItems("Graphite", Qt::MatchExactly).first()));
-    EXPECT_EQ(qApp->styleSheet(), QString("QDialog { background: #020202; }"));  // at once
+    EXPECT_TRUE(qApp->styleSheet().endsWith("\nQDialog { background: #020202; }"));  // at once
     s->btnOKClick();
     EXPECT_EQ(value("select skin_name from jxc_skin where a_name='张三'"), QString("Graphite"));
 
