@@ -12,11 +12,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <tuple>
 
 namespace {
 
@@ -330,6 +332,54 @@ TEST_F(MainWindow, UnbuiltWindowsShowThePlaceholder) {
         EXPECT_EQ(openedClasses.last(), QString("TF_Placeholder"));
         EXPECT_TRUE(form<TF_Placeholder>()->lMsg->text().contains(e.caption));
     }
+}
+
+// Every window opens at one place, the same each time: centred on the main window, or, where it is
+// larger than the screen, at the screen's edge. A window opened from a window while there is no main
+// window is centred on its opener.
+TEST_F(MainWindow, EveryWindowOpensCentredOnTheMainWindowEachTime) {
+    const QRect area = main->screen()->availableGeometry();
+    main->resize(qMin(area.width(), 700), qMin(area.height(), 500));
+    main->move(area.center() - main->rect().center());
+    const QPoint centre = main->frameGeometry().center();
+    QHash<QString, QPoint> first;
+    onDialog = [&](QDialog* d) {
+        const QRect r = d->frameGeometry();
+        const QString name = d->metaObject()->className() + QString(" ") + d->windowTitle();
+        for (auto [fits, got, want, edge] : {std::tuple{r.width() <= area.width(), r.center().x(), centre.x(), r.left() == area.left()},
+                                             std::tuple{r.height() <= area.height(), r.center().y(), centre.y(), r.top() == area.top()}}) {
+            if (fits) EXPECT_LE(std::abs(got - want), 1) << name.toStdString();
+            else EXPECT_TRUE(edge) << name.toStdString();
+        }
+        if (first.contains(name)) EXPECT_EQ(r.topLeft(), first.value(name)) << name.toStdString();
+        else first.insert(name, r.topLeft());
+        d->reject();
+        return int(QDialog::Rejected);
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const MainPanel& p : mainPanels())
+            for (const MainControl& c : p.entries) button(c.control)->click();
+    EXPECT_GE(first.size(), 20);
+
+    // No main window: the child is centred on the window that opened it, wherever that stands.
+    setMainForm(nullptr);
+    QDialog outer, inner;
+    outer.resize(600, 400);
+    outer.move(area.topLeft() + QPoint(10, 20));
+    inner.resize(200, 100);
+    QPoint innerCentre, outerCentre;
+    onDialog = [&](QDialog* d) {
+        if (d == &outer) {
+            outer.move(area.topLeft() + QPoint(10, 20));  // where the operator dragged it
+            outerCentre = outer.frameGeometry().center();
+            showForm(&inner);
+        } else {
+            innerCentre = d->frameGeometry().center();
+        }
+        return int(QDialog::Rejected);
+    };
+    showForm(&outer);
+    EXPECT_LE((innerCentre - outerCentre).manhattanLength(), 2);
 }
 
 }  // namespace
