@@ -32,10 +32,10 @@ QPointer<QWidget>& mainWidget() {
     return w;
 }
 
-// The window a window is centred on: the main window, else the window's parent, else the window that
-// opened it; none: the screen.
+// The window a window is centred on: the main window once it is shown, else the window's parent, else
+// the window that opened it; none: the screen.
 QWidget* anchorOf(QDialog* window) {
-    if (QWidget* main = mainWidget().data(); main && main != window) return main;
+    if (QWidget* main = mainWidget().data(); main && main != window && main->isVisible()) return main;
     if (QWidget* parent = window->parentWidget()) return parent->window();
     const auto& open = stack();
     for (qsizetype i = open.size() - 1; i >= 0; --i)

@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <tuple>
 
 namespace {
 
@@ -340,17 +339,21 @@ TEST_F(MainWindow, UnbuiltWindowsShowThePlaceholder) {
 TEST_F(MainWindow, EveryWindowOpensCentredOnTheMainWindowEachTime) {
     const QRect area = main->screen()->availableGeometry();
     main->resize(qMin(area.width(), 700), qMin(area.height(), 500));
-    main->move(area.center() - main->rect().center());
+    // Off the screen's centre, so that a window centred on the screen would not pass.
+    main->move(area.topLeft() + QPoint(20, 10));
+    main->show();
     const QPoint centre = main->frameGeometry().center();
     QHash<QString, QPoint> first;
     onDialog = [&](QDialog* d) {
         const QRect r = d->frameGeometry();
         const QString name = d->metaObject()->className() + QString(" ") + d->windowTitle();
-        for (auto [fits, got, want, edge] : {std::tuple{r.width() <= area.width(), r.center().x(), centre.x(), r.left() == area.left()},
-                                             std::tuple{r.height() <= area.height(), r.center().y(), centre.y(), r.top() == area.top()}}) {
-            if (fits) EXPECT_LE(std::abs(got - want), 1) << name.toStdString();
-            else EXPECT_TRUE(edge) << name.toStdString();
-        }
+        // Centred on the main window, moved back onto the screen where it would stick out, at the
+        // screen's top left where it is larger than the screen.
+        const auto along = [](int centre, int size, int lo, int hi) {
+            return size > hi - lo + 1 ? lo : qBound(lo, centre - size / 2, hi + 1 - size);
+        };
+        EXPECT_LE(std::abs(r.left() - along(centre.x(), r.width(), area.left(), area.right())), 1) << name.toStdString();
+        EXPECT_LE(std::abs(r.top() - along(centre.y(), r.height(), area.top(), area.bottom())), 1) << name.toStdString();
         if (first.contains(name)) EXPECT_EQ(r.topLeft(), first.value(name)) << name.toStdString();
         else first.insert(name, r.topLeft());
         d->reject();
