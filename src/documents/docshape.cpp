@@ -135,7 +135,7 @@ DocWindowShape DocWindowShape::standard(DocKindId kind, const DocPartnerShape& p
         const auto besidePrice = [](QList<GridColumn>& cols, const QString& price, const QString& rate) {
             for (qsizetype i = 0; i < cols.size(); ++i)
                 if (cols.at(i).field == price) {
-                    cols.insert(i + 1, {rate, QStringLiteral("折扣"), F::Rate, 70});
+                    cols.insert(i + 1, {rate, QStringLiteral("折扣"), F::Rate, 56});
                     return;
                 }
         };

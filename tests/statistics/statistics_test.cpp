@@ -399,10 +399,13 @@ TEST_F(Jxc, SummaryWorkedExample) {
 // left in the picture.
 TEST_F(Jxc, SecondQueryRedrawsTheChart) {
     auto* w = open<TF_Jxchz>();
+    w->show();  // laid out, so that the axes make their labels
     w->chkBq->setChecked(false);  // both goods: 冰箱 and 插头
+    QCoreApplication::processEvents();
     ASSERT_EQ(w->chart->categories(), (QStringList{"冰箱", "插头"}));
     w->tKey->setText("插");
     w->btnSearch2Click();
+    QCoreApplication::processEvents();
     QChart* c = w->chart->chart();
     ASSERT_EQ(c->series().size(), 1);
     auto* bars = qobject_cast<QBarSeries*>(c->series().first());
@@ -423,6 +426,7 @@ TEST_F(Jxc, SecondQueryRedrawsTheChart) {
     }
     EXPECT_TRUE(painted.filter("冰箱").isEmpty()) << painted.join("|").toStdString();
     EXPECT_FALSE(painted.filter("插头").isEmpty()) << painted.join("|").toStdString();
+    w->hide();
 }
 
 TEST_F(Jxc, DetailWorkedExample) {
