@@ -41,6 +41,8 @@ StatBarChart::StatBarChart(const QString& title, QWidget* parent) : QWidget(pare
     m_view = new QChartView(freshChart(), this);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
+    // A redrawn chart repaints the whole picture: no labels of the previous one left on the screen.
+    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     lay->addWidget(m_view);
     setMinimumHeight(210);
 }
