@@ -178,7 +178,8 @@ TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
     }
     // Books with faults: the operator is warned and may decline or go on.
     const QString faulty = faultyBooksBackup(dir, good);
-    msgs.confirmAnswers = {true, false};  // 是 to the restore question, 否 to the warning
+    msgs.confirmAnswers.clear();
+    msgs.confirmAnswers << true << false;  // 是 to the restore question, 否 to the warning
     restore(faulty);
     ASSERT_EQ(msgs.shown.size(), 3);
     EXPECT_EQ(msgs.shown[1].kind, QString("confirm"));
@@ -186,7 +187,8 @@ TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
     EXPECT_TRUE(msgs.shown[1].text.contains("ERR1")) << msgs.shown[1].text.toStdString();
     EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
     EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
-    msgs.confirmAnswers = {true, true};
+    msgs.confirmAnswers.clear();
+    msgs.confirmAnswers << true << true;
     restore(faulty);
     EXPECT_EQ(msgs.lastText(), QString("恢复完成！"));
     EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='900002'"), QString("错"));

@@ -103,7 +103,8 @@ TEST_F(YearEnd, RunningYearAsksPlainlyWithNoAsDefault) {
     };
     const QString warning = "今天是2025-12-14，2025年尚未结束。结算后2025年已录入的单据将被合并删除，不能再查询。确定要结算2025年吗？";
     at(2025, 12, 14);
-    msgs.confirmAnswers = {true, false};
+    msgs.confirmAnswers.clear();
+    msgs.confirmAnswers << true << false;
     settle(2025);
     ASSERT_EQ(confirmations().size(), 2);
     EXPECT_EQ(confirmations()[0].text, QString("您确定要进行年终结算吗！"));
