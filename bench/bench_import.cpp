@@ -133,7 +133,7 @@ class QuietMessages : public MessageSeam {
 public:
     void info(const QString&, const QString&) override {}
     void warning(const QString&, const QString&) override {}
-    bool confirm(const QString&, const QString&) override { return true; }
+    bool confirm(const QString&, const QString&, Default) override { return true; }
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseDir(const QString&, const QString&) override { return {}; }

@@ -95,12 +95,13 @@ void installHelpKey(QApplication& app) {
     app.installEventFilter(filter);
 }
 
-QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QString& text, bool withCancel) {
+QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QString& text, bool withCancel,
+                             bool defaultNo) {
     auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     box->addButton(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box->addButton(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     if (withCancel) box->addButton(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-    box->setDefaultButton(QMessageBox::Yes);
+    box->setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
     if (withCancel) box->setEscapeButton(QMessageBox::Cancel);
     else box->setEscapeButton(QMessageBox::No);
     return box;

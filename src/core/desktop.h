@@ -32,5 +32,7 @@ void showHelp(const QString& topic = QString());
 // F1 handling goes first).
 void installHelpKey(QApplication& app);
 
-// The question box of msgConfirm/msgYesNoCancel with the program's Chinese button texts.
-QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QString& text, bool withCancel);
+// The question box of msgConfirm/msgYesNoCancel with the program's Chinese button texts; 是 is the
+// default button unless `defaultNo`.
+QMessageBox* makeQuestionBox(QWidget* parent, const QString& title, const QString& text, bool withCancel,
+                             bool defaultNo = false);

@@ -9,7 +9,9 @@
 #include "core/dberror.h"
 #include "core/prompts.h"
 
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -30,7 +32,36 @@ QPointer<QWidget>& mainWidget() {
     return w;
 }
 
+// The window a window is centred on: the main window once it is shown, else the window's parent, else
+// the window that opened it; none: the screen.
+QWidget* anchorOf(QDialog* window) {
+    if (QWidget* main = mainWidget().data(); main && main != window && main->isVisible()) return main;
+    if (QWidget* parent = window->parentWidget()) return parent->window();
+    const auto& open = stack();
+    for (qsizetype i = open.size() - 1; i >= 0; --i)
+        if (open.at(i) && open.at(i) != window) return open.at(i).data();
+    return nullptr;
+}
+
 }  // namespace
+
+void placeForm(QDialog* window) {
+    if (!window->isWindow()) return;
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    QWidget* anchor = anchorOf(window);
+    const QScreen* screen = anchor ? anchor->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QPoint centre = anchor ? anchor->frameGeometry().center() : area.center();
+    const QSize size = window->frameGeometry().size();
+    QPoint at(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
+    // Wholly on the screen where it fits; else its title bar stays reachable.
+    if (area.isValid()) {
+        at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - size.width())));
+        at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - size.height())));
+    }
+    window->move(at);
+}
 
 void activateForm(QObject* window) {
     if (!window) return;
@@ -43,6 +74,7 @@ int showForm(QDialog* window) {
     stack().append(window);
     int result = QDialog::Rejected;
     guarded([&] { activateForm(window); });
+    placeForm(window);
     result = hook() ? hook()(window) : window->exec();
     stack().removeAll(window);
     stack().removeAll(nullptr);

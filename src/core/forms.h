@@ -6,6 +6,10 @@
 // Windows are created on first use, kept, and shown modally through showForm. FormActivate runs each
 // time a window is shown and each time a modal child opened through showForm returns to it.
 int showForm(QDialog* window);
+// Where showForm opens a window, the same place each time: centred on the main window (else on its
+// parent or the window that opened it, else on the screen), kept on the screen. A window left where
+// the window manager puts it would cascade, and a click meant for a row would land on its neighbour.
+void placeForm(QDialog* window);
 
 // The registry of kept windows, keyed by class.
 QDialog* registeredForm(const QMetaObject* type);

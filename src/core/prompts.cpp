@@ -26,10 +26,12 @@ public:
         std::unique_ptr<QMessageBox> box(makeInfoBox(dialogParent(), icon, title, text));
         box->exec();
     }
-    bool confirm(const QString& title, const QString& text) override {
-        std::unique_ptr<QMessageBox> box(makeQuestionBox(dialogParent(), title, text, false));
+    bool confirm(const QString& title, const QString& text, Default byDefault) override {
+        const bool defaultNo = byDefault == Default::No;
+        std::unique_ptr<QMessageBox> box(makeQuestionBox(dialogParent(), title, text, false, defaultNo));
         fitBoxTitle(box.get());
-        return box->exec() != QMessageBox::No;
+        const int answer = box->exec();
+        return defaultNo ? answer == QMessageBox::Yes : answer != QMessageBox::No;
     }
     Answer ask(const QString& title, const QString& text) override {
         std::unique_ptr<QMessageBox> box(makeQuestionBox(dialogParent(), title, text, true));
@@ -68,7 +70,12 @@ MessageSeam* messageSeam() { return current(); }
 
 void msgInfo(const QString& text, const QString& title) { current()->info(title, text); }
 void msgWarning(const QString& text, const QString& title) { current()->warning(title, text); }
-bool msgConfirm(const QString& text, const QString& title) { return current()->confirm(title, text); }
+bool msgConfirm(const QString& text, const QString& title) {
+    return current()->confirm(title, text, MessageSeam::Default::Yes);
+}
+bool msgConfirmNo(const QString& text, const QString& title) {
+    return current()->confirm(title, text, MessageSeam::Default::No);
+}
 MessageSeam::Answer msgYesNoCancel(const QString& text, const QString& title) { return current()->ask(title, text); }
 QString chooseOpenFile(const QString& c, const QString& d, const QString& f) { return current()->openFile(c, d, f); }
 QString chooseSaveFile(const QString& c, const QString& d, const QString& f) { return current()->saveFile(c, d, f); }

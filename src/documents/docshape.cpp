@@ -129,6 +129,20 @@ DocWindowShape DocWindowShape::standard(DocKindId kind, const DocPartnerShape& p
                        {"gl_checker", "审核人", F::Text, 60}, {"gl_chkrq", "审核日期", F::Text, 80},
                        {"t_ph", "备注", F::Text, 100}};
     s.detailSums = {"gl_sl", "gl_zje"};
+    // A kind with a line discount shows it beside the price wherever lines are listed, so that price ×
+    // quantity ≠ amount reads as the discount it is.
+    if (!k.colRate.isEmpty()) {
+        const auto besidePrice = [](QList<GridColumn>& cols, const QString& price, const QString& rate) {
+            for (qsizetype i = 0; i < cols.size(); ++i)
+                if (cols.at(i).field == price) {
+                    cols.insert(i + 1, {rate, QStringLiteral("折扣"), F::Rate, 56});
+                    return;
+                }
+        };
+        besidePrice(s.pendingLineColumns, dj, k.colRate);
+        for (QList<GridColumn>* cols : {&s.auditedLineColumns, &s.summaryMoveColumns, &s.detailColumns})
+            besidePrice(*cols, QStringLiteral("gl_dj"), QStringLiteral("gl_zk"));
+    }
     s.partnerColumns = {{pn, pc + QStringLiteral("名称"), F::Text, 200}, {partner.contact, "联系人", F::Text, 90},
                         {partner.phone, "联系电话", F::Text, 120}, {partner.address, "联系地址", F::Text, 220}};
     s.partnerListColumns = {{partner.code, "编号", F::Text, 70}, {pn, pc + QStringLiteral("名称"), F::Text, 180},

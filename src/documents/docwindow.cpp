@@ -342,6 +342,7 @@ void DocumentWindow::tSptmKeyPress() {
     if (!m_shape.barcode) return;
     const QString code = tSptm->text().trimmed();
     if (code.isEmpty()) return;
+    if (!mayChange(false)) return;  // a line of a new document is entry, whatever led here
     const DocKind& k = docKind(m_shape.kind);
     if (getSqlValue(QStringLiteral("select g_sn from jxc_goods where g_sn=:g"), {{QStringLiteral("g"), code}}).isEmpty()) {
         msgInfo(QStringLiteral("没有找到与该条码匹配的商品，请检查！"));

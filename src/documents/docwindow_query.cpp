@@ -27,6 +27,12 @@ namespace {
 DataQuery* Q(const char* name) { return F_DataModule->query(QString::fromLatin1(name)); }
 DataQuery* Q(const QString& name) { return F_DataModule->query(name); }
 
+// The discount rate of a ledger row, which books the price before and the amount after the discount:
+// amount ÷ (price × quantity), 1 where that product is 0 (the rounding line).
+QString ledgerRate(const QString& a) {
+    return QStringLiteral("case when %1.gl_dj*%1.gl_sl<>0 then %1.gl_zje/(%1.gl_dj*%1.gl_sl) else 1 end as gl_zk").arg(a);
+}
+
 QString trimmed(const QLineEdit* e) { return e->text().trimmed(); }
 
 bool hasRows(DataQuery* q) { return q && q->isOpen() && !q->isEmpty(); }
@@ -415,10 +421,11 @@ void DocumentWindow::queryAudited() {
         break;
     case View::Mxb:
         openQueryProgressive(Q("Q_GoodsList"),
-                  QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "
-                                 "then a.gl_lr*100.0/a.gl_zje else 0 end as lrl from jxc_goodslist a,%2 b where "
-                                 "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
-                                 "a.gl_kdrq<=:d2%6 order by a.id")
+                  (QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "
+                                  "then a.gl_lr*100.0/a.gl_zje else 0 end as lrl,") + ledgerRate(QStringLiteral("a")) +
+                   QStringLiteral(" from jxc_goodslist a,%2 b where "
+                                  "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
+                                  "a.gl_kdrq<=:d2%6 order by a.id"))
                       .arg(lsign, pt.table, pt.code, partnerCond(QStringLiteral("b")), pt.ledgerCode,
                            goodsCond(QStringLiteral("a"))),
                   [&] {
@@ -470,9 +477,9 @@ void DocumentWindow::openAuditedLines(const QString& djh) {
     }
     // A document's ledger rows, returns counted negative as they move the stock.
     openQuery(Q(m_shape.auditedLinesQuery),
-              QStringLiteral("select *,case when gl_flag='ct' then -1*gl_sl else gl_sl end as sl,"
-                             "case when gl_flag='ct' then -1*gl_zje else gl_zje end as zje from jxc_goodslist "
-                             "where gl_djh=:n order by id"),
+              QStringLiteral("select a.*,case when a.gl_flag='ct' then -1*a.gl_sl else a.gl_sl end as sl,"
+                             "case when a.gl_flag='ct' then -1*a.gl_zje else a.gl_zje end as zje,") +
+                  ledgerRate(QStringLiteral("a")) + QStringLiteral(" from jxc_goodslist a where a.gl_djh=:n order by a.id"),
               {{QStringLiteral("n"), djh}});
 }
 
@@ -515,9 +522,10 @@ void DocumentWindow::setGoodsList() {
         p.insert(QStringLiteral("f%1").arg(i), m_shape.summaryFlags.at(i));
     }
     openQuery(Q(m_shape.summaryMovesQuery),
-              QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje from jxc_goodslist a,%2 b where "
-                             "a.%6=b.%3 and a.gl_flag in (%4) and a.g_sn=:g and %5 and a.gl_kdrq>=:d1 and "
-                             "a.gl_kdrq<=:d2 order by a.id")
+              (QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,") + ledgerRate(QStringLiteral("a")) +
+               QStringLiteral(" from jxc_goodslist a,%2 b where "
+                              "a.%6=b.%3 and a.gl_flag in (%4) and a.g_sn=:g and %5 and a.gl_kdrq>=:d1 and "
+                              "a.gl_kdrq<=:d2 order by a.id"))
                   .arg(QString::number(k.ledgerSign), m_shape.partner.table, m_shape.partner.code, flags.join(QLatin1Char(',')),
                        partnerCond, m_shape.partner.ledgerCode),
               p);

@@ -88,7 +88,8 @@ TF_Spxs_Clsele::TF_Spxs_Clsele(QWidget* parent) : KeyedDialog(parent) {
     cxGrid1->setColumns({{"pl_gsn", "配料编号", GridFormat::Text, 90}, {"g_name", "配料名称", GridFormat::Text, 180},
                          {"dw_name", "单位", GridFormat::Text, 50}, {"gg_name", "规格型号", GridFormat::Text, 100},
                          {"pl_sl", "数量", GridFormat::Quantity, 80}, {"g_kc", "当前库存", GridFormat::Quantity, 80}});
-    cxGrid1->setSumColumns({QStringLiteral("pl_sl"), QStringLiteral("g_kc")});
+    // The stock of different goods adds up to nothing: no sum under 当前库存.
+    cxGrid1->setSumColumns({QStringLiteral("pl_sl")});
     v->addWidget(cxGrid1, 2);
 
     auto* bb = new QHBoxLayout;

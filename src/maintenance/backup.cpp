@@ -13,6 +13,9 @@
 #include "maintenance/maintops.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -328,6 +331,13 @@ void BackupWindowBase::restoreNow() {
         msgInfo(QStringLiteral("恢复路径必须填写！"));
         return;
     }
+    // The books in use are replaced: the operator sees which set and which copy before anything happens.
+    if (QFileInfo(file).isFile() &&
+        !msgConfirm(QStringLiteral("确定要用备份文件恢复帐套“%1”吗？\r\n\r\n备份文件：%2\r\n备份时间：%3\r\n\r\n"
+                                   "恢复后，帐套中现有的数据将被备份文件中的数据替换。")
+                        .arg(G.CurrentZtName, QDir::toNativeSeparators(file),
+                             QFileInfo(file).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))))
+        return;
     ProgressBar2->setValue(0);
     try {
         restoreCurrentAccountSet(file, showOn(ProgressBar2), confirmRestoreWithFaults);

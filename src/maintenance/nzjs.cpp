@@ -108,6 +108,13 @@ void TF_Nzjs::btnOKClick() {
             msgInfo(y + QStringLiteral("年已经结算过了，不能重复结算！"));
             return;
         }
+        // A running year folds the documents entered so far: say so, and let a stray Enter answer 否.
+        const QDate today = AppClock::now().date();
+        if (today <= QDate(tyear->value(), 12, 31) &&
+            !msgConfirmNo(QStringLiteral("今天是") + today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("，") + y +
+                          QStringLiteral("年尚未结束。结算后") + y + QStringLiteral("年已录入的单据将被合并删除，不能再查询。确定要结算") +
+                          y + QStringLiteral("年吗？")))
+            return;
         btnOK->setEnabled(false);
         struct Enable {
             QPushButton* b;

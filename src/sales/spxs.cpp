@@ -177,6 +177,7 @@ void TF_Spxs::addSaveFields(QVariantMap& fields) {
 void TF_Spxs::barcodeEntry() {
     const QString code = tSptm->text().trimmed();
     if (code.isEmpty()) return;
+    if (!mayChange(false)) return;
     const DocResult r = addBarcodeSaleLine(number(), code, partnerCode());
     if (!r.ok) {
         msgInfo(r.message);

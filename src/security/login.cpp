@@ -154,7 +154,7 @@ void TF_Login::FormActivate() {
     G.LoginAccepted.clear();
 }
 
-void TF_Login::loadOperators() {
+void TF_Login::loadOperators(bool tried) {
     {
         QSignalBlocker block(comAdmin);
         comAdmin->clear();
@@ -167,7 +167,7 @@ void TF_Login::loadOperators() {
     m_form->setRowVisible(tdbpwd, server);
     m_form->setRowVisible(lConn, false);
     if (server) {
-        if (F_DataModule->currentDbFile() != file && !connectServerSet(file)) return;
+        if (F_DataModule->currentDbFile() != file && !connectServerSet(file, tried)) return;
         // Over a network the operator sees whether the books travel encrypted.
         const QString tls = serverTlsProtocol();
         lConn->setText(tls.isEmpty() ? QStringLiteral("未加密") : QStringLiteral("已加密（%1）").arg(tls));
@@ -232,15 +232,19 @@ bool TF_Login::booksWhole(const QString& file, bool crashed) {
     return true;
 }
 
-bool TF_Login::connectServerSet(const QString& key) {
+bool TF_Login::connectServerSet(const QString& key, bool tried) {
     // The password typed here, else the user's PostgreSQL password file, else none; kept in memory only.
     if (!tdbpwd->text().isEmpty()) rememberServerPassword(key, tdbpwd->text());
     try {
         connectDb(key);
     } catch (const DbError& e) {
-        lMsg->setText(e.message());
-        lMsg->setMinimumHeight(qMax(20, lMsg->heightForWidth(lMsg->width())));
-        adjustSize();  // as tall as the wrapped message
+        // Choosing the set tries the password file quietly: a set that wants its password typed is no
+        // error before the operator typed it and asked to log in.
+        if (tried) {
+            lMsg->setText(e.message());
+            lMsg->setMinimumHeight(qMax(20, lMsg->heightForWidth(lMsg->width())));
+            adjustSize();  // as tall as the wrapped message
+        }
         tdbpwd->setFocus();
         return false;
     }
@@ -252,13 +256,17 @@ void TF_Login::comZtChange() {
     guarded([this] { loadOperators(); });
 }
 
+bool TF_Login::operatorHasNoPassword() {
+    return getSqlValue(QStringLiteral("select a_pwd from jxc_admin where a_name=:n"),
+                       {{QStringLiteral("n"), comAdmin->currentText()}})
+        .isEmpty();
+}
+
 void TF_Login::comAdminChange() {
     lMsg->clear();
     if (comAdmin->currentIndex() < 0) return;
     guarded([this] {
-        const QString pwd = getSqlValue(QStringLiteral("select a_pwd from jxc_admin where a_name=:n"),
-                                        {{QStringLiteral("n"), comAdmin->currentText()}});
-        if (pwd.isEmpty()) lMsg->setText(QStringLiteral("初始密码为空"));
+        if (operatorHasNoPassword()) lMsg->setText(QStringLiteral("初始密码为空"));
     });
 }
 
@@ -272,10 +280,17 @@ void TF_Login::btnOKClick() {
         };
         if (comZt->currentIndex() >= 0 && isServerKey(getComboKey(comZt, comZt->currentIndex())) &&
             F_DataModule->currentDbFile() != getComboKey(comZt, comZt->currentIndex())) {
-            // A server set not reached yet: connect with the database password, then list its operators.
-            loadOperators();
-            if (F_DataModule->currentDbFile() != getComboKey(comZt, comZt->currentIndex())) msgInfo(lMsg->text());
-            return;
+            // A server set not reached yet: connect with the database password and list its operators;
+            // the same key press then logs in with the operator's password typed beside it.
+            const QString typed = tpwd->text();
+            loadOperators(true);
+            if (F_DataModule->currentDbFile() != getComboKey(comZt, comZt->currentIndex())) {
+                msgInfo(lMsg->text());
+                return;
+            }
+            if (comAdmin->currentIndex() < 0) return;
+            if (typed.isEmpty() && !operatorHasNoPassword()) return;  // the list is there to choose from
+            tpwd->setText(typed);
         }
         if (comAdmin->currentIndex() < 0 || comZt->currentIndex() < 0) {
             refuse();

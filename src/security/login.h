@@ -37,9 +37,11 @@ protected:
     void reject() override;  // Esc and the close box are "取消"
 
 private:
-    void loadOperators();
+    // `tried`: the operator asked to log in (a server set that cannot be reached says why only then).
+    void loadOperators(bool tried = false);
     bool booksWhole(const QString& file, bool crashed);
-    bool connectServerSet(const QString& key);  // false: the reason is shown
+    bool operatorHasNoPassword();  // the chosen operator's
+    bool connectServerSet(const QString& key, bool tried);  // false: the reason is shown when tried
     QFormLayout* m_form = nullptr;
     bool m_changeMode = false;  // opened for an operator change
     QString m_previousDb;       // the account set in use when an operator change began

@@ -37,15 +37,22 @@ AxisSteps roundAxis(double lo, double hi) {
 StatBarChart::StatBarChart(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    auto* c = new QChart;
-    c->setTitle(title);
-    c->legend()->setAlignment(Qt::AlignRight);
-    c->setMargins(QMargins(2, 2, 2, 2));
-    m_view = new QChartView(c, this);
+    m_title = title;
+    m_view = new QChartView(freshChart(), this);
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
+    // A redrawn chart repaints the whole picture: no labels of the previous one left on the screen.
+    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     lay->addWidget(m_view);
     setMinimumHeight(210);
+}
+
+QChart* StatBarChart::freshChart() const {
+    auto* c = new QChart;
+    c->setTitle(m_title);
+    c->legend()->setAlignment(Qt::AlignRight);
+    c->setMargins(QMargins(2, 2, 2, 2));
+    return c;
 }
 
 QChart* StatBarChart::chart() const { return m_view->chart(); }
@@ -59,12 +66,12 @@ QList<double> StatBarChart::values(const QString& seriesName) const {
 void StatBarChart::setFigures(const QStringList& categories, const QList<Series>& series) {
     m_categories = categories;
     m_series = series;
-    QChart* c = chart();
-    c->removeAllSeries();
-    for (QAbstractAxis* a : c->axes()) {
-        c->removeAxis(a);
-        delete a;
-    }
+    // Each query draws on a chart of its own: series and axes taken off a chart one by one left the
+    // previous query's labels painted under the new ones.
+    QChart* old = chart();
+    QChart* c = freshChart();
+    m_view->setChart(c);
+    delete old;
     auto* bars = new QBarSeries;
     double lo = 0, hi = 0;
     for (const Series& s : series) {

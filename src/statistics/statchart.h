@@ -33,7 +33,9 @@ public:
     QChart* chart() const;
 
 private:
+    QChart* freshChart() const;
     QChartView* m_view = nullptr;
+    QString m_title;
     QStringList m_categories;
     QList<Series> m_series;
 };

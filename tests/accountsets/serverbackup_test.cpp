@@ -119,7 +119,10 @@ TEST_F(ServerBackup, WindowDumpsAndRestoresIntoANewDatabaseKeepingTheOld) {
     w->PageControl1->setCurrentIndex(1);
     w->tPath1->setText(dump);
     w->btnOKClick();
-    EXPECT_EQ(msgs.texts(), QStringList{"恢复完成！"});
+    // Asked first (answered 是), then done.
+    ASSERT_EQ(msgs.shown.size(), 2);
+    EXPECT_EQ(msgs.shown[0].kind, "confirm");
+    EXPECT_EQ(msgs.lastText(), "恢复完成！");
     const ServerTarget restored = testServerTarget(restoredName(db));
     EXPECT_EQ(restored.database, db + "_r260315_103145");
     EXPECT_EQ(F_DataModule->currentDbFile(), serverKey(restored));

@@ -15,6 +15,7 @@
 #include "books/docengine.h"
 #include "books/ledger.h"
 #include "core/dialect.h"
+#include "core/serverdb.h"
 #include "schema/ledgerrows.h"
 #include "schema/schema.h"
 
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 
 #include <postgresql/libpq-fe.h>
 
@@ -275,9 +277,12 @@ TEST_F(ServerSets, LoginAsksTheDatabasePasswordOnlyForAServerSet) {
     EXPECT_EQ(value("select cs_employdate from jxc_xtcs"), "2013-12-15");  // upgraded as a file set is
 
     G.LoginAccepted.clear();
+    msgs.clear();
     activateForm(w);
     choose(QStringLiteral("收银台"));
-    EXPECT_TRUE(w->lMsg->text().contains(QStringLiteral("服务器要求输入密码"))) << w->lMsg->text().toStdString();
+    // Not reached without its password, and no error before the operator tried to log in.
+    EXPECT_TRUE(w->lMsg->text().isEmpty()) << w->lMsg->text().toStdString();
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
     EXPECT_EQ(w->comAdmin->count(), 0);
     w->tdbpwd->setText(QStringLiteral("wrong-one"));
     msgs.clear();
@@ -288,6 +293,39 @@ TEST_F(ServerSets, LoginAsksTheDatabasePasswordOnlyForAServerSet) {
     choose(QStringLiteral("默认帐套"));
     EXPECT_FALSE(w->tdbpwd->isVisibleTo(w));
     EXPECT_FALSE(onServer());
+    qunsetenv("PGPASSFILE");
+}
+
+// A set that wants its database password: typed with the operator's password, one press of Enter
+// reaches the set, lists its operators and logs in.
+TEST_F(ServerSets, OneEnterReachesAndLogsInToASetThatWantsItsPassword) {
+    ASSERT_EQ(asAdmin(QString(), "do $$begin if not exists (select 1 from pg_roles where rolname='jxc_clerk') then "
+                                 "create role jxc_clerk login password 'right-one'; end if; end$$"),
+              "");
+    const QString db = newDatabase();
+    ASSERT_EQ(asAdmin(QString(), "alter database " + db + " owner to jxc_clerk"), "");
+    ServerTarget clerk = testServerTarget(db);
+    clerk.user = QStringLiteral("jxc_clerk");
+    clerk.password = QStringLiteral("right-one");
+    addServerSet(QStringLiteral("收银台"), clerk);
+    ASSERT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
+    const QString key = directory(home(), "select zt_dbname from jxc_xtzt where zt_name='收银台'");
+    rememberServerPassword(key, QString());  // as after a new start: only what is typed
+    qputenv("PGPASSFILE", (home() + "/no-such-pgpass").toUtf8());
+    connectDb(QStringLiteral("jxc.mdb"));
+    G.CurrentAdmin.clear();
+    G.LoggedIn.clear();
+
+    auto* w = form<TF_Login>();
+    activateForm(w);
+    w->comZt->setCurrentIndex(w->comZt->findText(QStringLiteral("收银台")));
+    EXPECT_TRUE(w->lMsg->text().isEmpty()) << w->lMsg->text().toStdString();
+    EXPECT_EQ(w->comAdmin->count(), 0);
+    w->tdbpwd->setText(QStringLiteral("right-one"));
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_EQ(G.LoginAccepted, "1") << msgs.lastText().toStdString();
+    EXPECT_EQ(G.CurrentAdmin, "admin");
+    EXPECT_TRUE(onServer());
     qunsetenv("PGPASSFILE");
 }
 

@@ -268,6 +268,7 @@ QString callAround(const QString& s, qsizetype pos) {
 // handed straight to a message box, a thrown error or a refusal. Text and the file it is in.
 QList<QPair<QString, QString>> programMessages(const QDir& src) {
     static const QSet<QString> shownBy{QStringLiteral("msgInfo"), QStringLiteral("msgWarning"), QStringLiteral("msgConfirm"),
+                                       QStringLiteral("msgConfirmNo"),
                                        QStringLiteral("msgYesNoCancel"), QStringLiteral("DbError"), QStringLiteral("fail"),
                                        QStringLiteral("refused")};
     static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));

@@ -2,6 +2,7 @@
 // refusal shown before anything is written, what an import writes, and cancel or failure leaving
 // the database as it was.
 #include "core/datamodule.h"
+#include "core/desktop.h"
 #include "core/helpers.h"
 #include "core/progress.h"
 #include "masterdata/ghsgl_import.h"
@@ -12,7 +13,11 @@
 
 #include <QCheckBox>
 #include <functional>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QUrl>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -96,6 +101,52 @@ TEST_F(MappedImport, GoodsListShowsRefusalsBeforeImportAndImportWritesGoodsOpeni
     EXPECT_EQ(count("jxc_dw"), units + 1);
     EXPECT_EQ(value("select dw_sn from jxc_dw where dw_name='盒'"), "100003");
     EXPECT_EQ(count("jxc_goods", "g_sn='A002'"), 0);
+}
+
+// The template link of the goods import opens the template through the desktop; with no program for
+// workbooks it opens the template's folder and says so; where the desktop opens nothing the path is
+// said; a template that is missing is said with its path.
+TEST_F(MappedImport, TemplateLinkOpensTheTemplateOrSaysWhereItIs) {
+    const QString dir = home() + "/模板文件";
+    const QString path = dir + "/商品信息模板.xls";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile t(path);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("xls");
+    t.close();
+    QStringList asked;
+    bool filesOpen = true, foldersOpen = true;
+    setDesktopOpener([&](const QUrl& u) {
+        asked << u.toLocalFile();
+        return QFileInfo(u.toLocalFile()).isDir() ? foldersOpen : filesOpen;
+    });
+    auto* w = form<TF_Spxxgl_Import>();
+    activateForm(w);
+    auto* link = w->findChild<QLabel*>("urlExcelIntro");
+    ASSERT_TRUE(link);
+    const struct {
+        bool files, folders, present;
+        QStringList asked;
+        QString message;
+    } cases[] = {
+        {true, true, true, {path}, ""},
+        {false, true, true, {path, dir}, "没有能打开Excel文件的软件，已打开模板所在的文件夹：" + QDir::toNativeSeparators(dir) +
+                                             "\r\n\r\n模板文件：商品信息模板.xls"},
+        {false, false, true, {path, dir}, "无法打开模板文件，请确认已安装能打开Excel文件的软件：" + QDir::toNativeSeparators(path)},
+        {true, true, false, {}, "模板文件不存在：" + QDir::toNativeSeparators(path)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        filesOpen = c.files;
+        foldersOpen = c.folders;
+        if (!c.present) QFile::remove(path);
+        asked.clear();
+        msgs.clear();
+        Q_EMIT link->linkActivated("t");
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(msgs.lastText(), c.message);
+    }
+    setDesktopOpener({});
 }
 
 TEST_F(MappedImport, SheetMustBeNamedLikeTheFile) {

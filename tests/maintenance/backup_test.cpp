@@ -9,6 +9,8 @@
 #include "support/server_fixture.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -125,6 +127,32 @@ TEST_F(Backup, RestoreBringsBackTheCopyAndKeepsTheReplacedFile) {
     EXPECT_EQ(valueIn(home() + "/data/" + safety.first(), "select count(*) from jxc_ghsxx where ghs_name='丙'"), QString("1"));
 }
 
+// The restore asks first, naming the set and the backup's date and time; 否 changes nothing.
+TEST_F(Backup, RestoreAsksFirstAndNoChangesNothing) {
+    FILE_ENGINE_ONLY("a file copy; a server set: ServerBackup.WindowDumpsAndRestoresIntoANewDatabaseKeepingTheOld");
+    const QString copy = backupCurrentToFolder(folder("bak"));
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime(QDate(2026, 3, 14), QTime(18, 5, 9)), QFileDevice::FileModificationTime);
+    f.close();
+    makeSupplier("丙");
+    TF_Backup* w = open();
+    w->PageControl1->setCurrentIndex(1);
+    w->tPath1->setText(copy);
+    msgs.clear();
+    msgs.confirmAnswers.enqueue(false);
+    w->btnOKClick();
+    ASSERT_EQ(msgs.shown.size(), 1);
+    EXPECT_EQ(msgs.shown[0].kind, QString("confirm"));
+    EXPECT_EQ(msgs.shown[0].title, QString("信息提醒"));
+    EXPECT_EQ(msgs.shown[0].text, QString("确定要用备份文件恢复帐套“%1”吗？\r\n\r\n备份文件：%2\r\n备份时间：2026-03-14 18:05:09\r\n\r\n"
+                                          "恢复后，帐套中现有的数据将被备份文件中的数据替换。")
+                                      .arg(G.CurrentZtName, QDir::toNativeSeparators(copy)));
+    EXPECT_FALSE(G.CurrentZtName.isEmpty());
+    EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
+    EXPECT_TRUE(filesIn(home() + "/data", "jxc_恢复前_").isEmpty());
+}
+
 TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
     FILE_ENGINE_ONLY("the refused samples are SQLite files; a server set: ServerBackup.WrongKindsAndBooksWithFaultsAreRefused");
     const QString dir = folder("files");
@@ -140,7 +168,9 @@ TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
     for (const RestoreSample& c : refusedRestoreFiles(dir, good)) {
         SCOPED_TRACE(c.label.toStdString());
         restore(c.path);
-        ASSERT_EQ(msgs.shown.size(), 1);
+        // The question first (answered 是), then the refusal.
+        ASSERT_EQ(msgs.shown.size(), 2);
+        EXPECT_EQ(msgs.shown[0].kind, QString("confirm"));
         EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
         EXPECT_TRUE(msgs.lastText().contains(c.reason)) << msgs.lastText().toStdString();
         EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
@@ -148,21 +178,23 @@ TEST_F(Backup, RestoreProvesTheFileBeforeAnythingIsReplaced) {
     }
     // Books with faults: the operator is warned and may decline or go on.
     const QString faulty = faultyBooksBackup(dir, good);
-    msgs.confirmAnswers.enqueue(false);
+    msgs.confirmAnswers.clear();
+    msgs.confirmAnswers << true << false;  // 是 to the restore question, 否 to the warning
     restore(faulty);
-    ASSERT_EQ(msgs.shown.size(), 2);
-    EXPECT_EQ(msgs.shown[0].kind, QString("confirm"));
-    EXPECT_TRUE(msgs.shown[0].text.startsWith("警告：所选文件的帐目检查发现 ")) << msgs.shown[0].text.toStdString();
-    EXPECT_TRUE(msgs.shown[0].text.contains("ERR1")) << msgs.shown[0].text.toStdString();
+    ASSERT_EQ(msgs.shown.size(), 3);
+    EXPECT_EQ(msgs.shown[1].kind, QString("confirm"));
+    EXPECT_TRUE(msgs.shown[1].text.startsWith("警告：所选文件的帐目检查发现 ")) << msgs.shown[1].text.toStdString();
+    EXPECT_TRUE(msgs.shown[1].text.contains("ERR1")) << msgs.shown[1].text.toStdString();
     EXPECT_TRUE(msgs.lastText().startsWith("恢复失败：")) << msgs.lastText().toStdString();
     EXPECT_EQ(count("jxc_ghsxx", "ghs_name='丙'"), 1);
-    msgs.confirmAnswers.enqueue(true);
+    msgs.confirmAnswers.clear();
+    msgs.confirmAnswers << true << true;
     restore(faulty);
     EXPECT_EQ(msgs.lastText(), QString("恢复完成！"));
     EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='900002'"), QString("错"));
     // An older release's backup is upgraded and usable at once.
     restore(olderReleaseBackup(dir, good));
-    EXPECT_EQ(msgs.texts(), QStringList{"恢复完成！"});
+    EXPECT_EQ(msgs.texts().mid(1), QStringList{"恢复完成！"});
     EXPECT_EQ(value("select dw_name from jxc_dw where dw_sn='900001'"), QString("旧"));
     EXPECT_EQ(value("select cs_employdate from jxc_xtcs"), QString("2013-12-15"));
     EXPECT_EQ(value("select count(*) from pragma_table_info('jxc_goods') where name='g_sj5'"), QString("1"));

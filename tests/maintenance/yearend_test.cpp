@@ -8,7 +8,10 @@
 #include "maintenance/sjql.h"
 #include "support/server_fixture.h"
 
+#include "core/desktop.h"
+
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -48,6 +51,9 @@ TEST_F(YearEnd, SettlesAuditedDocumentsAndCarriesBalances) {
     TF_Nzjs* w = settle(2024);
     EXPECT_EQ(msgs.lastText(), QString("结算完成！"));
     EXPECT_TRUE(w->btnOK->isEnabled());
+    // 2024 has ended (today 2025-01-03): the one question of the window, no running-year warning.
+    EXPECT_EQ(msgs.texts().filter("尚未结束").size(), 0);
+    EXPECT_TRUE(shown("您确定要进行年终结算吗！"));
 
     // Nine summary rows: the audited sale, and eight items with nothing.
     EXPECT_EQ(count("jxc_nj", "nj_year='2024' and nj_jsrq='2025-01-03'"), 9);
@@ -84,6 +90,46 @@ TEST_F(YearEnd, SettlesAuditedDocumentsAndCarriesBalances) {
     settle(2024);
     EXPECT_EQ(msgs.lastText(), QString("2024年已经结算过了，不能重复结算！"));
     EXPECT_EQ(count("jxc_nj"), 9);
+}
+
+// A year that has not ended is settled only after a second, plain question whose default is 否; a year
+// already over asks the first question alone.
+TEST_F(YearEnd, RunningYearAsksPlainlyWithNoAsDefault) {
+    auto confirmations = [this] {
+        QList<ScriptedMessages::Shown> out;
+        for (const auto& m : msgs.shown)
+            if (m.kind == "confirm") out << m;
+        return out;
+    };
+    const QString warning = "今天是2025-12-14，2025年尚未结束。结算后2025年已录入的单据将被合并删除，不能再查询。确定要结算2025年吗？";
+    at(2025, 12, 14);
+    msgs.confirmAnswers.clear();
+    msgs.confirmAnswers << true << false;
+    settle(2025);
+    ASSERT_EQ(confirmations().size(), 2);
+    EXPECT_EQ(confirmations()[0].text, QString("您确定要进行年终结算吗！"));
+    EXPECT_FALSE(confirmations()[0].defaultNo);
+    EXPECT_EQ(confirmations()[1].title, QString("信息提醒"));
+    EXPECT_EQ(confirmations()[1].text, warning);
+    EXPECT_TRUE(confirmations()[1].defaultNo);
+    // 否: nothing settled, nothing deleted, no safety copy made.
+    EXPECT_EQ(count("jxc_nj"), 0);
+    EXPECT_EQ(count("jxc_lsxsd"), 2);
+    EXPECT_TRUE(safetyCopies("结算前_").isEmpty());
+
+    // The last day of the year is still running; 是 settles it.
+    at(2025, 12, 31, 18);
+    msgs.clear();
+    settle(2025);
+    EXPECT_EQ(confirmations().size(), 2);
+    EXPECT_EQ(confirmations()[1].text, QString(warning).replace("2025-12-14", "2025-12-31"));
+    EXPECT_EQ(msgs.lastText(), QString("结算完成！"));
+    EXPECT_EQ(count("jxc_nj", "nj_year='2025'"), 9);
+
+    // The box the program shows for such a question: Enter and Esc both mean 否.
+    std::unique_ptr<QMessageBox> box(makeQuestionBox(nullptr, "信息提醒", warning, false, true));
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_EQ(box->escapeButton(), box->button(QMessageBox::No));
 }
 
 TEST_F(YearEnd, FailureChangesNothing) {

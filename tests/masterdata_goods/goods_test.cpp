@@ -363,6 +363,24 @@ TEST_F(GoodsTest, FilterAndForbid) {
     EXPECT_EQ(w->cxGridView->shownRecordCount(), 1);
 }
 
+// 赠品 and 禁用 read as the other yes/no columns do: "√" for yes, empty for no, never 0/1.
+TEST_F(GoodsTest, GiftAndForbiddenShowAsYesNoColumns) {
+    const QString gift = addGoods(QStringLiteral("赠品杯"));
+    const QString plain = addGoods(QStringLiteral("水杯"));
+    execSql("update jxc_goods set g_iszp=1,g_jy=1 where g_sn='" + gift + "'");
+    auto* w = openCatalogue();
+    w->chkDisp->setChecked(true);  // the forbidden goods are listed
+    DataQuery* q = F_DataModule->query(QStringLiteral("Q_Goods"));
+    ASSERT_TRUE(q->locate(QStringLiteral("g_sn"), gift));
+    EXPECT_EQ(w->cxGridView->displayText(q->recNo(), "g_iszp"), "√");
+    EXPECT_EQ(w->cxGridView->displayText(q->recNo(), "g_jy"), "√");
+    execSql("update jxc_goods set g_jy=0 where g_sn='" + gift + "'");
+    w->chkDisp->setChecked(false);
+    ASSERT_TRUE(q->locate(QStringLiteral("g_sn"), plain));
+    EXPECT_EQ(w->cxGridView->displayText(q->recNo(), "g_iszp"), "");
+    EXPECT_EQ(w->cxGridView->displayText(q->recNo(), "g_jy"), "");
+}
+
 // Goods text is stored as typed, so the search key is compared as typed.
 TEST_F(GoodsTest, SearchKeysMatchTheStoredText) {
     const QString screw = addGoods(QStringLiteral("螺丝3.5mm"));

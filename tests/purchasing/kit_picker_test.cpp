@@ -43,6 +43,9 @@ TEST_F(KitPicker, ListsKitsWithTheirComponents) {
         EXPECT_EQ(w->gsn->text(), "KIT");  // the most sold kit first, chosen at once
         EXPECT_EQ(w->gname->text(), "冰箱套装");
         EXPECT_EQ(w->cxGrid1->columnSum("pl_sl"), 3);
+        // 10 冰箱 and 20 插头 make no 30 of anything: the stock column's footer stays empty.
+        EXPECT_FALSE(w->cxGrid1->sumColumns().contains("g_kc"));
+        EXPECT_EQ(w->cxGrid1->footerText("g_kc"), "");
         EXPECT_EQ(w->tsl->text(), "1");
         w->reject();
     }

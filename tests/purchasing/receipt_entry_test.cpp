@@ -211,6 +211,38 @@ TEST_F(Entry, NewGoodsGoIntoTheDocument) {
     EXPECT_TRUE(G.PassGoodsSn.isEmpty());
 }
 
+// The next new goods item starts from a clear dialog: the 赠品 tick of the one before is not carried
+// over. The line dialog proposes the quantity typed the last time (as the purchase dialogs keep it).
+TEST_F(Entry, NextNewGoodsStartsWithoutTheGiftTick) {
+    TF_Cgjh* w = openWindow();
+    int round = 0;
+    bool tickedAtOpening = true;
+    childDriver = [&](QDialog* d) {
+        if (auto* a = qobject_cast<TF_Cgjh_Goods_Add*>(d)) {
+            tickedAtOpening = a->chkZp->isChecked();
+            a->btnClassOKClick();
+            a->g_sn->setText(round == 0 ? "N1" : "N2");
+            a->g_name->setText(round == 0 ? "赠品杯" : "水杯");
+            a->g_jj->setValue(25);
+            if (round == 0) a->chkZp->setChecked(true);
+            a->btnSaveClick();
+        } else if (auto* s = qobject_cast<TF_Cgjh_Sele*>(d)) {
+            if (round == 0) s->tsl->setText("200");
+            s->btnOKClick();
+        }
+    };
+    w->btnAddNewClick();
+    EXPECT_FALSE(tickedAtOpening);
+    round = 1;
+    w->btnAddNewClick();
+    EXPECT_FALSE(tickedAtOpening);
+    EXPECT_EQ(value("select g_iszp from jxc_goods where g_sn='N1'"), "1");
+    EXPECT_EQ(value("select g_iszp from jxc_goods where g_sn='N2'"), "0");
+    // 200 at 25 each time: the quantity proposed again, the amount of the new item's own price.
+    EXPECT_EQ(num("select jh_sl from jxc_jhsp where gl_djh=:d and g_sn='N2'", {{"d", w->number()}}), "200");
+    EXPECT_EQ(num("select jh_zje from jxc_jhsp where gl_djh=:d and g_sn='N2'", {{"d", w->number()}}), "5000");
+}
+
 // Changing the document date moves the unsaved lines to the number of the new date; saving checks
 // its inputs first; afterwards the window starts a new document.
 TEST_F(Entry, DateRenumbersAndSaveChecks) {

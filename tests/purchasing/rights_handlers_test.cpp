@@ -99,6 +99,42 @@ TEST_F(HandlerRights, HandlersRefuseWithoutTheirRight) {
     EXPECT_TRUE(w->unCheck(audited));
 }
 
+// The barcode entry writes a line of the new document: without the kind's entry right it refuses as the
+// other entries do and no line row is written, whichever kind.
+TEST_F(HandlerRights, BarcodeEntryRefusedWithoutTheEntryRight) {
+    as("00");  // neither entry nor audit of any kind
+    const struct {
+        DocumentWindow* w;
+        DocKindId kind;
+        const char* refusal;
+    } cases[] = {{form<TF_Cgjh>(), DocKindId::Cgjh, "您没有权限进行采购入库！"},
+                 {form<TF_Scrk>(), DocKindId::Scrk, "您没有权限进行生产入库！"},
+                 {form<TF_Spxs>(), DocKindId::Spxs, "您没有权限进行商品销售！"},
+                 {form<TF_Bmly>(), DocKindId::Bmly, "您没有权限进行部门领用！"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w->metaObject()->className());
+        activateForm(c.w);
+        const QString table = docKind(c.kind).lineTable;
+        const int before = count(table);
+        tmsgs.clear();
+        c.w->tSptm->setText("G1");
+        Q_EMIT c.w->tSptm->returnPressed();
+        EXPECT_EQ(tmsgs.texts(), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(count(table, "gl_djh='" + c.w->number() + "'"), 0);
+        EXPECT_EQ(count(table), before);
+    }
+    // With the entry right the same key press writes the purchase line: the refusal came from the right.
+    actAs("admin");
+    as("10");
+    auto* w = form<TF_Cgjh>();
+    activateForm(w);
+    tmsgs.clear();
+    w->tSptm->setText("G1");
+    Q_EMIT w->tSptm->returnPressed();
+    EXPECT_TRUE(tmsgs.texts().isEmpty()) << tmsgs.texts().join('|').toStdString();
+    EXPECT_EQ(count("jxc_jhsp", "gl_djh='" + w->number() + "'"), 1);
+}
+
 TEST_F(HandlerRights, HiddenPendingTabCannotBeReachedByKeyboardOrArrows) {
     as("10");  // no audit right of any kind
     const QList<DocumentWindow*> windows{form<TF_Cgjh>(), form<TF_Cgth>(), form<TF_Scrk>(),

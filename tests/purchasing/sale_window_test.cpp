@@ -136,6 +136,39 @@ TEST_F(SaleWindow, SaleWithGiftAuditedAndUnauditedFromTheSummary) {
     EXPECT_EQ(head("jxc_lsxsd", "ls_status", djh), "0");
 }
 
+// The lines of a pending and of an audited sale show the discount beside the price: 冰箱 10 × 0.8 × 5
+// = 40 reads as such; 插头 3 × 1 × 4 = 12 shows the rate 1.
+TEST_F(SaleWindow, DiscountShownBesideThePriceInPendingAndQueryLines) {
+    const QString djh = saveSale({{"G1", 5, 10, 0.8}, {"G2", 4, 3}}, {}, 20, 1);
+    auto* w = form<TF_Spxs>();
+    const auto rateOf = [](DataGrid* g, const QString& field) {
+        QStringList out;
+        DataQuery* q = g->query();
+        for (int r = 0; r < q->recordCount(); ++r)
+            out << g->displayText(r, field);
+        return out;
+    };
+    w->cxPageControl1->setCurrentIndex(1);
+    w->btnSearch2Click();
+    EXPECT_FALSE(w->cxGrid3View->isColumnHidden("ls_dzl"));
+    EXPECT_EQ(rateOf(w->cxGrid3View, "ls_dzl"), (QStringList{"0.8000", "1.0000"}));
+    w->btn_CheckClick();
+    ASSERT_EQ(head("jxc_lsxsd", "ls_status", djh), "1");
+
+    // The query tab books the price before and the amount after the discount: the rate beside them.
+    w->cxPageControl1->setCurrentIndex(2);
+    w->rDjb->setChecked(true);
+    w->rDjbClick();
+    EXPECT_FALSE(w->cxGrid11View->isColumnHidden("gl_zk"));
+    EXPECT_EQ(rateOf(w->cxGrid11View, "gl_zk"), (QStringList{"0.8000", "1.0000"}));
+    w->rMxb->setChecked(true);
+    w->rMxbClick();
+    EXPECT_FALSE(w->cxGrid35View->isColumnHidden("gl_zk"));
+    QStringList detail = rateOf(w->cxGrid35View, "gl_zk");
+    detail.sort();
+    EXPECT_EQ(detail, (QStringList{"0.8000", "1.0000"}));
+}
+
 // Settlement 0 with the rounding line: 5 at 20, 90 received; 单据表 shows 100/90/10/0.
 TEST_F(SaleWindow, RoundingLineAndTheDocumentTable) {
     setSetting("cs_xsjgts", "1");

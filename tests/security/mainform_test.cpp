@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -330,6 +331,58 @@ TEST_F(MainWindow, UnbuiltWindowsShowThePlaceholder) {
         EXPECT_EQ(openedClasses.last(), QString("TF_Placeholder"));
         EXPECT_TRUE(form<TF_Placeholder>()->lMsg->text().contains(e.caption));
     }
+}
+
+// Every window opens at one place, the same each time: centred on the main window, or, where it is
+// larger than the screen, at the screen's edge. A window opened from a window while there is no main
+// window is centred on its opener.
+TEST_F(MainWindow, EveryWindowOpensCentredOnTheMainWindowEachTime) {
+    const QRect area = main->screen()->availableGeometry();
+    main->resize(qMin(area.width(), 700), qMin(area.height(), 500));
+    // Off the screen's centre, so that a window centred on the screen would not pass.
+    main->move(area.topLeft() + QPoint(20, 10));
+    main->show();
+    const QPoint centre = main->frameGeometry().center();
+    QHash<QString, QPoint> first;
+    onDialog = [&](QDialog* d) {
+        const QRect r = d->frameGeometry();
+        const QString name = d->metaObject()->className() + QString(" ") + d->windowTitle();
+        // Centred on the main window, moved back onto the screen where it would stick out, at the
+        // screen's top left where it is larger than the screen.
+        const auto along = [](int centre, int size, int lo, int hi) {
+            return size > hi - lo + 1 ? lo : qBound(lo, centre - size / 2, hi + 1 - size);
+        };
+        EXPECT_LE(std::abs(r.left() - along(centre.x(), r.width(), area.left(), area.right())), 1) << name.toStdString();
+        EXPECT_LE(std::abs(r.top() - along(centre.y(), r.height(), area.top(), area.bottom())), 1) << name.toStdString();
+        if (first.contains(name)) EXPECT_EQ(r.topLeft(), first.value(name)) << name.toStdString();
+        else first.insert(name, r.topLeft());
+        d->reject();
+        return int(QDialog::Rejected);
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const MainPanel& p : mainPanels())
+            for (const MainControl& c : p.entries) button(c.control)->click();
+    EXPECT_GE(first.size(), 20);
+
+    // No main window: the child is centred on the window that opened it, wherever that stands.
+    setMainForm(nullptr);
+    QDialog outer, inner;
+    outer.resize(600, 400);
+    outer.move(area.topLeft() + QPoint(10, 20));
+    inner.resize(200, 100);
+    QPoint innerCentre, outerCentre;
+    onDialog = [&](QDialog* d) {
+        if (d == &outer) {
+            outer.move(area.topLeft() + QPoint(10, 20));  // where the operator dragged it
+            outerCentre = outer.frameGeometry().center();
+            showForm(&inner);
+        } else {
+            innerCentre = d->frameGeometry().center();
+        }
+        return int(QDialog::Rejected);
+    };
+    showForm(&outer);
+    EXPECT_LE((innerCentre - outerCentre).manhattanLength(), 2);
 }
 
 }  // namespace

@@ -21,7 +21,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QValueAxis>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -390,6 +396,41 @@ TEST_F(Jxc, SummaryWorkedExample) {
     ASSERT_FALSE(book.sheets.isEmpty());
     EXPECT_TRUE(book.sheets[0].rows.value(0).contains("上期结存 数量"));
     EXPECT_EQ(book.sheets[0].rows.value(1).value(0), "G2");
+}
+
+// A second query draws the chart anew: it holds one bar series with the last query's two sets, one
+// category axis with the last query's goods and one value axis, and nothing of the first query is
+// left in the picture.
+TEST_F(Jxc, SecondQueryRedrawsTheChart) {
+    auto* w = open<TF_Jxchz>();
+    w->show();  // laid out, so that the axes make their labels
+    w->chkBq->setChecked(false);  // both goods: 冰箱 and 插头
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->chart->categories(), (QStringList{"冰箱", "插头"}));
+    w->tKey->setText("插");
+    w->btnSearch2Click();
+    QCoreApplication::processEvents();
+    QChart* c = w->chart->chart();
+    ASSERT_EQ(c->series().size(), 1);
+    auto* bars = qobject_cast<QBarSeries*>(c->series().first());
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->count(), 2);
+    for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), 1) << set->label().toStdString();
+    const auto x = c->axes(Qt::Horizontal), y = c->axes(Qt::Vertical);
+    ASSERT_EQ(x.size(), 1);
+    ASSERT_EQ(y.size(), 1);
+    EXPECT_EQ(qobject_cast<QBarCategoryAxis*>(x.first())->categories(), QStringList{"插头"});
+    // What the view paints: no label of the first query's goods anywhere in its scene.
+    auto* view = w->chart->findChild<QChartView*>("chartView");
+    ASSERT_TRUE(view);
+    QStringList painted;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (auto* t = dynamic_cast<QGraphicsSimpleTextItem*>(item)) painted << t->text();
+        if (auto* t = dynamic_cast<QGraphicsTextItem*>(item)) painted << t->toPlainText();
+    }
+    EXPECT_TRUE(painted.filter("冰箱").isEmpty()) << painted.join("|").toStdString();
+    EXPECT_FALSE(painted.filter("插头").isEmpty()) << painted.join("|").toStdString();
+    w->hide();
 }
 
 TEST_F(Jxc, DetailWorkedExample) {

@@ -25,6 +25,7 @@ public:
         QString kind;  // "info", "warning", "confirm"
         QString title;
         QString text;
+        bool defaultNo = false;  // a confirmation whose default button is 否
     };
     QList<Shown> shown;
     QQueue<bool> confirmAnswers;  // empty: Yes
@@ -32,8 +33,8 @@ public:
 
     void info(const QString& title, const QString& text) override { shown.append({"info", title, text}); }
     void warning(const QString& title, const QString& text) override { shown.append({"warning", title, text}); }
-    bool confirm(const QString& title, const QString& text) override {
-        shown.append({"confirm", title, text});
+    bool confirm(const QString& title, const QString& text, Default byDefault) override {
+        shown.append({"confirm", title, text, byDefault == Default::No});
         return confirmAnswers.isEmpty() ? true : confirmAnswers.dequeue();
     }
     QString lastDir;  // the folder the last file chooser opened in
