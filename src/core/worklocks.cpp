@@ -29,8 +29,7 @@ void timedLock(pg_conn* pg, const QByteArray& sql, const QString& key) {
     t.start();
     const QByteArray k = key.toUtf8();
     const char* values[1] = {k.constData()};
-    PGresult* r = key.isNull() ? PQexec(pg, sql.constData())
-                               : PQexecParams(pg, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+    PGresult* r = key.isNull() ? serverPQexec(pg, sql.constData()) : serverPQexecParams(pg, sql.constData(), 1, nullptr, values);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(pg, r, QString::fromUtf8(sql));
     PQclear(r);
