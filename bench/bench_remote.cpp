@@ -27,10 +27,12 @@
 #include "sales/spxs.h"
 #include "security/login.h"
 #include "statistics/jxc.h"
+#include "statistics/ledgerlists.h"
 #include "statistics/statwindow.h"
 #include "support/delayproxy.h"
 #include "support/fixtures.h"
 #include "support/ledger_samples.h"
+#include "schema/schema.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +41,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 
@@ -97,7 +100,7 @@ void runCase(benchmark::State& state, const RemoteCase& c, double rttMs) {
         if (g_shown) g_shown->hide();
     }
     if (!g_msgs.shown.isEmpty() && g_msgs.shown.last().kind != QLatin1String("confirm"))
-        std::fprintf(stderr, "%s: %s\n", state.name().c_str(), qPrintable(g_msgs.lastText()));
+        std::fprintf(stderr, "the action said: %s\n", qPrintable(g_msgs.lastText()));
     g_msgs.clear();
     state.counters["ms"] = 1000 * total / double(state.iterations());
     state.counters["round_trips"] = double(trips);
@@ -110,7 +113,7 @@ RemoteCase login() {
     return {[] {
                 destroyForms();
                 endSession();
-                TF_DataModule::closeConnection(QStringLiteral("ADOConn"));
+                g_session->useServer(false);  // the desk starts with no connection to the server set
                 G.LoggedIn.clear();
             },
             [] {
@@ -263,13 +266,16 @@ int main(int argc, char** argv) {
     AppClock::setNow([] { return QDateTime(g_last, QTime(17, 0)); });
     // The login window lists the server set; the main window is there to be logged in to.
     {
-        QSqlDatabase zt = TF_DataModule::openSqlite(QStringLiteral("t_zt"), F_DataModule->dbPath(QStringLiteral("codeinfo.dll")));
-        QSqlQuery q(zt);
-        q.prepare(QStringLiteral("update jxc_xtzt set zt_dbname=?"));
-        q.addBindValue(F_DataModule->currentDbFile());
-        q.exec();
+        const ServerTarget t = ServerTarget::fromUrl(F_DataModule->currentDbFile());
+        connectZtDb();
+        if (getZtSqlValue(QStringLiteral("select count(*) from sqlite_master where name='jxc_xtzt'")) == QLatin1String("0"))
+            createDirectoryTables();
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("ADOConnZT")));
+        q.prepare(QStringLiteral("update jxc_xtzt set zt_dbname=?,zt_kind='server',zt_host=?,zt_port=?,zt_db=?,zt_user=?"));
+        for (const QVariant& v : QVariantList{F_DataModule->currentDbFile(), t.host, t.port, t.database, t.user}) q.addBindValue(v);
+        if (!q.exec()) std::fprintf(stderr, "directory: %s\n", qPrintable(q.lastError().text()));
+        closeZtDb();
     }
-    TF_DataModule::closeConnection(QStringLiteral("t_zt"));
     setWorkstationName(QStringLiteral("分店"));
     auto main = std::make_unique<TF_MainForm>();
     setShowFormHook([](QDialog* w) {
