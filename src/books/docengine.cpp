@@ -288,8 +288,10 @@ DocHeader readHeader(DocKindId kind, const QString& djh) {
 DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptions& options) {
     const DocKind& k = docKind(kind);
     DbTransaction tx;
-    relockDocument(kind, djh);
+    // The number's key is held since the transaction began: the header is read once, and its partner
+    // tells the relock what it would read again.
     DocHeader h = readHeader(kind, djh);
+    relockDocument(kind, djh, h.partner);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
     if (k.goodsRule == GoodsRule::Requisition) {
@@ -435,8 +437,8 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
 DocResult unauditDocumentOnce(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
     DbTransaction tx;
-    relockDocument(kind, djh);
     const DocHeader h = readHeader(kind, djh);
+    relockDocument(kind, djh, h.partner);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
     if (k.stockTakeDates) {
@@ -542,8 +544,8 @@ DocResult deleteLineOnce(DocKindId kind, const QString& djh, qint64 lineId, bool
     const DocKind& k = docKind(kind);
     if (headerGone) *headerGone = false;
     DbTransaction tx;
-    relockDocument(kind, djh);
     const DocHeader h = readHeader(kind, djh);
+    relockDocument(kind, djh, h.partner);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     execSql(QStringLiteral("delete from %1 where id=:id and gl_djh=:n").arg(k.lineTable),
             {{QStringLiteral("id"), lineId}, {QStringLiteral("n"), djh}});
@@ -645,8 +647,8 @@ DocResult moveBasketToDocumentOnce(DocKindId kind, const QString& djh, int* adde
         }
     }
     DbTransaction tx;
-    relockDocument(kind, djh);
     const DocHeader h = readHeader(kind, djh);
+    relockDocument(kind, djh, h.partner);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     if (QString r = basketFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
     const QString skip = k.basketSkipsPresent

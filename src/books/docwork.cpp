@@ -26,18 +26,23 @@ QStringList documentKeys(DocKindId kind, const QString& djh, const QString& part
     const DocKind& k = docKind(kind);
     if (needsWholeSet(k)) return {};
     QStringList keys{numberKey(djh)};
+    // The goods of the lines and, when not given, the header's partner: one read. The balancing line's
+    // goods too: its ledger is walked again by some kinds' un-audits.
+    const bool readPartner = k.partner != DocPartner::None && partner.isEmpty() && !k.partnerCol.isEmpty();
+    QString sql = QStringLiteral("select distinct g_sn, 0 as h from %1 where gl_djh=:n").arg(k.lineTable);
+    if (readPartner)
+        sql += QStringLiteral(" union all select %1, 1 from %2 where gl_djh=:n%3").arg(k.partnerCol, k.headTable, kindScope(k, QString()));
     DataQuery q(QStringLiteral("ADOConn"));
-    q.setSql(QStringLiteral("select distinct g_sn from %1 where gl_djh=:n").arg(k.lineTable));
+    q.setSql(sql);
     q.setParams({{QStringLiteral("n"), djh}});
     q.open();
-    // The balancing line's goods too: its ledger is walked again by some kinds' un-audits.
-    for (q.first(); !q.eof(); q.next()) keys << goodsKey(q.asString(QStringLiteral("g_sn")));
-    q.close();
-    if (k.partner != DocPartner::None) {
-        QString p = partner;
-        if (p.isEmpty()) p = readHeader(kind, djh).partner;
-        if (!p.isEmpty()) keys << partnerKey(partnerKind(k.partner), p);
+    QString p = partner;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.asInt(QStringLiteral("h")) == 0) keys << goodsKey(q.asString(QStringLiteral("g_sn")));
+        else p = q.asString(QStringLiteral("g_sn"));
     }
+    q.close();
+    if (k.partner != DocPartner::None && !p.isEmpty()) keys << partnerKey(partnerKind(k.partner), p);
     return keys;
 }
 

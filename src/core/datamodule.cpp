@@ -367,7 +367,7 @@ void DbTransaction::commit() {
 
 void DbTransaction::run(const QString& sql) {
     if (pg_conn* pg = serverHandle(m_connection)) {
-        PGresult* r = PQexec(pg, sql.toUtf8().constData());
+        PGresult* r = serverPQexec(pg, sql.toUtf8().constData());
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(pg, r, sql);
         // A server answers "commit" of a transaction that failed part way with a rollback.

@@ -14,10 +14,13 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 
 namespace {
+
+std::atomic<qint64> g_roundTrips{0};
 
 // Type oids the results are read by.
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
@@ -117,8 +120,7 @@ QVariant lookup(const QVariantMap& named, const QString& key) {
 
 ServerResult execParams(pg_conn* conn, const QString& sql, const QByteArray& text, Params& p) {
     p.finish();
-    PGresult* r = PQexecParams(conn, text.constData(), int(p.values.size()), p.types.constData(), p.values.constData(),
-                               nullptr, nullptr, 0);
+    PGresult* r = serverPQexecParams(conn, text.constData(), int(p.values.size()), p.types.constData(), p.values.constData());
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(conn, r, sql);
     changes()[conn] = QByteArray(PQcmdTuples(r)).toLongLong();
@@ -140,6 +142,17 @@ QString connectionNameOf(pg_conn* conn) {
     for (auto it = targets().cbegin(); it != targets().cend(); ++it)
         if (serverHandle(it.key()) == conn) return it.key();
     return {};
+}
+
+// The statements Qt's driver runs itself when it opens a connection: the client encoding, the date
+// style and bytea's output form, each a wait of its own.
+constexpr int kDriverOpenStatements = 3;
+
+// The waits of opening a connection: the TCP handshake, the startup message, the two further steps of a
+// password exchange (SCRAM), and the driver's own statements.
+int connectWaits(pg_conn* c) {
+    if (!c) return 1;
+    return 2 + (PQconnectionUsedPassword(c) ? 2 : 0) + kDriverOpenStatements;
 }
 
 void reviveIfAllowed(pg_conn* c, const QString& connectionName) {
@@ -278,6 +291,7 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
             options += QStringLiteral(";sslrootcert=") + optionValue(target.sslRootCert);
         db.setConnectOptions(options);
         if (!db.open()) err = db.lastError().databaseText().isEmpty() ? db.lastError().text() : db.lastError().databaseText();
+        countServerRoundTrips(connectWaits(serverHandle(connectionName)));
     }
     if (!err.isNull()) {
         QSqlDatabase::removeDatabase(connectionName);
@@ -297,6 +311,7 @@ void reviveServerConnection(const QString& connectionName) {
     pg_conn* c = serverHandle(connectionName);
     if (!c || PQstatus(c) != CONNECTION_BAD) return;
     PQreset(c);
+    countServerRoundTrips(connectWaits(c) - kDriverOpenStatements);
     if (PQstatus(c) != CONNECTION_OK)
         throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2")
                           .arg(serverName(c), connectReason(QString::fromUtf8(PQerrorMessage(c)))));
@@ -467,13 +482,26 @@ ServerResult serverExecList(const QString& connectionName, const QString& sql, c
 
 void serverExecRaw(const QString& connectionName, const QString& sql) {
     pg_conn* conn = requireHandle(connectionName);
-    PGresult* r = PQexec(conn, sql.toUtf8().constData());
+    PGresult* r = serverPQexec(conn, sql.toUtf8().constData());
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(conn, r, sql);
     PQclear(r);
 }
 
 qint64 serverChanges(pg_conn* conn) { return changes().value(conn); }
+
+qint64 serverRoundTrips() { return g_roundTrips.load(std::memory_order_relaxed); }
+void countServerRoundTrips(int waits) { g_roundTrips.fetch_add(waits, std::memory_order_relaxed); }
+
+pg_result* serverPQexec(pg_conn* conn, const char* sql) {
+    countServerRoundTrips();
+    return PQexec(conn, sql);
+}
+
+pg_result* serverPQexecParams(pg_conn* conn, const char* sql, int n, const unsigned* types, const char* const* values) {
+    countServerRoundTrips();
+    return PQexecParams(conn, sql, n, types, values, nullptr, nullptr, 0);
+}
 
 // ---------------------------------------------------------------------------
 
@@ -554,7 +582,7 @@ ServerStmt::ServerStmt(pg_conn* conn, const QString& sql) : m_conn(conn), m_sql(
 
 ServerStmt::~ServerStmt() {
     if (!m_prepared.isEmpty() && generations().value(m_conn) == m_generation && PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) != PQTRANS_INERROR) {
-        PGresult* r = PQexec(m_conn, ("deallocate " + m_prepared).constData());
+        PGresult* r = serverPQexec(m_conn, ("deallocate " + m_prepared).constData());
         if (r) PQclear(r);
     }
 }
@@ -581,12 +609,14 @@ void ServerStmt::run() {
     if (m_prepared.isEmpty()) {
         static int counter = 0;
         const QByteArray name = "jxc_stmt_" + QByteArray::number(++counter);
+        countServerRoundTrips();
         PGresult* r = PQprepare(m_conn, name.constData(), m_text.constData(), int(p.types.size()), p.types.constData());
         if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) throwServerError(m_conn, r, m_sql);
         PQclear(r);
         m_prepared = name;
         m_generation = generations().value(m_conn);
     }
+    countServerRoundTrips();
     PGresult* r = PQexecPrepared(m_conn, m_prepared.constData(), int(p.values.size()), p.values.constData(), nullptr,
                                  nullptr, 0);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;

@@ -148,5 +148,14 @@ private:
     ServerResult m_result;
 };
 
+// Waits for a server's answer made by the data layer, all connections of the process together: every
+// statement, prepare and connection opened counts one per answer it waits for. Read around an action
+// (benchmarks, tests) to see what a desk far from the server pays for it.
+qint64 serverRoundTrips();
+void countServerRoundTrips(int waits = 1);
+// libpq's calls that wait for the server, counted; the data layer makes its calls through these.
+pg_result* serverPQexec(pg_conn* conn, const char* sql);
+pg_result* serverPQexecParams(pg_conn* conn, const char* sql, int n, const unsigned* types, const char* const* values);
+
 // The number of rows the last statement on a server connection changed.
 qint64 serverChanges(pg_conn* conn);

@@ -24,13 +24,15 @@ QHash<QString, QStringList>& heldKeys() {
     return held;
 }
 
-void timedLock(pg_conn* pg, const QByteArray& sql, const QString& key) {
+void timedLock(pg_conn* pg, const QByteArray& sql, const QStringList& params = {}) {
     QElapsedTimer t;
     t.start();
-    const QByteArray k = key.toUtf8();
-    const char* values[1] = {k.constData()};
-    PGresult* r = key.isNull() ? PQexec(pg, sql.constData())
-                               : PQexecParams(pg, sql.constData(), 1, nullptr, values, nullptr, nullptr, 0);
+    QList<QByteArray> texts;
+    QVector<const char*> values;
+    for (const QString& p : params) texts << p.toUtf8();
+    for (const QByteArray& b : std::as_const(texts)) values << b.constData();
+    PGresult* r = params.isEmpty() ? serverPQexec(pg, sql.constData())
+                                   : serverPQexecParams(pg, sql.constData(), int(values.size()), nullptr, values.constData());
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(pg, r, QString::fromUtf8(sql));
     PQclear(r);
@@ -40,18 +42,32 @@ void timedLock(pg_conn* pg, const QByteArray& sql, const QString& key) {
     if (ms > s.longestWaitMs) s.longestWaitMs = ms;
 }
 
-void lockKeys(const QString& connectionName, QStringList keys) {
+// The keys as a text array literal, each element quoted (a code may hold a comma, a quote or a brace).
+QString arrayLiteral(const QStringList& keys) {
+    QStringList quoted;
+    for (QString k : keys) quoted << QLatin1Char('"') + k.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\"")) + QLatin1Char('"');
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Takes the keys not held yet in key order, all in one statement (one round trip however many there
+// are); with `setLockFirst`, the set's shared lock before them.
+void lockKeys(const QString& connectionName, QStringList keys, bool setLockFirst = false) {
     pg_conn* pg = serverHandle(connectionName);
     if (!pg) return;
     keys.removeDuplicates();
     keys.sort();
     QStringList& held = heldKeys()[connectionName];
-    const QByteArray sql = QByteArrayLiteral("select pg_advisory_xact_lock(") + kKeySpace + ", hashtext($1))";
-    for (const QString& k : std::as_const(keys)) {
-        if (held.contains(k)) continue;
-        timedLock(pg, sql, k);
-        held << k;
-    }
+    QStringList wanted;
+    for (const QString& k : std::as_const(keys))
+        if (!held.contains(k)) wanted << k;
+    if (wanted.isEmpty() && !setLockFirst) return;
+    // Row 0 is the set's lock, the keys follow in the array's order; the locks are taken row by row.
+    const QByteArray sql = QByteArrayLiteral("select count(case when i=0 then pg_advisory_xact_lock_shared(") + kSetLock +
+                           ") else pg_advisory_xact_lock(" + kKeySpace +
+                           ", hashtext(k)) end) from (select null::text k, 0::bigint i where $2::int=1 union all "
+                           "(select k, i from unnest($1::text[]) with ordinality u(k, i)) order by i) s";
+    timedLock(pg, sql, {arrayLiteral(wanted), setLockFirst ? QStringLiteral("1") : QStringLiteral("0")});
+    held << wanted;
 }
 
 }  // namespace
@@ -86,11 +102,10 @@ void takeWorkLocks(const QString& connectionName) {
     heldKeys()[connectionName].clear();
     KeyedWork* w = t_current;
     if (!w || w->m_connection != connectionName) {
-        timedLock(pg, QByteArrayLiteral("select pg_advisory_xact_lock(") + kSetLock + ")", QString());
+        timedLock(pg, QByteArrayLiteral("select pg_advisory_xact_lock(") + kSetLock + ")");
         return;
     }
-    timedLock(pg, QByteArrayLiteral("select pg_advisory_xact_lock_shared(") + kSetLock + ")", QString());
-    lockKeys(connectionName, w->m_keys);
+    lockKeys(connectionName, w->m_keys, true);
 }
 
 bool isRetryable(const DbError& e) {

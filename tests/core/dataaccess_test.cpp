@@ -274,3 +274,38 @@ TEST_F(DataAccess, ScanInKeyOrderReadsEveryRowOnceInKeyOrder) {
         EXPECT_EQ(got, want);
     }
 }
+
+// Every wait for the server's answer counts one round trip: what a desk on Wi-Fi or across town pays
+// per action. A kept statement is prepared once per connection (one wait), then each run waits once; a
+// savepoint inside a transaction is one wait to make and one to release.
+TEST_F(DataAccess, ServerRoundTripsCountEveryWaitForAnAnswer) {
+    if (!testOnServer()) GTEST_SKIP() << "server only: a file set has no round trips";
+    const SqlRun run(QStringLiteral("ADOConn"));
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        qint64 waits;
+    };
+    const Case cases[] = {
+        {"a select", [] { getSqlValue("select count(*) from t_probe"); }, 1},
+        {"an insert", [] { execSql("insert into t_probe (code) values (:c)", {{"c", "R1"}}); }, 1},
+        {"a kept statement run twice, first on this connection",
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 SqlCachedStmt s = run.cached(QStringLiteral("select qty from t_probe where code=?1"));
+                 s->bindOne(1, QStringLiteral("R1"));
+                 s->next();
+             }
+         },
+         3},
+        {"a savepoint made and released", [] { DbTransaction inner; inner.commit(); }, 2},
+    };
+    DbTransaction outer;  // the savepoint case needs one around it; the others run in it alike
+    for (const Case& c : cases) {
+        const qint64 before = serverRoundTrips();
+        c.action();
+        EXPECT_EQ(serverRoundTrips() - before, c.waits) << c.what;
+    }
+    outer.commit();
+    EXPECT_EQ(getSqlValue("select count(*) from t_probe"), QString("1"));
+}

@@ -53,12 +53,11 @@ QString bookDocument(DocKindId kind, const QString& partner, const QString& date
     return djh;
 }
 
-QString saveSampleDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
-                           std::optional<double> paid, int settle) {
+QString addSampleLines(DocKindId kind, const QString& date, const QList<SampleLine>& lines, double* total) {
     const DocKind& k = docKind(kind);
     const QString djh = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, date);
     const QStringList lineCols = columnsOf(k.lineTable);
-    double total = 0;
+    *total = 0;
     for (const SampleLine& l : lines) {
         const double amount = roundStored(l.qty * l.price);
         QVariantMap v{{"gl_djh", djh}, {"g_sn", l.goods}, {k.colPrice, l.price}, {k.colQty, l.qty},
@@ -76,8 +75,14 @@ QString saveSampleDocument(DocKindId kind, const QString& partner, const QString
             names << ":" + it.key();
         }
         execSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(k.lineTable, cols.join(','), names.join(',')), v);
-        total += amount;
+        *total += amount;
     }
+    return djh;
+}
+
+void saveSampleHeader(DocKindId kind, const QString& djh, const QString& partner, const QString& date, int lineCount,
+                      double total, std::optional<double> paid, int settle) {
+    const DocKind& k = docKind(kind);
     const double paidAmount = paid.value_or(total);
     const QStringList headCols = columnsOf(k.headTable);
     QVariantMap fields{{k.partnerCol, partner}, {k.colDate, date}};
@@ -89,10 +94,17 @@ QString saveSampleDocument(DocKindId kind, const QString& partner, const QString
     if (!k.colPaid.isEmpty()) fields.insert(k.colPaid, k.amountSign * paidAmount);
     if (!k.colDiscount.isEmpty()) fields.insert(k.colDiscount, 0.0);
     if (!k.colSettle.isEmpty()) fields.insert(k.colSettle, settle);
-    const DocResult saved = saveHeader(kind, djh, fields, int(lines.size()));
+    const DocResult saved = saveHeader(kind, djh, fields, lineCount);
     EXPECT_TRUE(saved.ok) << saved.message.toStdString();
     if (kind == DocKindId::Spxs && settle == 0 && roundStored(paidAmount - total) != 0)
         addZeroLine(QStringLiteral("xs"), djh, total, paidAmount);
+}
+
+QString saveSampleDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
+                           std::optional<double> paid, int settle) {
+    double total = 0;
+    const QString djh = addSampleLines(kind, date, lines, &total);
+    saveSampleHeader(kind, djh, partner, date, int(lines.size()), total, paid, settle);
     return djh;
 }
 

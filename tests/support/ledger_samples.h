@@ -25,6 +25,12 @@ QString makeSampleCustomer(const QString& name, const QString& code = {});
 // balances a sale with the setting cs_xsjgts.
 QString bookDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
                      std::optional<double> paid = {}, int settle = 1);
+// The lines of a new document of `kind` dated `date` under a fresh number, as the line dialogs leave them
+// before "保存"; gives the number, and the lines' total in `total`.
+QString addSampleLines(DocKindId kind, const QString& date, const QList<SampleLine>& lines, double* total);
+// "保存" of those lines: the header, as the window saves it.
+void saveSampleHeader(DocKindId kind, const QString& djh, const QString& partner, const QString& date, int lineCount,
+                      double total, std::optional<double> paid = {}, int settle = 1);
 // The same document saved and left pending (not audited), as "保存" leaves it.
 QString saveSampleDocument(DocKindId kind, const QString& partner, const QString& date, const QList<SampleLine>& lines,
                            std::optional<double> paid = {}, int settle = 1);
