@@ -140,18 +140,22 @@ TEST_F(WorkstationRace, TwoDocumentsOnOneGoodsItemRunAsInCommitOrder) {
     const QString g = deskGoods(3);
     const QString opening = value(QStringLiteral("select g_kc from jxc_goods where g_sn='%1'").arg(g));
     const auto goods = [&](const char* col) { return value(QStringLiteral("select %1 from jxc_goods where g_sn='%2'").arg(col, g)).toDouble(); };
+    const double kc0 = goods("g_kc"), value0 = goods("g_hyj");
     for (int i = 0; i < kRounds; ++i) {
-        // Two receipts at different prices, dated apart and alike by turns: each one's average cost is
-        // taken from the stock and value the other left, as when they are audited one after the other.
+        // Two receipts at different prices, dated apart and alike by turns: each is blended into the
+        // moving average at its place in the ledger, whichever desk commits first.
         const QString first = document(0, g, 1000, QStringLiteral("2026-02-%1").arg(10 + i % 3), 20);
         const QString second = document(0, g, 2000, QStringLiteral("2026-02-%1").arg(10 + (i / 2) % 3), 5);
-        const double kc = goods("g_kc"), value0 = goods("g_kc") * goods("g_pjjj");
+        const double kc = goods("g_kc");
         const auto [x, y] = together(QStringLiteral("audit 0 ") + first, QStringLiteral("audit 0 ") + second);
         ASSERT_EQ(x, "ok");
         ASSERT_EQ(y, "ok");
         EXPECT_EQ(goods("g_kc"), kc + 3000);
-        // Either order gives the whole value over the whole stock, up to the rounding of each average.
-        EXPECT_NEAR(goods("g_pjjj"), (value0 + 1000 * 20 + 2000 * 5) / (kc + 3000), 0.01);
+        // Only receipts: the average is the whole value over the whole stock, up to the rounding of each
+        // receipt's average on the way (at most half a cent each, shrinking as the stock grows).
+        const int receipts = 2 * (i + 1);
+        EXPECT_NEAR(goods("g_pjjj"), (value0 + (i + 1) * (1000 * 20 + 2000 * 5)) / (kc0 + (i + 1) * 3000), 0.005 * receipts);
+        EXPECT_NEAR(goods("g_hyj"), goods("g_pjjj") * goods("g_kc"), 0.000001 * goods("g_kc"));
     }
     // Every row's running stock is the opening stock and every row before it, in ledger order.
     EXPECT_EQ(value(QStringLiteral("select count(*) from (select gl_kc, %1+sum(gl_sl) over (order by gl_kdrq,id) as run "
