@@ -96,6 +96,16 @@ bool stillSameFile(const QString& connectionName) {
     return ::stat(QFile::encodeName(it->path).constData(), &st) == 0 && st.st_dev == it->dev && st.st_ino == it->ino;
 }
 
+// A rolled-back transaction that outgrew the page cache leaves its pages in the WAL, which keeps its size
+// until the next checkpoint: on a nearly full disk that space is given back at once.
+void reclaimWal(const QString& connectionName) {
+    const auto it = fileIds().constFind(connectionName);
+    if (it == fileIds().constEnd()) return;
+    constexpr qint64 kLargeWal = 4 << 20;
+    if (QFileInfo(it->path + QStringLiteral("-wal")).size() < kLargeWal) return;
+    QSqlQuery(QSqlDatabase::database(connectionName, false)).exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+}
+
 void checkSameFile(const QString& connectionName) {
     if (stillSameFile(connectionName)) return;
     const auto it = fileIds().constFind(connectionName);
@@ -349,6 +359,7 @@ DbTransaction::~DbTransaction() {
     try {
         if (m_savepoint.isEmpty()) {
             run(QStringLiteral("rollback"));
+            if (!isServerConnection(m_connection)) reclaimWal(m_connection);
         } else {
             run(QStringLiteral("rollback to ") + m_savepoint);
             run(QStringLiteral("release ") + m_savepoint);
