@@ -377,7 +377,7 @@ QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath
     if (backupFileKind(backupPath) == BackupFileKind::ServerDump)
         throw DbError(wrongBackupKindText(BackupFileKind::ServerDump, false));
     // The chosen file is staged beside the target and proven there: what is proven is what goes in.
-    TempFile staged(tempBeside(targetPath));
+    TempFile staged(targetPath);
     {
         NativeDb src(backupPath, SQLITE_OPEN_READONLY);
         if (!src.handle()) throw DbError(QStringLiteral("无法打开所选文件：%1").arg(src.error()));
@@ -548,7 +548,7 @@ void removeCopyLeftovers(const QString& folder) {
         if (lock.held()) changed |= removeDatabaseFile(d.filePath(n));
     }
     // A file moved aside goes back when its copy never took its place, else it is the old copy.
-    for (const QString& n : d.entryList({QLatin1Char('.') + QLatin1Char('*') + kAsideSuffix}, filters)) {
+    for (const QString& n : d.entryList({QStringLiteral(".*") + kAsideSuffix}, filters)) {
         const QString aside = d.filePath(n);
         const HeldLock lock(aside);
         if (!lock.held()) continue;

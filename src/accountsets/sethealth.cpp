@@ -2,6 +2,8 @@
 
 #include "accountsets/dbfiles.h"
 #include "core/datamodule.h"
+#include "core/dberror.h"
+#include "core/prompts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,4 +92,32 @@ QString newestBackup(const QString& accountSetName, const QString& folder) {
         }
     }
     return best;
+}
+
+bool offerNewestBackup(const QString& setName, const QStringList& damage, const QStringList& faults,
+                       const std::function<QString(const QString& backup)>& restore) {
+    const QStringList& lines = damage.isEmpty() ? faults : damage;
+    if (lines.isEmpty()) return false;
+    QString what = (damage.isEmpty() ? QStringLiteral("帐套“%1”的帐目有%2处不一致：") : QStringLiteral("帐套“%1”的数据文件已损坏（%2处）："))
+                       .arg(setName)
+                       .arg(lines.size());
+    for (const QString& l : lines.mid(0, 5)) what += QStringLiteral("\r\n") + l;
+    if (lines.size() > 5) what += QStringLiteral("\r\n……");
+    QString folder;
+    try {
+        folder = getSqlValue(QStringLiteral("select back_path from jxc_backup")).trimmed();
+    } catch (const DbError&) {  // the settings themselves may be what is damaged
+    }
+    const QString newest = newestBackup(setName, folder);
+    if (newest.isEmpty()) {
+        msgInfo(what + QStringLiteral("\r\n\r\n没有找到本帐套的备份。请用命令“jxc check”查看全部问题。"));
+        return false;
+    }
+    if (!msgConfirm(what + QStringLiteral("\r\n\r\n最新的备份是“%1”（%2），是否用它恢复本帐套？")
+                               .arg(QDir::toNativeSeparators(newest),
+                                    QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")))))
+        return false;
+    const QString safety = restore(newest);
+    msgInfo(QStringLiteral("恢复成功！原数据文件保存为“%1”。").arg(QDir::toNativeSeparators(safety)));
+    return true;
 }

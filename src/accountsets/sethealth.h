@@ -34,3 +34,10 @@ QStringList quickCheckDamage(const PragmaLines& run);
 // The newest backup of the account set named `accountSetName` in `folder` ("" when there is none):
 // the backups' own names carry the set's name and the time they were taken.
 QString newestBackup(const QString& accountSetName, const QString& folder);
+
+// Tells the operator what a check of the account set `setName` found: the damage of its file ("帐套“…”
+// 的数据文件已损坏（n处）：…") or, without damage, the faults of its books ("帐套“…”的帐目有n处不一致：…"),
+// and offers the newest backup from the set's backup folder (read through ADOConn). `restore` restores
+// the set from the file accepted and returns the safety copy's path. True when it was restored.
+bool offerNewestBackup(const QString& setName, const QStringList& damage, const QStringList& faults,
+                       const std::function<QString(const QString& backup)>& restore);

@@ -1,4 +1,5 @@
 #include "core/datamodule.h"
+#include "core/closinghooks.h"
 
 #include "core/dbmessages.h"
 #include "core/serverdb.h"
@@ -198,8 +199,18 @@ QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QStr
     return db;
 }
 
+namespace {
+QList<std::function<void(const QString&)>>& closingHooks() {
+    static QList<std::function<void(const QString&)>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void addConnectionClosingHook(std::function<void(const QString&)> hook) { closingHooks() << std::move(hook); }
+
 void TF_DataModule::closeConnection(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return;
+    for (const auto& hook : std::as_const(closingHooks())) hook(connectionName);
     // A list still being read keeps a reader on the file: it stops, and the list is closed.
     DataQuery::closeLoading(connectionName);
     {
