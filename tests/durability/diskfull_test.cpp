@@ -156,8 +156,6 @@ TEST_F(DiskFull, BackupAndYearEndNameTheFileAndLeaveNothingBehind) {
     EXPECT_TRUE(checkBooks().isEmpty());
 }
 
-}  // namespace
-
 TEST_F(DiskFull, ARolledBackLargeTransactionGivesTheWalsSpaceBack) {
     // A small page cache, so that the transaction's pages go to the WAL before it ends, as a large
     // import's do on real books.
