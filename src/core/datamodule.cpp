@@ -104,7 +104,11 @@ void reclaimWal(const QString& connectionName) {
     if (it == fileIds().constEnd()) return;
     constexpr qint64 kLargeWal = 4 << 20;
     if (QFileInfo(it->path + QStringLiteral("-wal")).size() < kLargeWal) return;
-    QSqlQuery(QSqlDatabase::database(connectionName, false)).exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    // Without waiting: a list still being read keeps the WAL until the next checkpoint, as before.
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    q.exec(QStringLiteral("pragma busy_timeout=0"));
+    q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    q.exec(QStringLiteral("pragma busy_timeout=5000"));  // as the connection was opened
 }
 
 void checkSameFile(const QString& connectionName) {
