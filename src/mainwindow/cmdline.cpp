@@ -96,7 +96,8 @@ QSqlDatabase openReading(const QString& name, const QString& path, bool readOnly
 // The account set's file (or server) and name from the directory: --zt CODE or --set NAME, else the
 // default one.
 QPair<QString, QString> accountSet(const QString& home, const QString& zt, const QString& set = QString()) {
-    QSqlDatabase dir = openReading(QStringLiteral("ADOConnZT"), QDir(home).filePath(QStringLiteral("data/codeinfo.dll")));
+    const QString dirPath = QDir(home).filePath(QStringLiteral("data/codeinfo.dll"));
+    QSqlDatabase dir = openReading(QStringLiteral("ADOConnZT"), dirPath, QFileInfo(dirPath).isFile() && !setWritable(dirPath));
     QSqlQuery q(dir);
     q.prepare(!set.isEmpty() ? QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_name=? order by id limit 1")
               : zt.isEmpty() ? QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_default<>0 order by id limit 1")
