@@ -217,7 +217,8 @@ TEST_F(Watch, DamageInsideARowIsToldAfterTheLoginWithTheNewestBackupOffered) {
     QDir().mkpath(folder);
     saveBackupSettings(false, false, 0, folder, false);
     const QString backup = backupCurrentToFolder(folder);
-    flipInRows("jxc_goods", "扳手", "扳子");  // the goods name is indexed: the row no longer matches its index entry
+    makeGoods("ZQ77", "螺母", 3, 2);
+    flipInRows("jxc_goods", "ZQ77", "ZQ78");  // the code is indexed: the row no longer matches its index entry
     EXPECT_TRUE(fileDamage(false).isEmpty());  // what the login sees
     msgs.clear();
     msgs.confirmAnswers.enqueue(false);
