@@ -294,9 +294,11 @@ QStringList copyDamage(const QString& path) {
         QStringList lines;
         sqlite3_stmt* st = nullptr;
         int rc = sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &st, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            lines << QString::fromUtf8(t ? t : "");
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                lines << QString::fromUtf8(t ? t : "");
+            }
         }
         if (rc != SQLITE_DONE) lines = QStringList{errText(db.handle(), rc)};
         sqlite3_finalize(st);

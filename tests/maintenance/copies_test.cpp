@@ -136,8 +136,11 @@ TEST_F(Copies, WhatACutCopyLeftIsClearedAndAFileMovedAsideComesBack) {
 
     const QString copy = backupCurrentToFolder(folder);
     ::close(busy);
-    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    EXPECT_EQ(left, (QStringList{".jxc-copy-Busy01.tmp", QFileInfo(copy).fileName(), "上次.DAT", "较早.DAT"}));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected{".jxc-copy-Busy01.tmp", QFileInfo(copy).fileName(), "上次.DAT", "较早.DAT"};
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
     QFile back(QDir(folder).filePath("上次.DAT"));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), QByteArray("the backup a cut copy had moved aside"));
@@ -178,6 +181,7 @@ protected:
         if (qEnvironmentVariable("JXC_TEST_APP").isEmpty()) GTEST_SKIP() << "JXC_TEST_APP names the built program";
         BooksWatch::program = qEnvironmentVariable("JXC_TEST_APP");
         G.LoggedIn = "1";
+        connectZtDb();
         G.CurrentZtName = getZtSqlValue("select zt_name from jxc_xtzt where zt_dbname='jxc.mdb'");
     }
     void TearDown() override {
@@ -242,9 +246,12 @@ TEST_F(Watch, FaultsOfTheBooksAreToldAndACleanSetSaysNothing) {
     execSql("update jxc_goods set g_kc=99 where g_sn='G1'");
     BooksWatch::instance().start();
     ASSERT_TRUE(BooksWatch::instance().waitUntilTold(60000));
+    // Both of the checker's rules on a goods item's stock see it: 10 in the ledger, 99 in the goods.
     ASSERT_EQ(msgs.shown.size(), 1);
-    EXPECT_TRUE(msgs.lastText().startsWith("帐套“" + G.CurrentZtName + "”的帐目有1处不一致：")) << msgs.lastText().toStdString();
-    EXPECT_TRUE(msgs.lastText().endsWith("没有找到本帐套的备份。请用命令“jxc check”查看全部问题。"));
+    EXPECT_EQ(msgs.lastText(), "帐套“" + G.CurrentZtName + "”的帐目有2处不一致：\r\n"
+                               "商品 G1：库存数量与最后一行台帐结存不符（应为 10，实为 99）\r\n"
+                               "商品 G1：库存数量与台帐收发累计不符（应为 10，实为 99）\r\n\r\n"
+                               "没有找到本帐套的备份。请用命令“jxc check”查看全部问题。");
 }
 
 TEST_F(Watch, ACheckStopsWhenTheSetIsClosed) {
