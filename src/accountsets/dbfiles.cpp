@@ -309,6 +309,9 @@ QStringList copyDamage(const QString& path) {
 void copyFromSource(sqlite3* src, const QString& destPath, const CopyProgress& progress) {
     const QString shown = QDir::toNativeSeparators(destPath);
     removeCopyLeftovers(QFileInfo(destPath).absolutePath());
+    // Only a file is replaced: a folder standing under the name stays, and the copy fails.
+    const QFileInfo there(destPath);
+    if (there.exists() && !there.isFile()) throw DbError(QStringLiteral("无法写入文件 %1").arg(shown));
     TempFile tmp(destPath);
     copyInto(src, tmp.path(), progress, destPath);
     {
