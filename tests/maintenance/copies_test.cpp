@@ -172,6 +172,46 @@ TEST_F(Copies, ABackupWrittenOverAnotherKeepsItWhenTheCopyFails) {
     EXPECT_TRUE(QDir(home()).entryList({".jxc-*", ".*.jxc-aside"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
+TEST_F(Copies, TheLoginsQuickCheckIsNotCrowdedOutByTheFalseReports) {
+    FILE_ENGINE_ONLY("SQLite's quick check");
+    // A real fault: a NULL in a column that forbids it, written while the schema let it in.
+    TF_DataModule::closeConnection("ADOConn");
+    auto schemaOf = [&](const QString& from, const QString& to) {
+        {
+            QSqlDatabase db = TF_DataModule::openSqlite("t_null", dataPath("jxc.mdb"));
+            QSqlQuery q(db);
+            q.exec("pragma writable_schema=ON");
+            EXPECT_TRUE(q.exec("update sqlite_schema set sql=replace(sql,'" + from + "','" + to + "') where name='jxc_goods'"));
+        }
+        TF_DataModule::closeConnection("t_null");
+    };
+    const QString bit = "g_tjsp INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0";
+    schemaOf(bit, "g_tjsp INTEGER DEFAULT 0");
+    {
+        QSqlDatabase db = TF_DataModule::openSqlite("t_null", dataPath("jxc.mdb"));
+        EXPECT_TRUE(QSqlQuery(db).exec("update jxc_goods set g_tjsp=NULL where g_sn='G1'"));
+    }
+    TF_DataModule::closeConnection("t_null");
+    schemaOf("g_tjsp INTEGER DEFAULT 0", bit);
+    connectDb("jxc.mdb");
+    EXPECT_EQ(fileDamage(false), QStringList{"NULL value in jxc_goods.g_tjsp"});
+    // On long books the false reports of the ledgers fill the whole file's check: its 100 lines are
+    // played here, every other statement runs on the file. The fault is still found, by the table's own check.
+    QStringList asked;
+    const QStringList found = quickCheckDamage([&](const QString& sql) {
+        asked << sql;
+        if (sql == "pragma quick_check") return QStringList(kQuickCheckLimit, "NULL value in jxc_ysyfk.id");
+        QSqlQuery q(QSqlDatabase::database("ADOConn"));
+        QStringList lines;
+        if (!q.exec(sql)) return QStringList{q.lastError().text()};
+        while (q.next()) lines << q.value(0).toString();
+        return lines;
+    });
+    EXPECT_EQ(found, QStringList{"NULL value in jxc_goods.g_tjsp"});
+    EXPECT_TRUE(asked.contains("pragma quick_check(\"jxc_goods\")"));
+    EXPECT_FALSE(asked.contains("pragma quick_check(\"jxc_goodslist\")"));  // the ledgers' rows: the full check's
+}
+
 // ---- The full check after a login ----------------------------------------------------------------
 
 class Watch : public Copies {
