@@ -4,7 +4,9 @@
 # a file system that loses, keeps or tears every write not yet synced when the power goes; the files
 # are rebuilt as a disk could have left them and judged by integrity_check, the books checker and the
 # operations the child was told had succeeded. Prints cuts, operations and faults; exits 1 on any fault.
-#   scripts/powercut.sh [N] [--seed S] [--keep DIR]
+# --fate dropped|kept|torn gives every unsynced write of the campaign that one fate (default: mixed, each
+# write its own).
+#   scripts/powercut.sh [N] [--seed S] [--keep DIR] [--fate mixed|dropped|kept|torn]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 N=${1:-200}

@@ -1,5 +1,6 @@
 #include "accountsets/dbfiles.h"
 #include "accountsets/serverbackup.h"
+#include "accountsets/sethealth.h"
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
@@ -16,6 +17,10 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,37 +123,115 @@ sqlite3* qtHandle(const QString& connectionName) {
     throw DbError(QStringLiteral("无法取得数据库句柄"));
 }
 
-// An empty file beside `dest`, owner-only, to build a copy in before it takes dest's place.
-QString tempBeside(const QString& dest) {
-    const QString dir = QFileInfo(dest).absolutePath();
-    if (!QFileInfo(dir).isDir()) throw DbError(QStringLiteral("目录不存在：%1").arg(QDir::toNativeSeparators(dir)));
-    QTemporaryFile t(dir + QStringLiteral("/.jxc-copy-XXXXXX.tmp"));
-    t.setAutoRemove(false);
-    if (!t.open())
-        throw DbError(QStringLiteral("无法在目录 %1 中写入文件：%2").arg(QDir::toNativeSeparators(dir), t.errorString()));
-    const QString name = t.fileName();
-    t.close();
-    return name;
+// What SQLite keeps beside a database under its name. A journal left hot by a cut is replayed onto
+// whatever file next bears the name.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+// A copy's own files in a folder: the copy being built (.jxc-copy-XXXXXX.tmp) and the file it replaces,
+// moved aside (.<name>.jxc-aside) until the copy has been checked in its place. The copy holds a lock on
+// each while it runs (flock, apart from SQLite's own locks); one found unlocked was left by a cut or a kill.
+const QString kTempPattern = QStringLiteral(".jxc-copy-*.tmp");
+const QString kAsideSuffix = QStringLiteral(".jxc-aside");
+
+// An exclusive flock on a file while this lives; not held when another process or copy holds it.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& path) : HeldLock(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+    // Takes over `fd`, an open file of its own.
+    explicit HeldLock(int fd) : m_fd(fd) {
+        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~HeldLock() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
+// Renames a database file with its companions; false when the file itself could not be moved.
+bool moveDatabaseFile(const QString& from, const QString& to) {
+    for (const char* c : kCompanions) {
+        const QString f = from + QLatin1String(c);
+        if (QFileInfo::exists(f)) std::rename(QFile::encodeName(f).constData(), QFile::encodeName(to + QLatin1String(c)).constData());
+    }
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// Removes a temporary file (and what SQLite may have left beside it) unless released.
+// An empty file beside `dest`, owner-only and locked, to build a copy in before it takes dest's place.
+// Removed (with what SQLite may have left beside it) unless released.
 class TempFile {
 public:
-    explicit TempFile(QString path) : m_path(std::move(path)) {}
+    explicit TempFile(const QString& dest) {
+        const QString dir = QFileInfo(dest).absolutePath();
+        if (!QFileInfo(dir).isDir()) throw DbError(QStringLiteral("目录不存在：%1").arg(QDir::toNativeSeparators(dir)));
+        QTemporaryFile t(dir + QLatin1Char('/') + QString(kTempPattern).replace(QLatin1Char('*'), QLatin1String("XXXXXX")));
+        t.setAutoRemove(false);
+        if (!t.open())
+            throw DbError(QStringLiteral("无法在目录 %1 中写入文件：%2").arg(QDir::toNativeSeparators(dir), t.errorString()));
+        m_path = t.fileName();
+        // Locked before its name is closed, so that no cleanup can take it for a leftover.
+        m_lock = std::make_unique<HeldLock>(::fcntl(t.handle(), F_DUPFD_CLOEXEC, 0));
+        t.close();
+    }
     ~TempFile() {
         if (!m_path.isEmpty()) removeDatabaseFile(m_path);
     }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
     void release() { m_path.clear(); }
     const QString& path() const { return m_path; }
 
 private:
     QString m_path;
+    std::unique_ptr<HeldLock> m_lock;  // closed only after every SQLite handle on the file: see copyFromSource
 };
 
-// Copies every page of `src` into the (empty) file at destPath and makes it self-contained.
-void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progress) {
+// The file a copy replaces, with its companions, moved aside until the copy has proven itself in its
+// place; put back unless dropped.
+class AsideFile {
+public:
+    explicit AsideFile(const QString& path) : m_path(path) {
+        if (!QFileInfo::exists(path)) return;
+        const QFileInfo fi(path);
+        m_aside = fi.absolutePath() + QLatin1Char('/') + QLatin1Char('.') + fi.fileName() + kAsideSuffix;
+        removeDatabaseFile(m_aside);
+        m_lock = std::make_unique<HeldLock>(path);
+        if (!moveDatabaseFile(path, m_aside))
+            throw DbError(QStringLiteral("无法移开原有的文件 %1").arg(QDir::toNativeSeparators(path)));
+    }
+    ~AsideFile() {
+        if (m_aside.isEmpty()) return;
+        if (m_keep) {
+            removeDatabaseFile(m_aside);
+        } else {
+            removeDatabaseFile(m_path);
+            moveDatabaseFile(m_aside, m_path);
+        }
+        syncFolderOf(m_path);
+    }
+    AsideFile(const AsideFile&) = delete;
+    AsideFile& operator=(const AsideFile&) = delete;
+    void drop() { m_keep = true; }
+
+private:
+    QString m_path, m_aside;
+    bool m_keep = false;
+    std::unique_ptr<HeldLock> m_lock;
+};
+
+// Copies every page of `src` into the (empty) file at destPath and makes it self-contained. Messages
+// name `shownPath`, the file the operator chose (destPath may be a hidden temporary beside it).
+void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progress, const QString& shownPath = {}) {
+    const QString shown = QDir::toNativeSeparators(shownPath.isEmpty() ? destPath : shownPath);
     NativeDb dst(destPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    if (!dst.handle()) throw DbError(QStringLiteral("无法创建文件 %1：%2").arg(QDir::toNativeSeparators(destPath), dst.error()));
+    if (!dst.handle()) throw DbError(QStringLiteral("无法创建文件 %1：%2").arg(shown, dst.error()));
     sqlite3_backup* b = sqlite3_backup_init(dst.handle(), "main", src, "main");
     if (!b) throw DbError(errText(dst.handle(), sqlite3_errcode(dst.handle())));
     int rc = SQLITE_OK;
@@ -168,7 +251,7 @@ void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progres
     const int stepRc = rc;
     const int finishRc = sqlite3_backup_finish(b);
     if (stepRc == SQLITE_FULL)
-        throw DbError(QStringLiteral("磁盘空间不足，无法写入文件 %1").arg(QDir::toNativeSeparators(destPath)));
+        throw DbError(QStringLiteral("磁盘空间不足，无法写入文件 %1").arg(shown));
     if (stepRc != SQLITE_DONE) {
         // The source's error is the telling one ("file is not a database", ...).
         QString m = errText(src, sqlite3_errcode(src));
@@ -178,8 +261,9 @@ void copyInto(sqlite3* src, const QString& destPath, const CopyProgress& progres
     if (finishRc != SQLITE_OK) throw DbError(errText(dst.handle(), finishRc));
     // The pages carry the source's journal mode; a backup file stands alone, without a -wal beside it.
     QString mode, err;
-    if (!dst.scalar("pragma journal_mode=DELETE", &mode, &err)) throw DbError(err);
-    if (dst.close() != SQLITE_OK) throw DbError(QStringLiteral("无法完成文件 %1").arg(QDir::toNativeSeparators(destPath)));
+    if (!dst.scalar("pragma journal_mode=DELETE", &mode, &err))
+        throw DbError(sqlite3_errcode(dst.handle()) == SQLITE_FULL ? QStringLiteral("磁盘空间不足，无法写入文件 %1").arg(shown) : err);
+    if (dst.close() != SQLITE_OK) throw DbError(QStringLiteral("无法完成文件 %1").arg(shown));
     if (progress) progress(100);
 }
 
@@ -191,15 +275,57 @@ bool replaceFile(const QString& from, const QString& to) {
     return moved && syncFolderOf(to);
 }
 
+// Removes the companions a file of this name left (a hot journal would be replayed onto the next file
+// under the name) and makes their removal durable.
+void removeCompanions(const QString& path) {
+    for (const char* c : kCompanions) {
+        const QString f = path + QLatin1String(c);
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            throw DbError(QStringLiteral("无法删除文件 %1").arg(QDir::toNativeSeparators(f)));
+    }
+    syncFolderOf(path);
+}
+
+// The quick check of a finished copy, opened as anyone will open it; the damage found, one line each.
+QStringList copyDamage(const QString& path) {
+    NativeDb db(path, SQLITE_OPEN_READONLY);
+    if (!db.handle()) return {db.error()};
+    return quickCheckDamage([&](const QString& sql) {
+        QStringList lines;
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                lines << QString::fromUtf8(t ? t : "");
+            }
+        }
+        if (rc != SQLITE_DONE) lines = QStringList{errText(db.handle(), rc)};
+        sqlite3_finalize(st);
+        return lines;
+    });
+}
+
 void copyFromSource(sqlite3* src, const QString& destPath, const CopyProgress& progress) {
-    TempFile tmp(tempBeside(destPath));
-    copyInto(src, tmp.path(), progress);
-    QFile::remove(destPath + QStringLiteral("-wal"));
-    QFile::remove(destPath + QStringLiteral("-shm"));
-    if (!replaceFile(tmp.path(), destPath))
-        throw DbError(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(destPath)));
+    const QString shown = QDir::toNativeSeparators(destPath);
+    removeCopyLeftovers(QFileInfo(destPath).absolutePath());
+    // Only a file is replaced: a folder standing under the name stays, and the copy fails.
+    const QFileInfo there(destPath);
+    if (there.exists() && !there.isFile()) throw DbError(QStringLiteral("无法写入文件 %1").arg(shown));
+    TempFile tmp(destPath);
+    copyInto(src, tmp.path(), progress, destPath);
+    {
+        AsideFile old(destPath);
+        removeCompanions(destPath);
+        if (!replaceFile(tmp.path(), destPath)) throw DbError(QStringLiteral("无法写入文件 %1").arg(shown));
+        QFile::setPermissions(destPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // Checked under its own name, as a restore will open it: a copy is good only when that reads whole.
+        const QStringList damage = copyDamage(destPath);
+        if (!damage.isEmpty())
+            throw DbError(QStringLiteral("写入的文件 %1 未通过完整性检查（%2），原有的文件未被替换").arg(shown, damage.first()));
+        old.drop();
+    }
     tmp.release();
-    QFile::setPermissions(destPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString safetyCopyPath(const QString& targetPath) {
@@ -256,7 +382,7 @@ QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath
     if (backupFileKind(backupPath) == BackupFileKind::ServerDump)
         throw DbError(wrongBackupKindText(BackupFileKind::ServerDump, false));
     // The chosen file is staged beside the target and proven there: what is proven is what goes in.
-    TempFile staged(tempBeside(targetPath));
+    TempFile staged(targetPath);
     {
         NativeDb src(backupPath, SQLITE_OPEN_READONLY);
         if (!src.handle()) throw DbError(QStringLiteral("无法打开所选文件：%1").arg(src.error()));
@@ -413,9 +539,28 @@ QString safeFileNamePart(const QString& name) {
 }
 
 bool removeDatabaseFile(const QString& path) {
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) QFile::remove(path + QLatin1String(suffix));
+    for (const char* suffix : kCompanions) QFile::remove(path + QLatin1String(suffix));
     QFile::remove(path);
     return !QFileInfo::exists(path);
+}
+
+void removeCopyLeftovers(const QString& folder) {
+    const QDir d(folder);
+    const auto filters = QDir::Files | QDir::Hidden | QDir::System;
+    bool changed = false;
+    for (const QString& n : d.entryList({kTempPattern}, filters)) {
+        const HeldLock lock(d.filePath(n));
+        if (lock.held()) changed |= removeDatabaseFile(d.filePath(n));
+    }
+    // A file moved aside goes back when its copy never took its place, else it is the old copy.
+    for (const QString& n : d.entryList({QStringLiteral(".*") + kAsideSuffix}, filters)) {
+        const QString aside = d.filePath(n);
+        const HeldLock lock(aside);
+        if (!lock.held()) continue;
+        const QString original = d.filePath(n.mid(1, n.size() - 1 - kAsideSuffix.size()));
+        changed |= QFileInfo::exists(original) ? removeDatabaseFile(aside) : moveDatabaseFile(aside, original);
+    }
+    if (changed) syncFolderOf(d.filePath(QStringLiteral("x")));
 }
 
 void disconnectAccountSet() {

@@ -13,7 +13,9 @@
 using CopyProgress = std::function<void(int percent)>;
 
 // A consistent copy of the database srcPath at destPath (replaced when it exists). The copy is a
-// self-contained file (rollback journal, no -wal beside it).
+// self-contained file (rollback journal, no -wal beside it). What a file of that name left beside it
+// (a hot journal, a WAL) is removed first; a file it replaces is moved aside and put back when the
+// copy, opened under its name, does not pass the quick check.
 void backupDatabaseFile(const QString& srcPath, const QString& destPath, const CopyProgress& progress = {});
 
 // The same, from a Qt connection that is open (for example "ADOConn"): copies what it sees.
@@ -73,8 +75,13 @@ QString backupFileName(const QString& accountSetName, const QDateTime& at);
 // characters file systems refuse; never empty.
 QString safeFileNamePart(const QString& name);
 
-// Deletes a database file with its -wal and -shm companions. False when the main file stays.
+// Deletes a database file with its -journal, -wal and -shm companions. False when the main file stays.
 bool removeDatabaseFile(const QString& path);
+
+// Removes what a copy cut short (a kill, a power cut) left in `folder`: its hidden temporary files, and a
+// file it had moved aside, which goes back under its name when no copy took its place. The files of a
+// copy still running are left alone. Every copy into a folder does this first; the start does it for data/.
+void removeCopyLeftovers(const QString& folder);
 
 // Closes ADOConn and the shared queries on it (the account set's file is then free). The file name it
 // had open stays known to the data module.

@@ -1,4 +1,5 @@
 #include "core/datamodule.h"
+#include "core/closinghooks.h"
 
 #include "core/dbmessages.h"
 #include "core/serverdb.h"
@@ -96,6 +97,20 @@ bool stillSameFile(const QString& connectionName) {
     return ::stat(QFile::encodeName(it->path).constData(), &st) == 0 && st.st_dev == it->dev && st.st_ino == it->ino;
 }
 
+// A rolled-back transaction that outgrew the page cache leaves its pages in the WAL, which keeps its size
+// until the next checkpoint: on a nearly full disk that space is given back at once.
+void reclaimWal(const QString& connectionName) {
+    const auto it = fileIds().constFind(connectionName);
+    if (it == fileIds().constEnd()) return;
+    constexpr qint64 kLargeWal = 4 << 20;
+    if (QFileInfo(it->path + QStringLiteral("-wal")).size() < kLargeWal) return;
+    // Without waiting: a list still being read keeps the WAL until the next checkpoint, as before.
+    QSqlQuery q(QSqlDatabase::database(connectionName, false));
+    q.exec(QStringLiteral("pragma busy_timeout=0"));
+    q.exec(QStringLiteral("pragma wal_checkpoint(TRUNCATE)"));
+    q.exec(QStringLiteral("pragma busy_timeout=5000"));  // as the connection was opened
+}
+
 void checkSameFile(const QString& connectionName) {
     if (stillSameFile(connectionName)) return;
     const auto it = fileIds().constFind(connectionName);
@@ -188,8 +203,18 @@ QSqlDatabase TF_DataModule::openSqlite(const QString& connectionName, const QStr
     return db;
 }
 
+namespace {
+QList<std::function<void(const QString&)>>& closingHooks() {
+    static QList<std::function<void(const QString&)>> hooks;
+    return hooks;
+}
+}  // namespace
+
+void addConnectionClosingHook(std::function<void(const QString&)> hook) { closingHooks() << std::move(hook); }
+
 void TF_DataModule::closeConnection(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) return;
+    for (const auto& hook : std::as_const(closingHooks())) hook(connectionName);
     // A list still being read keeps a reader on the file: it stops, and the list is closed.
     DataQuery::closeLoading(connectionName);
     {
@@ -349,6 +374,7 @@ DbTransaction::~DbTransaction() {
     try {
         if (m_savepoint.isEmpty()) {
             run(QStringLiteral("rollback"));
+            if (!isServerConnection(m_connection)) reclaimWal(m_connection);
         } else {
             run(QStringLiteral("rollback to ") + m_savepoint);
             run(QStringLiteral("release ") + m_savepoint);

@@ -21,6 +21,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <cstdio>
 #include <iostream>
@@ -77,12 +78,21 @@ void out(FILE* f, const QString& line) {
     std::fputc('\n', f);
 }
 
-// A connection that reads without ever writing, on a file that must exist.
-QSqlDatabase openReading(const QString& name, const QString& path) {
+// A connection that reads without ever writing, on a file that must exist. On a medium that cannot be
+// written the file is opened read-only, and immutable when no WAL with content lies beside it (SQLite
+// could not make the WAL's index there); a WAL with content is read through as it is.
+QSqlDatabase openReading(const QString& name, const QString& path, bool readOnlyMedium = false) {
     if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("文件不存在：") + QDir::toNativeSeparators(path));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (readOnlyMedium) {
+        const bool wal = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                           (wal ? QStringLiteral("?mode=ro") : QStringLiteral("?immutable=1")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!db.open()) throw DbError(db.lastError().text());
     QSqlQuery(db).exec(QStringLiteral("pragma query_only=1"));
     TF_DataModule::registerFunctions(db);
@@ -92,7 +102,8 @@ QSqlDatabase openReading(const QString& name, const QString& path) {
 // The account set's file (or server) and name from the directory: --zt CODE or --set NAME, else the
 // default one.
 QPair<QString, QString> accountSet(const QString& home, const QString& zt, const QString& set = QString()) {
-    QSqlDatabase dir = openReading(QStringLiteral("ADOConnZT"), QDir(home).filePath(QStringLiteral("data/codeinfo.dll")));
+    const QString dirPath = QDir(home).filePath(QStringLiteral("data/codeinfo.dll"));
+    QSqlDatabase dir = openReading(QStringLiteral("ADOConnZT"), dirPath, QFileInfo(dirPath).isFile() && !setWritable(dirPath));
     QSqlQuery q(dir);
     q.prepare(!set.isEmpty() ? QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_name=? order by id limit 1")
               : zt.isEmpty() ? QStringLiteral("select zt_dbname,zt_name from jxc_xtzt where zt_default<>0 order by id limit 1")
@@ -148,9 +159,12 @@ int checkCommand(const QString& home, const Args& a) {
         // A file that is no database, or is damaged beyond reading, is told apart from books with faults.
         const QString path = dm.dbPath(dbName);
         if (!QFileInfo(path).isFile()) throw DbError(QStringLiteral("帐套数据文件不存在：") + QDir::toNativeSeparators(path));
+        // A copy on a write-protected stick is checked as it is, and the output says so.
+        const bool readOnly = !setWritable(path);
+        if (readOnly) out(stdout, QStringLiteral("帐套数据文件‘%1’为只读，以只读方式检查").arg(QDir::toNativeSeparators(path)));
         QStringList damage;
         try {
-            openReading(QStringLiteral("ADOConn"), path);
+            openReading(QStringLiteral("ADOConn"), path, readOnly);
             damage = fileDamage(true);
             if (damage.isEmpty() && getSqlValue(QStringLiteral("select count(*) from sqlite_master where name in "
                                                                "('jxc_goods','jxc_goodslist','jxc_ysyfk','jxc_xtcs')")) != QLatin1String("4"))

@@ -1,4 +1,6 @@
 #include "mainwindow/mainform.h"
+
+#include "maintenance/bookswatch.h"
 #include "core/keytable.h"
 
 #include "core/appglobals.h"
@@ -186,6 +188,10 @@ TF_MainForm::TF_MainForm(QWidget* parent) : QMainWindow(parent) {
         Timer1->start();
         SessionTimer->start();
         SessionTimerTimer();
+        // Once the login is through (the set upgraded), the full check runs beside the operator.
+        QTimer::singleShot(0, this, [] {
+            if (G.LoggedIn == QLatin1String("1")) guarded([] { BooksWatch::instance().start(); });
+        });
     };
     setObjectName(QStringLiteral("F_MainForm"));
     setWindowTitle(QStringLiteral("Velmar通用进销存管理系统"));

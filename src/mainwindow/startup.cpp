@@ -1,5 +1,6 @@
 #include "mainwindow/startup.h"
 
+#include "accountsets/dbfiles.h"
 #include "core/popupkeys.h"
 #include "core/qtwords.h"
 #include "core/appglobals.h"
@@ -127,6 +128,7 @@ void ensureDataFiles(const QString& programDir) {
     const QDir data(QDir(programDir).filePath(QStringLiteral("data")));
     QDir().mkpath(data.path());
     QFile::setPermissions(data.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    removeCopyLeftovers(data.path());  // of a copy a cut or a kill stopped: safety copies, new sets, restores
     buildFile(data.filePath(QStringLiteral("jxc.mdb")), [](const QString& c) { createAllTables(c); });
     const QString directory = data.filePath(QStringLiteral("codeinfo.dll"));
     if (QFileInfo::exists(directory)) {

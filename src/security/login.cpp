@@ -207,29 +207,10 @@ bool TF_Login::booksWhole(const QString& file, bool crashed) {
     if (damage.isEmpty() && crashed)
         for (const BooksFault& f : checkBooks()) faults << f.text();
     if (damage.isEmpty() && faults.isEmpty()) return true;
-    const QStringList& lines = damage.isEmpty() ? faults : damage;
-    QString what = (damage.isEmpty() ? QStringLiteral("帐套“%1”的帐目有%2处不一致：") : QStringLiteral("帐套“%1”的数据文件已损坏（%2处）："))
-                       .arg(comZt->currentText())
-                       .arg(lines.size());
-    for (const QString& l : lines.mid(0, 5)) what += QStringLiteral("\r\n") + l;
-    if (lines.size() > 5) what += QStringLiteral("\r\n……");
-    QString folder;
-    try {
-        folder = getSqlValue(QStringLiteral("select back_path from jxc_backup")).trimmed();
-    } catch (const DbError&) {  // the settings themselves may be what is damaged
-    }
-    const QString newest = newestBackup(comZt->currentText(), folder);
-    if (newest.isEmpty()) {
-        msgInfo(what + QStringLiteral("\r\n\r\n没有找到本帐套的备份。请用命令“jxc check”查看全部问题。"));
-        return damage.isEmpty();
-    }
-    if (!msgConfirm(what + QStringLiteral("\r\n\r\n最新的备份是“%1”（%2），是否用它恢复本帐套？")
-                               .arg(QDir::toNativeSeparators(newest),
-                                    QFileInfo(newest).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")))))
-        return damage.isEmpty();
-    const QString safety = restoreAccountSetFile(newest, file);
-    msgInfo(QStringLiteral("恢复成功！原数据文件保存为“%1”。").arg(QDir::toNativeSeparators(safety)));
-    return true;
+    if (offerNewestBackup(comZt->currentText(), damage, faults,
+                          [&](const QString& backup) { return restoreAccountSetFile(backup, file); }))
+        return true;
+    return damage.isEmpty();
 }
 
 bool TF_Login::connectServerSet(const QString& key, bool tried) {

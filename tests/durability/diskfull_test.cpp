@@ -1,6 +1,7 @@
 // A disk that fills up in the middle of work: every operation is rolled back, the operator reads that
 // nothing was changed, and the books are as before.
 #include "books/bookscheck.h"
+#include "accountsets/dbfiles.h"
 #include "books/docengine.h"
 #include "core/datamodule.h"
 #include "core/forms.h"
@@ -136,6 +137,9 @@ TEST_F(DiskFull, BackupAndYearEndNameTheFileAndLeaveNothingBehind) {
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().startsWith("磁盘空间不足，无法写入文件 ")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(folder))) << e.message().toStdString();
+        // The file the operator chose, not the hidden one the copy is built in.
+        EXPECT_EQ(e.message(), "磁盘空间不足，无法写入文件 " +
+                                   QDir::toNativeSeparators(QDir(folder).filePath(backupFileName(G.CurrentZtName, AppClock::now()))));
     }
     setFreeBytes(-1);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -150,6 +154,25 @@ TEST_F(DiskFull, BackupAndYearEndNameTheFileAndLeaveNothingBehind) {
     EXPECT_TRUE(msgs.lastText().contains("磁盘空间不足")) << msgs.lastText().toStdString();
     EXPECT_EQ(books(), before);
     EXPECT_TRUE(checkBooks().isEmpty());
+}
+
+TEST_F(DiskFull, ARolledBackLargeTransactionGivesTheWalsSpaceBack) {
+    // A small page cache, so that the transaction's pages go to the WAL before it ends, as a large
+    // import's do on real books.
+    execSql(QStringLiteral("pragma cache_size=50"));
+    const QString wal = dataPath("jxc.mdb") + QStringLiteral("-wal");
+    qint64 during = 0;
+    {
+        DbTransaction tx;
+        // 8,000 rows of 1,000 bytes: about 8 MB of pages, twice what a WAL may keep after a rollback.
+        execSql(QStringLiteral("create table t_big (id integer primary key, b blob)"));
+        execSql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<8000) "
+                               "insert into t_big select i, randomblob(1000) from n"));
+        during = QFileInfo(wal).size();
+    }  // rolled back
+    EXPECT_GT(during, 4 << 20);
+    EXPECT_EQ(QFileInfo(wal).size(), 0);
+    EXPECT_EQ(count("sqlite_master", "name='t_big'"), 0);
 }
 
 }  // namespace

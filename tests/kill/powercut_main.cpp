@@ -5,8 +5,10 @@
 // had succeeded is in the books (the one in flight wholly there or wholly absent, which the checker
 // sees as consistency).
 //
-//   jxc_powercut [cuts=30] [--seed S] [--keep DIR] [--unsynced]
+//   jxc_powercut [cuts=30] [--seed S] [--keep DIR] [--unsynced] [--fate mixed|dropped|kept|torn]
 //
+// --fate gives every unsynced write of the whole campaign one fate (dropped, kept or torn) instead of
+// each its own: a harsher judge, under which a cut in a copy's or a journal's life shows its worst.
 // --unsynced runs the child with `synchronous=OFF`: the campaign must then find lost operations or
 // damage, which shows that it can.
 // Prints cuts, operations and faults; exits 1 on any fault (or when no operation completed).
@@ -42,7 +44,7 @@ int runChild(const QString& home, quint32 seed, qint64 cutAt, bool unsynced) {
     return 0;
 }
 
-int runCampaign(int cuts, quint32 seed, const QString& keep, bool unsynced) {
+int runCampaign(int cuts, quint32 seed, const QString& keep, bool unsynced, UnsyncedFate fate) {
     QTemporaryDir tmp;
     const QString home = keep.isEmpty() ? tmp.path() : keep;
     QDir().mkpath(home);
@@ -74,7 +76,7 @@ int runCampaign(int cuts, quint32 seed, const QString& keep, bool unsynced) {
         const qint64 ops = log.operations - before;
         operations += ops;
 
-        const RebuildStats st = rebuildAfterPowerCut(home, rnd);
+        const RebuildStats st = rebuildAfterPowerCut(home, rnd, fate);
         total.files += st.files;
         total.writesKept += st.writesKept;
         total.writesDropped += st.writesDropped;
@@ -106,15 +108,25 @@ int main(int argc, char** argv) {
     quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
     QString keep;
     bool unsynced = false;
+    UnsyncedFate fate = UnsyncedFate::Mixed;
+    const QStringList fates{QStringLiteral("mixed"), QStringLiteral("dropped"), QStringLiteral("kept"), QStringLiteral("torn")};
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--seed")) seed = args.value(++i).toUInt();
         else if (args[i] == QLatin1String("--unsynced")) unsynced = true;
         else if (args[i] == QLatin1String("--keep")) keep = args.value(++i);
+        else if (args[i] == QLatin1String("--fate")) {
+            const int f = int(fates.indexOf(args.value(++i)));
+            if (f < 0) {
+                std::printf("--fate takes mixed, dropped, kept or torn\n");
+                return 2;
+            }
+            fate = UnsyncedFate(f);
+        }
         else cuts = qMax(1, args[i].toInt());
     }
-    std::printf("seed %u\n", seed);
+    std::printf("seed %u, unsynced writes %s\n", seed, qPrintable(fates.at(int(fate))));
     try {
-        return runCampaign(cuts, seed, keep, unsynced);
+        return runCampaign(cuts, seed, keep, unsynced, fate);
     } catch (const DbError& e) {
         std::printf("database error: %s\n", qPrintable(e.message()));
         return 1;

@@ -319,7 +319,7 @@ void restoreDefaultVfs() {
 
 qint64 powerCutEvents() { return g_events; }
 
-RebuildStats rebuildAfterPowerCut(const QString& folder, QRandomGenerator& rnd) {
+RebuildStats rebuildAfterPowerCut(const QString& folder, QRandomGenerator& rnd, UnsyncedFate campaignFate) {
     RebuildStats stats;
     QDirIterator it(folder, {QStringLiteral("*.pclog")}, QDir::Files, QDirIterator::Subdirectories);
     QStringList logs;
@@ -360,7 +360,11 @@ RebuildStats rebuildAfterPowerCut(const QString& folder, QRandomGenerator& rnd) 
         f.resize(durable);
         // Then each later change as the disk may have kept it.
         for (const Op& op : std::as_const(ops)) {
-            const int fate = int(rnd.bounded(3));
+            const int drawn = int(rnd.bounded(3));
+            const int fate = campaignFate == UnsyncedFate::Kept      ? 0
+                             : campaignFate == UnsyncedFate::Dropped ? 1
+                             : campaignFate == UnsyncedFate::Torn    ? 2
+                                                                     : drawn;
             if (op.type == 'T') {
                 if (fate == 0) f.resize(op.offset);
                 continue;
@@ -381,7 +385,9 @@ RebuildStats rebuildAfterPowerCut(const QString& folder, QRandomGenerator& rnd) 
             }
         }
         // The size as the last sync left it, or as the writes made it.
-        f.resize(rnd.bounded(2) == 0 ? durable : qMax(sizeAtCut, durable));
+        const bool synced = rnd.bounded(2) == 0;
+        const bool sizeSynced = campaignFate == UnsyncedFate::Dropped || (campaignFate != UnsyncedFate::Kept && synced);
+        f.resize(sizeSynced ? durable : qMax(sizeAtCut, durable));
         f.close();
     }
     return stats;

@@ -30,5 +30,8 @@ struct RebuildStats {
     int files = 0;
     int writesKept = 0, writesDropped = 0, writesTorn = 0;
 };
+// What becomes of the writes not yet synced: each its own (mixed), or for a whole campaign every one
+// dropped, every one kept (with the size the writes made) or every one torn.
+enum class UnsyncedFate { Mixed, Dropped, Kept, Torn };
 // Rebuilds every logged file under `folder` as after a power cut, and removes the logs.
-RebuildStats rebuildAfterPowerCut(const QString& folder, QRandomGenerator& rnd);
+RebuildStats rebuildAfterPowerCut(const QString& folder, QRandomGenerator& rnd, UnsyncedFate fate = UnsyncedFate::Mixed);
