@@ -130,7 +130,7 @@ void Day::reset() {
     const QString today = dateText(m_today);
     for (int g = 0; g < kGoods; ++g) {
         makeSampleGoods(goodsSn(g), QStringLiteral("模型商品%1").arg(g + 1), kOpeningQty[g], money(kOpeningCost[g]));
-        m_model.addGoods(g, kOpeningQty[g], centsToMicros(kOpeningCost[g]), today);
+        m_model.addGoods(g, kOpeningQty[g], centsToMicros(kOpeningCost[g]), QString());  // an opening row is undated: it leads
     }
     execSql(QStringLiteral("update jxc_goods set g_tssp=1 where g_sn=:g"), {{QStringLiteral("g"), goodsSn(kKit)}});
     execSql(QStringLiteral("insert into jxc_plxx (g_sn,pl_gsn,pl_sl,a_name) values (:k,:a,2,'admin'),(:k,:b,1,'admin')"),
@@ -405,6 +405,7 @@ QString Day::compare() {
         if (i != rows.size()) return QStringLiteral("goods %1: the books have %2 ledger rows, the model %3").arg(goodsSn(g)).arg(i).arg(rows.size());
         q.close();
         q.setSql(QStringLiteral("select g_kc,g_pjjj,g_hyj from jxc_goods where g_sn=:g"));
+        q.setParams({{QStringLiteral("g"), goodsSn(g)}});
         q.open();
         const ModelRow& last = rows.back();
         const struct {
@@ -580,10 +581,10 @@ QString DayRunner::run(const std::vector<Op>& ops, int* step, DayTally* tally) {
         QString d;
         try {
             d = day.apply(ops[i], tally);
-            if (d.isEmpty()) d = day.compare();
         } catch (const DbError& e) {
-            d = QStringLiteral("database error: ") + e.message();
+            d = QStringLiteral("database error at %1: %2").arg(QLatin1String(typeName(ops[i].type)), e.message());
         }
+        if (d.isEmpty()) d = day.compare();
         if (tally) ++tally->operations;
         if (!d.isEmpty()) {
             if (step) *step = int(i);

@@ -38,9 +38,9 @@ TEST_F(ModelDays, SameDaySaleThenPurchase) {
         {.type = OpType::Save, .id = 2, .kind = kPurchase, .date = "2025-12-28", .lines = {{0, 50, 60}}, .paid = 3000},
         {.type = OpType::Audit, .ref = 2, .kind = kPurchase},
     });
-    EXPECT_EQ(d, QString());
-    EXPECT_EQ(ledger("M01"), "100@0.5=50,80@0.5=40,130@0.54=70.2");
-    EXPECT_EQ(goodsRow("M01"), "130@0.54=70.2");
+    EXPECT_EQ(d.toStdString(), "");
+    EXPECT_EQ(ledger("M01").toStdString(), "100@0.5=50,80@0.5=40,130@0.54=70.2");
+    EXPECT_EQ(goodsRow("M01").toStdString(), "130@0.54=70.2");
 }
 
 // A purchase of 19 @ 0.59 on the 28th, then a sale of 18 backdated to the 27th: the sale leaves
@@ -52,9 +52,9 @@ TEST_F(ModelDays, BackdatedSaleBeforeAPurchase) {
         {.type = OpType::Save, .id = 2, .kind = kSale, .date = "2025-12-27", .lines = {{0, 18, 100}}, .paid = 1800},
         {.type = OpType::Audit, .ref = 2, .kind = kSale},
     });
-    EXPECT_EQ(d, QString());
-    EXPECT_EQ(ledger("M01"), "100@0.5=50,82@0.5=41,101@0.52=52.52");
-    EXPECT_EQ(goodsRow("M01"), "101@0.52=52.52");
+    EXPECT_EQ(d.toStdString(), "");
+    EXPECT_EQ(ledger("M01").toStdString(), "100@0.5=50,82@0.5=41,101@0.52=52.52");
+    EXPECT_EQ(goodsRow("M01").toStdString(), "101@0.52=52.52");
 }
 
 // M02 opens with 40 @ 12.30 (492.00). A sale of 17 on the 27th, a purchase of 43 @ 11.39 (489.77) on the
@@ -68,9 +68,9 @@ TEST_F(ModelDays, UnauditedSaleBeforeAPurchase) {
         {.type = OpType::Audit, .ref = 2, .kind = kPurchase},
         {.type = OpType::Unaudit, .ref = 1, .kind = kSale},
     });
-    EXPECT_EQ(d, QString());
-    EXPECT_EQ(ledger("M02"), "40@12.3=492,83@11.83=981.89");
-    EXPECT_EQ(goodsRow("M02"), "83@11.83=981.89");
+    EXPECT_EQ(d.toStdString(), "");
+    EXPECT_EQ(ledger("M02").toStdString(), "40@12.3=492,83@11.83=981.89");
+    EXPECT_EQ(goodsRow("M02").toStdString(), "83@11.83=981.89");
 }
 
 // The model's own rounding: a quotient that is a decimal tie rounds away from zero, exactly.
