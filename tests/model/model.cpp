@@ -57,7 +57,9 @@ void BooksModel::audit(int id, int year, const Micros* paid, const int* settle) 
     d.status = 1;
     d.auditYear = year;
     for (const ModelLine& l : d.lines) {
-        if (d.flag == "pd") m_rows.push_back({l.goods, d.date, ++m_seq, d.flag, l.qty - l.book, 0, 0, id});
+        // A stock-take sets the stock to the count: its row books counted − the stock at its audit (no
+        // movement may be dated after it, so that is the stock at its place in the ledger).
+        if (d.flag == "pd") m_rows.push_back({l.goods, d.date, ++m_seq, d.flag, l.qty - stock(l.goods), 0, 0, id});
         else m_rows.push_back({l.goods, d.date, ++m_seq, d.flag, d.sign * l.qty, d.sign * l.amount, 0, id});
     }
     // Settlement 0: due = paid, the balance does not move; else it moves by due − paid.

@@ -19,7 +19,7 @@ struct ModelRow {
     QString date;   // "" leads (the opening row left by a year-end)
     long long seq;  // booking order
     QString flag;   // qc cj ct xs xt sc st ly lt pd
-    long long qty;  // as booked: returns negative, a stock-take row counted − book
+    long long qty;  // as booked: returns negative, a stock-take row counted − the stock at its audit
     Micros amount;  // as booked
     Micros openingAverage = 0;  // qc rows only
     int doc = -1;               // the document that booked it (-1: an opening row)
@@ -32,7 +32,7 @@ struct ModelLine {
     int goods;
     long long qty;  // positive as entered; a stock-take line: counted
     Micros amount;  // the line amount
-    long long book = 0;  // a stock-take line: the book stock when it was counted
+    long long book = 0;  // a stock-take line: the book stock when it was counted (kept on the line only)
 };
 
 struct ModelDoc {

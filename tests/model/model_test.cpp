@@ -88,9 +88,9 @@ TEST(BooksModelRounding, ATieRoundsAwayFromZero) {
 // year-end now and then) on both engines.
 TEST_F(ModelDays, RandomDaysAgreeWithTheModel) {
     DayTally tally;
-    for (unsigned seed = 1; seed <= 8; ++seed) runner.runSeed(seed, 40, tally);
+    for (unsigned seed = 1; seed <= 12; ++seed) runner.runSeed(seed, 50, tally);
     EXPECT_TRUE(tally.divergences.isEmpty()) << tally.divergences.join("\n\n").toStdString();
-    EXPECT_EQ(tally.sequences, 8);
+    EXPECT_EQ(tally.sequences, 12);
 }
 
 // The campaign (scripts/modelcheck.sh): JXC_MODEL_SEQUENCES sequences of JXC_MODEL_STEPS steps from the
