@@ -193,7 +193,7 @@ void generate(const BenchSetShape& shape, const QString& path, BenchSetInfo& inf
                     price = money(s.price * (0.9 + (rng() % 2001) / 10000.0));
                     amount = money(qty * price);
                     s.q = roundStored(s.q + qty);
-                    if (s.q > 0) s.c = roundHalfAway((amount + s.v) / s.q, 2);
+                    if (s.q > 0) s.c = averageCost(amount + s.v, s.q, 2);
                     jhsp.bind(djh, price, qty, amount, goodsSn(gi));
                     jhsp.exec();
                 } else {

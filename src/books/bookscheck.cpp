@@ -4,6 +4,7 @@
 
 #include "books/docengine.h"
 #include "core/dataquery.h"
+#include "core/helpers.h"
 #include "core/sqlrun.h"
 
 #include <QDate>
@@ -162,18 +163,30 @@ BooksFault fault(const QString& item, const QString& what, double expected, doub
     return f;
 }
 
+// The money decimals the books' average costs are rounded to: the checked books' own setting (a restore
+// checks a file that is not the set in use), 2 when it is missing or unreadable.
+int booksMoneyDecimals(const SqlRun& run) {
+    SqlStmt s = run.prepare(QStringLiteral("select cs_xsws from jxc_xtcs order by id limit 1"));
+    bool ok = false;
+    const int d = s.next() ? s.text(0).trimmed().toInt(&ok) : 0;
+    return ok ? qBound(0, d, 6) : 2;
+}
+
 void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
-    // Per goods: the walk from its last opening row (or from zero) and its last row's stock; per row: the
-    // stock continuing the previous row's, and its value average cost × quantity.
+    // Per goods: the walk from its last opening row (or from zero) and its last row's figures; per row:
+    // its opening the previous row's closing, its stock continuing the previous row's, its average moved
+    // only by a receipt that leaves stock (the moving average) and carried by every other row, and its
+    // value average cost × quantity.
     struct Tally {
-        double walk = 0, last = 0;
+        double walk = 0, last = 0, lastAverage = 0, lastValue = 0;
+        bool rows = false;
     };
     QHash<QString, Tally> tally;
-    QList<BooksFault> chain, value;
+    QList<BooksFault> chain, value, opening, average;
     RowFigures bad("jxc_goodslist", 5);
     SqlRun run;
+    const int decimals = booksMoneyDecimals(run);
     QString goods;
-    double prev = 0;
     Tally* t = nullptr;
     // One read of the ledger in key order instead of several window passes over it.
     scanInKeyOrder(run, QStringLiteral("jxc_goodslist"), {QStringLiteral("g_sn"), QStringLiteral("gl_kdrq"), QStringLiteral("id")},
@@ -184,33 +197,62 @@ void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
                        if (!t || g != goods) {
                            goods = g;
                            t = &tally[g];
-                           prev = 0;
                        }
+                       // The previous row's closing (nothing before the goods' first row).
+                       const bool first = !t->rows;
+                       const double prevKc = t->last, prevAverage = t->lastAverage, prevValue = t->lastValue;
                        const QString flag = r.text(4);
-                       const double qty = figure(r, 6), kc = figure(r, 8), pjjj = figure(r, 9), kczje = figure(r, 10);
-                       const bool opening = flag == QLatin1String("qc");
-                       const double move = opening ? qty : kIn.contains(flag) ? qty : kOut.contains(flag) ? -qty : 0.0;
-                       if (opening) t->walk = 0;
+                       const double qty = figure(r, 6), zje = figure(r, 7), kc = figure(r, 8), pjjj = figure(r, 9),
+                                    kczje = figure(r, 10), sqsl = figure(r, 11), sqje = figure(r, 12);
+                       const bool openingRow = flag == QLatin1String("qc");
+                       const double move = openingRow ? qty : kIn.contains(flag) ? qty : kOut.contains(flag) ? -qty : 0.0;
+                       if (openingRow) t->walk = 0;
                        if (!std::isnan(move)) t->walk += move;
+                       t->rows = true;
                        t->last = std::isnan(kc) ? 0 : kc;
-                       const double want = opening ? qty : prev + move;
+                       t->lastAverage = std::isnan(pjjj) ? 0 : pjjj;
+                       t->lastValue = std::isnan(kczje) ? 0 : kczje;
+                       const double want = openingRow ? qty : prevKc + move;
                        const auto item = [&] { return joined(r, QStringLiteral("商品 "), {{0, QStringLiteral(" 单据 ")}, {3, QString()}}); };
+                       // The new checks name the row by its id too: an opening row has no document number.
+                       const auto row = [&] {
+                           return joined(r, QStringLiteral("商品 "), {{0, QStringLiteral(" 单据 ")}, {3, QStringLiteral(" 行 ")}, {2, QString()}});
+                       };
                        if (differsFrom(kc, want)) chain << fault(item(), QStringLiteral("台帐结存未接续上一行"), want, kc);
-                       if (std::fabs(kczje - pjjj * kc) > 0.0001 + 1e-9 * std::fabs(kczje))
-                           value << fault(item(), QStringLiteral("台帐结存金额不等于平均价×结存数量"), pjjj * kc, kczje);
-                       prev = kc;
+                       if (differsFrom(sqsl, prevKc)) opening << fault(row(), QStringLiteral("台帐上期数量不等于上一行结存"), prevKc, sqsl);
+                       if (differsFrom(sqje, prevValue))
+                           opening << fault(row(), QStringLiteral("台帐上期金额不等于上一行结存金额"), prevValue, sqje);
+                       // Only a purchase or production receipt that leaves stock moves the average; the goods'
+                       // first row sets it (an opening row to its own figure, any other row to 0).
+                       if ((flag == QLatin1String("cj") || flag == QLatin1String("sc")) && kc > 0) {
+                           const double moved = averageCost(zje + prevValue, kc, decimals);
+                           if (differsFrom(pjjj, moved))
+                               average << fault(row(), QStringLiteral("台帐平均价不等于(金额+上一行结存金额)÷结存数量"), moved, pjjj);
+                       } else if (!(first && openingRow)) {
+                           const double carried = first ? 0.0 : prevAverage;
+                           if (differsFrom(pjjj, carried))
+                               average << fault(row(), QStringLiteral("台帐平均价未沿用上一行平均价"), carried, pjjj);
+                       }
+                       // The stored rounding (6 decimals) is well inside the tolerance: rounded only to be shown.
+                       if (differsFrom(kczje, pjjj * kc))
+                           value << fault(item(), QStringLiteral("台帐结存金额不等于平均价×结存数量"), roundStored(pjjj * kc), kczje);
                    });
-    QList<BooksFault> last, walk;
-    SqlStmt g = run.prepare(QStringLiteral("select g_sn,g_kc from jxc_goods where g_kc is not null"));
+    QList<BooksFault> last, walk, goodsAverage, goodsValue;
+    SqlStmt g = run.prepare(QStringLiteral("select g_sn,g_kc,g_pjjj,g_hyj from jxc_goods"));
     while (g.next()) {
         const Tally k = tally.value(g.text(0));
-        const double kc = figure(g, 1);
+        const double kc = figure(g, 1), pjjj = figure(g, 2), hyj = figure(g, 3);
         const QString item = joined(g, QStringLiteral("商品 "), {{0, QString()}});
         if (differsFrom(kc, k.last)) last << fault(item, QStringLiteral("库存数量与最后一行台帐结存不符"), k.last, kc);
         if (differsFrom(kc, k.walk)) walk << fault(item, QStringLiteral("库存数量与台帐收发累计不符"), k.walk, kc);
+        // Without ledger rows the goods' average is free (its next receipt sets it); its value is 0.
+        if (k.rows && differsFrom(pjjj, k.lastAverage))
+            goodsAverage << fault(item, QStringLiteral("商品平均价与最后一行台帐平均价不符"), k.lastAverage, pjjj);
+        if (differsFrom(hyj, k.lastValue))
+            goodsValue << fault(item, QStringLiteral("库存金额与最后一行台帐结存金额不符"), k.lastValue, hyj);
     }
     bad.appendTo(figures);
-    out << last << walk << chain << value;
+    out << last << walk << goodsAverage << goodsValue << chain << opening << average << value;
 }
 
 void checkPartners(QList<BooksFault>& out, QList<BooksFault>& figures) {

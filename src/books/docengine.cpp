@@ -61,41 +61,6 @@ QString partnerNameCol(DocPartner p) {
     return {};
 }
 
-// The goods' stock and average cost as stored.
-struct GoodsState {
-    double kc = 0, pjjj = 0;
-};
-GoodsState goodsState(const QString& g) {
-    SqlCachedStmt q = SqlRun().cached(QStringLiteral("select g_kc,g_pjjj from jxc_goods where g_sn=?"));
-    GoodsState s;
-    if (q->bind(g).next()) {
-        s.kc = q->real(0);
-        s.pjjj = q->real(1);
-    }
-    return s;
-}
-
-// Average price of the goods' purchases, purchase returns and opening stock in the ledger, at two
-// decimals after adding 0.0005; 0 when their net quantity is not positive.
-double purchaseHistoryAverage(const QString& g) {
-    SqlCachedStmt q = SqlRun().cached(QStringLiteral("select sum(gl_sl),sum(gl_zje) from jxc_goodslist where g_sn=? and ") +
-                                      QString::fromUtf8(kPurchaseHistoryWhere));
-    double sl = 0, zje = 0;
-    if (q->bind(g).next()) {
-        sl = roundStored(q->real(0));
-        zje = roundStored(q->real(1));
-    }
-    if (sl <= 0) return 0.0;
-    // Returns refunded above what the goods cost leave a negative net amount: the cost floors at 0.
-    return qMax(0.0, roundHalfAway(zje / sl, 2, 0.0005));
-}
-
-// The moving average after receiving q pieces for z; the line price when the stock stays at or below zero.
-double movingAverage(const GoodsState& s, double q, double z, double price, int decimals, double nudge) {
-    if (roundStored(s.kc + q) > 0) return roundHalfAway((s.kc * s.pjjj + z) / (s.kc + q), decimals, nudge);
-    return price;
-}
-
 QVariantMap gParam(const QString& g) { return {{QStringLiteral("g"), g}}; }
 
 struct LineValues {
@@ -105,68 +70,33 @@ struct LineValues {
     bool gift = false;  // a sales line marked "(赠品)"
 };
 
+// A line's own marks on its goods row: the counters, the last purchase price, the supplier. Stock, average
+// cost and value are not set here: the ledger walk sets them from the goods' last ledger row.
 void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
     const QString g = l.goods;
     switch (k.goodsRule) {
-    case GoodsRule::PurchaseReceipt: {
-        const GoodsState s = goodsState(g);
-        const double avg = movingAverage(s, l.qty, l.amount, l.price, G.cs_xsws, 0.0000005);
-        execSqlCached(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
-                               "g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p,ghs_sn=:ghs,g_hyj=:hyj where g_sn=:g"),
-                {{QStringLiteral("avg"), avg},
-                 {QStringLiteral("q"), l.qty},
-                 {QStringLiteral("p"), l.price},
-                 {QStringLiteral("ghs"), h.partner},
-                 {QStringLiteral("hyj"), roundStored((s.kc + l.qty) * avg)},
-                 {QStringLiteral("g"), g}});
+    case GoodsRule::PurchaseReceipt:
+        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p,ghs_sn=:ghs where g_sn=:g"),
+                      {{QStringLiteral("p"), l.price}, {QStringLiteral("ghs"), h.partner}, {QStringLiteral("g"), g}});
         break;
-    }
-    case GoodsRule::PurchaseReturn: {
-        const GoodsState s = goodsState(g);
-        const double c = purchaseHistoryAverage(g);  // this return's rows are in the ledger already
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_pjjj=:c,g_cgpl=coalesce(g_cgpl,0)+1,"
-                               "ghs_sn=:ghs,g_hyj=:hyj where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty},
-                 {QStringLiteral("c"), c},
-                 {QStringLiteral("ghs"), h.partner},
-                 {QStringLiteral("hyj"), roundStored((s.kc - l.qty) * c)},
-                 {QStringLiteral("g"), g}});
+    case GoodsRule::PurchaseReturn:
+        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)+1,ghs_sn=:ghs where g_sn=:g"),
+                      {{QStringLiteral("ghs"), h.partner}, {QStringLiteral("g"), g}});
         break;
-    }
-    case GoodsRule::ProductionReceipt: {
-        const GoodsState s = goodsState(g);
-        const double avg = movingAverage(s, l.qty, l.amount, l.price, 2, 0.0005);
-        execSqlCached(QStringLiteral("update jxc_goods set g_pjjj=:avg,g_kc=coalesce(g_kc,0)+:q,"
-                               "g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p where g_sn=:g"),
-                {{QStringLiteral("avg"), avg}, {QStringLiteral("q"), l.qty}, {QStringLiteral("p"), l.price},
-                 {QStringLiteral("g"), g}});
+    case GoodsRule::ProductionReceipt:
+        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p where g_sn=:g"),
+                      {{QStringLiteral("p"), l.price}, {QStringLiteral("g"), g}});
         break;
-    }
     case GoodsRule::ProductionReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_jgpl=coalesce(g_jgpl,0)+1 where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        execSqlCached(QStringLiteral("update jxc_goods set g_jgpl=coalesce(g_jgpl,0)+1 where g_sn=:g"), gParam(g));
         break;
-    case GoodsRule::Sale: {
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
-        break;
-    }
+    case GoodsRule::Sale:
     case GoodsRule::SaleReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        execSqlCached(QStringLiteral("update jxc_goods set g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"), gParam(g));
         break;
     case GoodsRule::Requisition:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
-        break;
     case GoodsRule::DeptReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
-        break;
-    case GoodsRule::StockTake:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
-        break;
+    case GoodsRule::StockTake: break;
     }
 }
 
@@ -196,45 +126,22 @@ void afterAuditLine(const DocKind& k, const LineValues& l, const DocHeader& h) {
     }
 }
 
+// The counters an audit raised are lowered again; stock, cost and value follow the ledger after the walk.
 void applyUnauditRule(const DocKind& k, const LineValues& l) {
-    const QString g = l.goods;
     switch (k.goodsRule) {
     case GoodsRule::PurchaseReceipt:
-    case GoodsRule::PurchaseReturn: {
-        // The ledger rows of the document are gone: the average of what remains.
-        const double delta = k.goodsRule == GoodsRule::PurchaseReceipt ? -l.qty : l.qty;
-        const GoodsState s = goodsState(g);
-        const double c = purchaseHistoryAverage(g);
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:d,g_cgpl=coalesce(g_cgpl,0)-1,"
-                               "g_pjjj=:c,g_hyj=:hyj where g_sn=:g"),
-                {{QStringLiteral("d"), delta},
-                 {QStringLiteral("c"), c},
-                 {QStringLiteral("hyj"), roundStored((s.kc + delta) * c)},
-                 {QStringLiteral("g"), g}});
-        break;
-    }
-    case GoodsRule::ProductionReceipt:
-    case GoodsRule::ProductionReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-(:q) where g_sn=:g"),
-                {{QStringLiteral("q"), l.flag * l.qty}, {QStringLiteral("g"), g}});
+    case GoodsRule::PurchaseReturn:
+        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)-1 where g_sn=:g"), gParam(l.goods));
         break;
     case GoodsRule::Sale:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q,g_xspl=coalesce(g_xspl,0)-1 where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
+        execSqlCached(QStringLiteral("update jxc_goods set g_xspl=coalesce(g_xspl,0)-1 where g_sn=:g"), gParam(l.goods));
         break;
     case GoodsRule::SaleReturn:
-    case GoodsRule::DeptReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)-:q where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
-        break;
+    case GoodsRule::ProductionReceipt:
+    case GoodsRule::ProductionReturn:
     case GoodsRule::Requisition:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=coalesce(g_kc,0)+:q where g_sn=:g"),
-                {{QStringLiteral("q"), l.qty}, {QStringLiteral("g"), g}});
-        break;
-    case GoodsRule::StockTake:
-        execSqlCached(QStringLiteral("update jxc_goods set g_kc=:q where g_sn=:g"),
-                {{QStringLiteral("q"), l.bookQty}, {QStringLiteral("g"), g}});
-        break;
+    case GoodsRule::DeptReturn:
+    case GoodsRule::StockTake: break;
     }
 }
 

@@ -70,7 +70,8 @@ struct GoodsWalk {
         case Move::Opening: q = roundStored(qty); break;
         case Move::None: break;
         }
-        if (changesAverage(flag) && q > 0) c = roundHalfAway((amount + v) / q, decimals);
+        // Only a receipt that leaves stock moves the average; every other row carries the one before it.
+        if (changesAverage(flag) && q > 0) c = averageCost(amount + v, q, decimals);
         v = roundStored(c * q);
         parts[Pjjj] = c;
         parts[Kc] = q;
@@ -107,8 +108,10 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // The start of each goods item's walk, as the CTEs s (startCte) and seeds (?1 the document, ?2 the goods as a JSON
 // array, ?3 the date when the document has no row of the goods, ?4 1 in an un-audit):
 // - R, the document's first row for the goods: where the walk starts; without one, ?3;
-// - the seeds: the running stock and value of the last row before R in ledger order (0 without one),
-//   and the goods' current average cost.
+// - the seeds: the running stock, value and average cost of the last row before R in ledger order. Without
+//   one the walk starts at the goods' opening: stock and value 0, the average of its first row when that is
+//   its opening row (which the walk then carries through unchanged), else 0. Never the goods row's
+//   own average: that follows the ledger's last row, and a walk from an earlier date must not start there.
 QString startCte() {
     return QStringLiteral(
                "s as materialized (select v as g,coalesce((select gl_kdrq from jxc_goodslist where gl_djh=?1 and"
@@ -122,7 +125,9 @@ QString seedsCte() {
                ", seeds as materialized (select g,r,"
                "coalesce((select gl_kc from jxc_goodslist where g_sn=s.g and gl_kdrq<s.r order by gl_kdrq desc,id desc limit 1),0) as q,"
                "coalesce((select gl_kczje from jxc_goodslist where g_sn=s.g and gl_kdrq<s.r order by gl_kdrq desc,id desc limit 1),0) as v,"
-               "coalesce((select g_pjjj from jxc_goods where g_sn=s.g order by id limit 1),0) as c from s)");
+               "coalesce((select gl_pjjj from jxc_goodslist where g_sn=s.g and gl_kdrq<s.r order by gl_kdrq desc,id desc limit 1),"
+               "(select case when gl_flag='qc' then gl_pjjj end from jxc_goodslist where g_sn=s.g order by gl_kdrq,id limit 1),0) as c"
+               " from s)");
 }
 
 // The rows each walk covers: the goods' rows from R on; an un-audit before the deletion leaves out every
@@ -255,11 +260,11 @@ void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QStr
 
     writeWalkedRows(run, walkGoods(run, args, decimals));
     // Each walk ran to the end of its goods' ledger, so its last row is the goods' last row (the
-    // document's own rows excepted in an un-audit, which are about to go): its stock and value are the
-    // goods'. Without a row from R on there was nothing to walk and the goods stay as they are.
+    // document's own rows excepted in an un-audit, which are about to go): its stock, average cost and
+    // value are the goods'. Without a row from R on there was nothing to walk and the goods stay as they are.
     {
         SqlCachedStmt update = run.cached(
-            QStringLiteral("with %1 update jxc_goods set (g_kc,g_hyj)=(select l.gl_kc,l.gl_kczje from jxc_goodslist l"
+            QStringLiteral("with %1 update jxc_goods set (g_kc,g_pjjj,g_hyj)=(select l.gl_kc,l.gl_pjjj,l.gl_kczje from jxc_goodslist l"
                            " where %2 order by l.gl_kdrq desc,l.id desc limit 1)"
                            " where g_sn in (select g from s) and exists (select 1 from jxc_goodslist l where %2)")
                 .arg(startCte(), QStringLiteral("l.g_sn=jxc_goods.g_sn and l.gl_kdrq>=(select r from s where s.g=jxc_goods.g_sn)"
@@ -268,6 +273,26 @@ void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QStr
         update->exec();
     }
     savepoint.commit();
+}
+
+int rewalkGoodsLedgers(const QStringList& goods) {
+    if (goods.isEmpty()) return 0;
+    SqlRun run;
+    SqlSavepoint savepoint(run);
+    QJsonArray list;
+    QSet<QString> listed;
+    for (const QString& g : goods)
+        if (!listed.contains(g)) {
+            listed.insert(g);
+            list.append(g);
+        }
+    // No document: the walk starts at the date "" (before the opening row), so every row of each goods is walked.
+    const WalkArgs args{QString(), QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)), QString(), 0};
+    const std::vector<WalkedRow> changed = walkGoods(run, args, storedMoneyDecimals(run));
+    writeWalkedRows(run, changed);
+    syncGoodsStockToLedgers(QStringList(listed.begin(), listed.end()));
+    savepoint.commit();
+    return int(changed.size());
 }
 
 void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mode, const QString& fromDate) {
@@ -296,10 +321,12 @@ void syncGoodsStockToLedgers(const QStringList& goods) {
     QJsonArray list;
     for (const QString& g : goods) list.append(g);
     const QString last = QStringLiteral(
-        "coalesce((select l.%1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn order by l.gl_kdrq desc,l.id desc limit 1),0)");
-    SqlCachedStmt update = SqlRun().cached(QStringLiteral("update jxc_goods set g_kc=%1,g_hyj=%2 where g_sn in (select v from %3 as gl)")
-                                               .arg(last.arg(QStringLiteral("gl_kc")), last.arg(QStringLiteral("gl_kczje")),
-                                                    textListRows(QStringLiteral("?1"))));
+        "coalesce((select l.%1 from jxc_goodslist l where l.g_sn=jxc_goods.g_sn order by l.gl_kdrq desc,l.id desc limit 1),%2)");
+    // Without a ledger row the goods hold nothing; their average cost stays as it was.
+    SqlCachedStmt update = SqlRun().cached(
+        QStringLiteral("update jxc_goods set g_kc=%1,g_pjjj=%2,g_hyj=%3 where g_sn in (select v from %4 as gl)")
+            .arg(last.arg(QStringLiteral("gl_kc"), QStringLiteral("0")), last.arg(QStringLiteral("gl_pjjj"), QStringLiteral("g_pjjj")),
+                 last.arg(QStringLiteral("gl_kczje"), QStringLiteral("0")), textListRows(QStringLiteral("?1"))));
     update->bind(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     update->exec();
 }

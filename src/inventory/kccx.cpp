@@ -102,7 +102,7 @@ TF_Kccx::TF_Kccx(QWidget* parent) : QDialog(parent) {
     cxGridView->setSumColumns({QStringLiteral("g_kc"), QStringLiteral("g_hyj"), QStringLiteral("hsje")});
     // Two costs by two rules: the goods' average as the purchase-side audits keep it, and the ledger's
     // running value (which the statistics show).
-    setColumnTips(cxGridView, {{QStringLiteral("g_pjjj"), QStringLiteral("商品成本均价：采购入库审核时移动加权计算，采购退货审核时按采购记录重算")},
+    setColumnTips(cxGridView, {{QStringLiteral("g_pjjj"), QStringLiteral("商品成本均价：按库存台帐的日期顺序移动加权计算，只有采购入库和生产入库改变均价")},
                                {QStringLiteral("g_hyj"), QStringLiteral("库存台帐的结存金额（与进销存明细表、销售毛利的成本一致）")},
                                {QStringLiteral("g_jj"), QStringLiteral("商品的预设进价")},
                                {QStringLiteral("hsje"), QStringLiteral("当前库存 × 成本价，可能与库存金额略有差异")}});

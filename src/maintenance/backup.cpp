@@ -153,6 +153,25 @@ BackupWindowBase::BackupWindowBase(QWidget* parent, bool full) : KeyedDialog(par
         v3->addStretch();
         PageControl1->addTab(page3, QStringLiteral("压缩修复数据库"));
         connect(btnCompact, &QPushButton::clicked, this, &BackupWindowBase::btnCompactClick);
+
+        auto* page4 = new QWidget(PageControl1);
+        page4->setObjectName(QStringLiteral("TabSheet4"));
+        auto* v4 = new QVBoxLayout(page4);
+        auto* hint4 = new QLabel(QStringLiteral("重算成本按移动平均，从每种商品的第一行库存台帐起重新计算台帐的成本价和库存金额，"
+                                                "并使商品信息的库存数量、成本价和库存金额与最后一行台帐一致。"
+                                                "只在帐目检查发现成本不一致时使用：已经出过报表的销售成本会随之改变。"
+                                                "操作前自动另存一份副本（data 目录中带“_重算前_”的 .bak 文件）。"),
+                                 page4);
+        hint4->setWordWrap(true);
+        v4->addWidget(hint4);
+        auto* r4 = new QHBoxLayout;
+        btnRecost = namedButton(page4, QStringLiteral("btnRecost"), QStringLiteral("重算成本"));
+        r4->addWidget(btnRecost);
+        r4->addStretch();
+        v4->addLayout(r4);
+        v4->addStretch();
+        PageControl1->addTab(page4, QStringLiteral("重算成本"));
+        connect(btnRecost, &QPushButton::clicked, this, &BackupWindowBase::btnRecostClick);
         connect(PageControl1, &QTabWidget::currentChanged, this, &BackupWindowBase::PageControl1Change);
     }
 
@@ -267,8 +286,11 @@ void BackupWindowBase::btnOKClick() {
         case 1:
             restoreNow();
             break;
-        default:
+        case 2:
             btnCompactClick();
+            break;
+        default:
+            btnRecostClick();
             break;
         }
     });
@@ -318,7 +340,7 @@ void BackupWindowBase::restoreNow() {
 }
 
 void BackupWindowBase::btnCompactClick() {
-    if (!btnCompact) return;
+    if (!btnCompact || !requireRight(QStringLiteral("qtcz"), 10)) return;
     ProgressBar3->setValue(10);
     try {
         compactCurrentAccountSet();
@@ -329,6 +351,21 @@ void BackupWindowBase::btnCompactClick() {
     }
     ProgressBar3->setValue(100);
     msgInfo(QStringLiteral("压缩修复完成！"));
+}
+
+void BackupWindowBase::btnRecostClick() {
+    if (!btnRecost || !requireRight(QStringLiteral("qtcz"), 10)) return;
+    if (!msgConfirm(QStringLiteral("重算成本会改变库存台帐和商品的成本价、库存金额，已经出过报表的销售成本也会随之改变。\r\n\r\n"
+                                   "您确定要重算成本吗？")))
+        return;
+    RecostResult r;
+    try {
+        r = recostAllGoods();
+    } catch (const DbError& e) {
+        msgInfo(dynamic_cast<const BooksInUse*>(&e) ? e.message() : QStringLiteral("重算成本失败：") + operatorText(e));
+        return;
+    }
+    msgInfo(recostReport(r).join(QStringLiteral("\r\n")));
 }
 
 TF_Backup::TF_Backup(QWidget* parent) : BackupWindowBase(parent, true) {

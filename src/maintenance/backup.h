@@ -12,7 +12,7 @@ class QTabWidget;
 class QToolButton;
 
 // The backup windows: "备份数据" (path, automatic backup, backup at exit, progress, explanation panel);
-// the full window adds "恢复数据" and "压缩修复数据库".
+// the full window adds "恢复数据", "压缩修复数据库" and "重算成本".
 class BackupWindowBase : public KeyedDialog {
     Q_OBJECT
 public:
@@ -32,6 +32,8 @@ public:
     QProgressBar* ProgressBar2 = nullptr;
     QPushButton* btnCompact = nullptr;
     QProgressBar* ProgressBar3 = nullptr;
+    // Cost recalculation tab (full window only).
+    QPushButton* btnRecost = nullptr;
     QPushButton* btnOK;
     QPushButton* btnExit;
 
@@ -45,6 +47,7 @@ public Q_SLOTS:
     void Image1Click();
     void btnNoteCloseClick();
     void btnCompactClick();
+    void btnRecostClick();
 
 protected:
     BackupWindowBase(QWidget* parent, bool full);
@@ -55,7 +58,7 @@ private:
     bool m_full;
 };
 
-// "备份/恢复数据库": backup with its automatic settings, restore, compaction.
+// "备份/恢复数据库": backup with its automatic settings, restore, compaction, cost recalculation.
 class TF_Backup : public BackupWindowBase {
     Q_OBJECT
 public:

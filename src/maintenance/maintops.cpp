@@ -3,12 +3,14 @@
 #include "accountsets/serverbackup.h"
 #include "books/balances.h"
 #include "books/bookscheck.h"
+#include "books/ledger.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
 #include "core/dialect.h"
 #include "core/forms.h"
 #include "core/helpers.h"
+#include "core/sqlrun.h"
 #include "core/buildinfo.h"
 #include "core/workstations.h"
 #include "schema/ledgerrows.h"
@@ -17,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -153,6 +156,58 @@ QString compactCurrentAccountSet() {
     });
     if (!faults.isEmpty()) throw DbError(QStringLiteral("数据库完整性检查未通过：") + faults.join(QLatin1Char('\n')));
     return safety;
+}
+
+// ---- Cost recalculation ------------------------------------------------------------------------
+
+namespace {
+
+// Each goods row's stock, average and value as stored (NULL kept apart from 0), and their total value.
+struct GoodsFigures {
+    QHash<QString, QString> rows;
+    double value = 0;
+};
+
+GoodsFigures goodsFigures() {
+    GoodsFigures out;
+    SqlStmt s = SqlRun().prepare(QStringLiteral("select g_sn,g_kc,g_pjjj,g_hyj from jxc_goods"));
+    while (s.next()) {
+        QString figures;
+        for (int c = 1; c <= 3; ++c)
+            figures += (s.isNull(c) ? QStringLiteral("NULL") : QString::number(s.real(c), 'g', 17)) + QLatin1Char('/');
+        out.rows.insert(s.text(0), figures);
+        if (!s.isNull(3)) out.value += s.real(3);
+    }
+    out.value = roundStored(out.value);
+    return out;
+}
+
+}  // namespace
+
+RecostResult recostAllGoods() {
+    BooksToItself alone;
+    RecostResult r;
+    r.safetyCopy = safetyCopy(QStringLiteral("重算前"));
+    DbTransaction tx;
+    const GoodsFigures before = goodsFigures();
+    r.ledgerRows = rewalkGoodsLedgers(before.rows.keys());
+    const GoodsFigures after = goodsFigures();
+    for (auto it = after.rows.cbegin(); it != after.rows.cend(); ++it)
+        if (before.rows.value(it.key()) != it.value()) ++r.goods;
+    r.valueBefore = before.value;
+    r.valueAfter = after.value;
+    writeLog(QStringLiteral("重算成本：台帐 %1 行、商品 %2 种有改动，库存总金额 %3 → %4")
+                 .arg(r.ledgerRows)
+                 .arg(r.goods)
+                 .arg(numText(r.valueBefore), numText(r.valueAfter)));
+    tx.commit();
+    return r;
+}
+
+QStringList recostReport(const RecostResult& r) {
+    return {QStringLiteral("成本重算完成：台帐 %1 行、商品 %2 种的成本有改动。").arg(r.ledgerRows).arg(r.goods),
+            QStringLiteral("库存总金额：重算前 %1，重算后 %2。").arg(numText(r.valueBefore), numText(r.valueAfter)),
+            QStringLiteral("重算前的数据保存在 ") + QDir::toNativeSeparators(r.safetyCopy)};
 }
 
 // ---- Data clearing -----------------------------------------------------------------------------

@@ -48,6 +48,20 @@ QString systemDatabaseCopy();
 // Compacts the account set in use after a safety copy (_压缩前_). Returns the safety copy's path.
 QString compactCurrentAccountSet();
 
+// ---- Cost recalculation ----------------------------------------------------------------------
+struct RecostResult {
+    QString safetyCopy;
+    int ledgerRows = 0;  // ledger rows whose running figures changed
+    int goods = 0;       // goods rows whose stock, average or value changed
+    double valueBefore = 0, valueAfter = 0;  // the total stock value, sum of g_hyj
+};
+// Mends books written by an older rule for the average cost, on purpose only (it changes the cost of
+// sales already reported): a safety copy (_重算前_), then every goods item's ledger walked again from its
+// first row and each goods row set to its last ledger row, in one transaction.
+RecostResult recostAllGoods();
+// What the operator is told after it: the counts, the old and new total stock value and the copy.
+QStringList recostReport(const RecostResult& r);
+
 // ---- Data clearing ---------------------------------------------------------------------------
 // The document tables recreated by clearDocumentData, in order.
 QStringList documentDataTables();

@@ -10,6 +10,7 @@
 #include "core/dberror.h"
 #include "core/helpers.h"
 #include "core/serverdb.h"
+#include "maintenance/maintops.h"
 #include "mainwindow/startup.h"
 #include "schema/schema.h"
 
@@ -57,7 +58,7 @@ Args parse(int argc, char** argv) {
     }
     for (int i = 0; i < positional.size(); ++i) {
         if (positional.at(i) == QLatin1String("backup") || positional.at(i) == QLatin1String("check") ||
-            positional.at(i) == QLatin1String("migrate")) {
+            positional.at(i) == QLatin1String("migrate") || positional.at(i) == QLatin1String("recost")) {
             a.command = positional.at(i);
             a.operands = positional.mid(i + 1);
             break;
@@ -170,6 +171,29 @@ int checkCommand(const QString& home, const Args& a) {
     return 1;
 }
 
+// recost: the maintenance window's cost recalculation on the account set, while no program runs on the
+// folder (the set's books are changed; the program would keep stale figures on screen).
+int recostCommand(const QString& home, const Args& a) {
+    if (!a.operands.isEmpty()) throw DbError(QStringLiteral("用法：jxc [--home 目录] [--zt 帐套编号 | --set 帐套名称] recost"));
+    SingleInstance lock(home);
+    if (!lock.tryAcquire()) throw DbError(QStringLiteral("程序正在使用此程序目录，请先退出程序再重算成本。"));
+    const auto [dbName, ztName] = accountSet(home, a.zt, a.set);
+    TF_DataModule::closeConnection(QStringLiteral("ADOConnZT"));
+    TF_DataModule dm(home);
+    if (isServerKey(dbName)) {
+        ServerTarget t = ServerTarget::fromUrl(dbName);
+        askServerPasswordIfNeeded(t);
+        rememberServerPassword(dbName, t.password);  // the safety copy's pg_dump needs it too
+    } else if (!isPlainFileName(dbName)) {
+        throw DbError(QStringLiteral("帐套数据文件名无效：") + dbName);
+    }
+    connectDb(dbName);
+    G.CurrentZtDbName = dbName;
+    G.CurrentZtName = ztName;
+    for (const QString& line : recostReport(recostAllGoods())) out(stdout, line);
+    return 0;
+}
+
 // A server set's row in the directory (connection ADOConnZT): kind and connection fields, no password.
 void execOnDirectory(const QString& sn, const QString& name, const ServerTarget& t) {
     createDirectoryTables();
@@ -244,6 +268,7 @@ std::optional<int> runCommandLine(int argc, char** argv) {
     try {
         rc = a.command == QLatin1String("backup")    ? backupCommand(home, a)
              : a.command == QLatin1String("migrate") ? migrateCommand(home, a)
+             : a.command == QLatin1String("recost")  ? recostCommand(home, a)
                                                      : checkCommand(home, a);
     } catch (const std::exception& e) {
         out(stderr, QString::fromUtf8(e.what()));

@@ -10,6 +10,8 @@ struct ServerTarget;
 //   jxc [--home DIR] [--zt CODE] backup FILE   a consistent copy of the account set (a server set's
 //                                              made with pg_dump); prints its path
 //   jxc [--home DIR] [--zt CODE] check         read-only check of the books; a line per fault
+//   jxc [--home DIR] [--zt CODE] recost        the cost recalculation of the maintenance window (safety
+//                                              copy first); prints the counts and the total value
 // Any failure: the reason on stderr, exit code 1. Returns nothing when the arguments name no command
 // (the program then starts as usual).
 std::optional<int> runCommandLine(int argc, char** argv);

@@ -135,8 +135,9 @@ void GoodsWriter::add(const GoodsRecord& r) {
     const QString name = fitToSize(r.name, z.name), jm = fitToSize(getPyjm(name), z.jm), dw = fitToSize(r.dwName, z.dw),
                   gg = fitToSize(r.ggName, z.gg), color = fitToSize(r.colorName, z.color);
     const double jj = roundStored(r.jj), kc = roundStored(r.kc), pjjj = roundStored(r.pjjj);
+    // The goods row holds what its opening row holds: the value is the average cost times the stock.
     m_goods->bind(r.sn, name, jm, jj, roundStored(r.sj), r.zdkc, fitToSize(r.sccs, z.sccs), fitToSize(r.bz, z.bz), kc,
-                  pjjj, m_supplier, r.gcCid.toInt(), r.gcSn, dw, gg, color, roundStored(r.hyj), fitToSize(r.hjName, z.hj),
+                  pjjj, m_supplier, r.gcCid.toInt(), r.gcSn, dw, gg, color, roundStored(pjjj * kc), fitToSize(r.hjName, z.hj),
                   r.tssp ? 1 : 0, r.iszp ? 1 : 0);
     if (m_options.withWholesale) {
         int i = 21;

@@ -163,7 +163,7 @@ bool TF_Spxxgl_Modi::saveValue() {
         sql += QStringLiteral(",g_kc=:kc,g_pjjj=:pjjj,g_hyj=:hyj");
         p.insert(QStringLiteral("kc"), roundStored(kc));
         p.insert(QStringLiteral("pjjj"), roundStored(pjjj));
-        p.insert(QStringLiteral("hyj"), roundStored(tcbze->value()));
+        p.insert(QStringLiteral("hyj"), roundStored(kc * pjjj));  // as its opening row holds it
     }
     execSql(sql + QStringLiteral(" where id=:id"), p);
 

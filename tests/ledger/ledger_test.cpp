@@ -102,11 +102,13 @@ TEST_F(Ledger, PurchaseAfterOpeningStock) {
 TEST_F(Ledger, BackdatedSaleRecomputesTheLaterPurchase) {
     auditPurchase();
     auditBackdatedSale();
-    // valued at the goods' current average 6; the purchase after it now averages (70 + 30) / 15
-    EXPECT_ROW(row("XS1"), "5", "6", "30", "10", "50");
-    EXPECT_ROW(row("CJ1"), "15", "6.67", "100.05", "5", "30");
+    // valued at the average of the row before it (the opening's 5), not at the goods' newest 6: 5 x 5 = 25;
+    // the purchase after it then averages (70 + 25) / 15 = 6.333 -> 6.33, 15 x 6.33 = 94.95
+    EXPECT_ROW(row("XS1"), "5", "5", "25", "10", "50");
+    EXPECT_ROW(row("CJ1"), "15", "6.33", "94.95", "5", "25");
     EXPECT_ROW(row(""), "10", "5", "50", "0", "0");
-    EXPECT_EQ(goods(), "15/100.05");
+    EXPECT_EQ(goods(), "15/94.95");
+    EXPECT_EQ(numText(value("select g_pjjj from jxc_goods where g_sn='20000001'").toDouble()), "6.33");
 }
 
 TEST_F(Ledger, UnauditWithTheDocumentDateRestoresTheLaterRows) {
@@ -126,11 +128,11 @@ TEST_F(Ledger, UnauditWithoutDateWalksEveryRowFromZero) {
     setStock(20);
     execSql("delete from jxc_goodslist where gl_djh='XS1'");
     recalcGoodsLedger("XS1", g, "1");
-    // from zero stock with the goods' average 6: the opening row is revalued at 6, the purchase then
-    // averages (70 + 60) / 20
-    EXPECT_ROW(row(""), "10", "6", "60", "0", "0");
-    EXPECT_ROW(row("CJ1"), "20", "6.5", "130", "10", "60");
-    EXPECT_EQ(goods(), "20/130");
+    // from zero stock with the opening row's own average 5 (not the goods' 6): the opening row stays
+    // 10 x 5 = 50, the purchase then averages (70 + 50) / 20 = 6
+    EXPECT_ROW(row(""), "10", "5", "50", "0", "0");
+    EXPECT_ROW(row("CJ1"), "20", "6", "120", "10", "50");
+    EXPECT_EQ(goods(), "20/120");
 }
 
 TEST_F(Ledger, UnauditBeforeTheDeletionLeavesTheDocumentOut) {
@@ -167,17 +169,18 @@ TEST_F(Ledger, SameDayRowsKeepTheBalanceBeforeThem) {
 }
 
 TEST_F(Ledger, PurchaseIntoNegativeStockKeepsTheAverage) {
-    setAverage(4);
+    setAverage(4);  // a goods row's average is never where a walk starts: the opening row's 5 is carried
     book("xs", "XS1", "2026-03-01", 18, 100);
     recalcGoodsLedger("XS1", g, "0");
-    EXPECT_ROW(row("XS1"), "-8", "4", "-32", "10", "50");
+    EXPECT_ROW(row("XS1"), "-8", "5", "-40", "10", "50");
     book("cj", "CJ1", "2026-03-02", 5, 50);
     recalcGoodsLedger("CJ1", g, "0");
-    EXPECT_ROW(row("CJ1"), "-3", "4", "-12", "-8", "-32");
+    EXPECT_ROW(row("CJ1"), "-3", "5", "-15", "-8", "-40");
     book("cj", "CJ2", "2026-03-03", 3, 30);
     recalcGoodsLedger("CJ2", g, "0");
-    EXPECT_ROW(row("CJ2"), "0", "4", "0", "-3", "-12");
+    EXPECT_ROW(row("CJ2"), "0", "5", "0", "-3", "-15");
     EXPECT_EQ(goods(), "0/0");
+    EXPECT_EQ(numText(value("select g_pjjj from jxc_goods where g_sn='20000001'").toDouble()), "5");
 }
 
 TEST_F(Ledger, KindsMoveTheRunningQuantity) {
@@ -221,9 +224,9 @@ TEST_F(Ledger, FailureRollsBackTheWholeRecalculation) {
             "begin select raise(abort,'boom'); end");
     book("cj", "CJ3", "2026-03-05", 5, 35);  // lifts the later rows by 5: the purchase row hits 20
     EXPECT_THROW(recalcGoodsLedger("CJ3", g, "0"), DbError);
-    EXPECT_ROW(row("XS1"), "5", "6", "30", "10", "50");  // unchanged
-    EXPECT_ROW(row("CJ1"), "15", "6.67", "100.05", "5", "30");
-    EXPECT_EQ(goods(), "15/100.05");
+    EXPECT_ROW(row("XS1"), "5", "5", "25", "10", "50");  // unchanged
+    EXPECT_ROW(row("CJ1"), "15", "6.33", "94.95", "5", "25");
+    EXPECT_EQ(goods(), "15/94.95");
 }
 
 TEST_F(Ledger, KeptStatementsFollowTheConnection) {
@@ -231,7 +234,7 @@ TEST_F(Ledger, KeptStatementsFollowTheConnection) {
     auditPurchase();
     connectDb("jxc.mdb");  // the connection closes and opens again: statements kept for the old one go
     auditBackdatedSale();
-    EXPECT_ROW(row("CJ1"), "15", "6.67", "100.05", "5", "30");
+    EXPECT_ROW(row("CJ1"), "15", "6.33", "94.95", "5", "25");
     const QString copy = home() + "/data/copy.mdb";
     TF_DataModule::openSqlite("t_copy", copy);
     TF_DataModule::closeConnection("t_copy");
@@ -254,8 +257,8 @@ namespace {
 
 // The running columns of one goods item's rows from `from` on, computed one row after the other by the
 // rules of the ledger (each balance rounded as it is stored, the average to the money decimals when a
-// purchase or production receipt meets positive stock), seeded with the row before `from` and the
-// goods' average. Rows of `skip` are left out.
+// purchase or production receipt meets positive stock), seeded with the row before `from` (without one,
+// nothing and the opening row's average). Rows of `skip` are left out.
 struct Walked {
     qint64 id;
     double sqsl, sqje, pjjj, kc, kczje;
@@ -272,10 +275,16 @@ std::unique_ptr<DataQuery> select(const QString& sql, const QVariantMap& params)
 std::vector<Walked> walkByRule(const QString& g, const QString& from, int decimals, const QString& skip = {}) {
     auto q = select("select gl_kc,gl_kczje from jxc_goodslist where g_sn=:g and gl_kdrq<:r order by gl_kdrq desc,id desc limit 1",
                     {{"g", g}, {"r", from}});
-    double kc = 0, kczje = 0;
-    if (!q->isEmpty()) kc = q->asFloat("gl_kc"), kczje = q->asFloat("gl_kczje");
-    q = select("select g_pjjj from jxc_goods where g_sn=:g", {{"g", g}});
-    double c = q->isEmpty() ? 0 : q->asFloat("g_pjjj");
+    double kc = 0, kczje = 0, c = 0;
+    if (!q->isEmpty()) {
+        kc = q->asFloat("gl_kc"), kczje = q->asFloat("gl_kczje");
+        q = select("select gl_pjjj from jxc_goodslist where g_sn=:g and gl_kdrq<:r order by gl_kdrq desc,id desc limit 1",
+                   {{"g", g}, {"r", from}});
+        c = q->asFloat("gl_pjjj");
+    } else {
+        q = select("select gl_flag,gl_pjjj from jxc_goodslist where g_sn=:g order by gl_kdrq,id limit 1", {{"g", g}});
+        if (!q->isEmpty() && q->asString("gl_flag") == "qc") c = q->asFloat("gl_pjjj");
+    }
     q = select("select id,gl_flag,gl_sl,gl_zje,gl_djh from jxc_goodslist where g_sn=:g and gl_kdrq>=:r order by gl_kdrq,id",
                {{"g", g}, {"r", from}});
     const QStringList in{"cj", "sc", "pd", "ct", "st"}, out{"xt", "lt", "xs", "ly"};
@@ -288,7 +297,7 @@ std::vector<Walked> walkByRule(const QString& g, const QString& from, int decima
         if (in.contains(f)) kc = roundStored(kc + s);
         if (out.contains(f)) kc = roundStored(kc - s);
         if (f == "qc") kc = roundStored(s);
-        if ((f == "cj" || f == "sc") && kc > 0) c = roundHalfAway((a + kczje) / kc, decimals);
+        if ((f == "cj" || f == "sc") && kc > 0) c = averageCost(a + kczje, kc, decimals);
         kczje = roundStored(c * kc);
         w.pjjj = c, w.kc = kc, w.kczje = kczje;
         rows.push_back(w);
@@ -308,9 +317,10 @@ void expectStoredAsWalked(const QString& g, const std::vector<Walked>& want) {
         const double walked[] = {w.sqsl, w.sqje, w.pjjj, w.kc, w.kczje};
         for (int i = 0; i < 5; ++i) ASSERT_EQ(stored[i], walked[i]) << "row " << w.id << " column " << i;
     }
-    auto q = select("select g_kc,g_hyj from jxc_goods where g_sn=:g", {{"g", g}});
+    auto q = select("select g_kc,g_pjjj,g_hyj from jxc_goods where g_sn=:g", {{"g", g}});
     ASSERT_FALSE(q->isEmpty());
     EXPECT_EQ(q->asFloat("g_kc"), want.back().kc);
+    EXPECT_EQ(q->asFloat("g_pjjj"), want.back().pjjj);
     EXPECT_EQ(q->asFloat("g_hyj"), want.back().kczje);
 }
 

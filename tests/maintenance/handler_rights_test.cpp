@@ -91,6 +91,8 @@ TEST_F(HandlerRights, WindowsRefuseWithoutTheirRight) {
              w->tPath->setText(folder);
              w->btnOKClick();
          }, "您没有权限进行备份/恢复数据库！"},
+        {"compaction", [] { form<TF_Backup>()->btnCompactClick(); }, "您没有权限进行备份/恢复数据库！"},
+        {"cost recalculation", [] { form<TF_Backup>()->btnRecostClick(); }, "您没有权限进行备份/恢复数据库！"},
         {"new role", [] {
              auto* w = form<TF_Role_Add>();
              w->tname->setText("偷加的角色");
