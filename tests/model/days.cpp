@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <map>
@@ -650,6 +651,13 @@ void DayRunner::runSeed(unsigned seed, int steps, DayTally& tally) {
     ++tally.sequences;
     const QString d = run(ops, &step, &tally);
     if (d.isEmpty()) return;
+    // One of a kind already shrunk is only listed: shrinking costs a run per step tried.
+    const QString kind = QString(d).replace(QRegularExpression(QStringLiteral("[A-Z]{2}[0-9]{14}|-?[0-9][0-9.]*")), QStringLiteral("#"));
+    if (tally.kinds.contains(kind)) {
+        tally.divergences << QStringLiteral("seed %1, step %2: %3 (shrunk before)").arg(seed).arg(step + 1).arg(d);
+        return;
+    }
+    tally.kinds << kind;
     const std::vector<Op> shortest = shrink(ops);
     int shortStep = 0;
     const QString shortD = run(shortest, &shortStep);

@@ -46,6 +46,7 @@ struct Op {
 struct DayTally {
     long long sequences = 0, operations = 0, refusedPredicted = 0, refusedOther = 0;
     QStringList divergences;  // one report each
+    QStringList kinds;        // the divergences shrunk so far, figures and numbers left out
 };
 
 class DayRunner {

@@ -73,6 +73,19 @@ TEST_F(ModelDays, UnauditedSaleBeforeAPurchase) {
     EXPECT_EQ(goodsRow("M02").toStdString(), "83@11.83=981.89");
 }
 
+// Found by the random days (seed 3). STILL FAILS: a customer return settled by what was paid (settlement
+// 0) books its account row at the paid amount (due −708.82, paid −708.82: the balance does not move, as
+// the model says), but the return's header keeps −738.36 due and checkBooks reports the row as not
+// matching its document. The audit and the checker disagree; the same holds for purchase returns.
+TEST_F(ModelDays, ReturnSettledByPaymentPassesTheChecker) {
+    const QString d = runner.run({
+        {.type = OpType::Save, .id = 5, .kind = int(DocKindId::Xsth), .date = "2025-12-26", .partner = 1,
+         .lines = {{0, 12, 2163, 100, false}, {4, 20, 1494, 100, false}, {2, 10, 1800, 100, false}}, .paid = 70882, .settle = 0},
+        {.type = OpType::Audit, .ref = 5, .kind = int(DocKindId::Xsth)},
+    });
+    EXPECT_EQ(d.toStdString(), "");
+}
+
 // The model's own rounding: a quotient that is a decimal tie rounds away from zero, exactly.
 TEST(BooksModelRounding, ATieRoundsAwayFromZero) {
     BooksModel m(2);
