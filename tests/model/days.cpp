@@ -251,7 +251,8 @@ QString Day::auditOrUnaudit(const Op& op, bool audit, DayTally* tally) {
     if (md.status != (audit ? 0 : 1)) return {};
     const DocKindId kind = kindOf(op);
     const bool take = kind == DocKindId::Kcpd;
-    const bool predicted = take ? m_model.stockTakeAuditRefused(live.doc)
+    // A stock-take is held by its own date guard, and its un-audit also by a later stock-take's rows.
+    const bool predicted = take ? m_model.stockTakeAuditRefused(live.doc) || (!audit && m_model.unauditRefusedByStockTake(live.doc))
                                 : (audit ? m_model.auditRefusedByStockTake(live.doc) : m_model.unauditRefusedByStockTake(live.doc));
     QString refusal;
     if (audit) {
@@ -358,11 +359,10 @@ QString Day::apply(const Op& op, DayTally* tally) {
         settleYear(QString::number(kSettledYear));
         m_model.settleYear(kSettledYear);
         m_settled = true;
-        // Entries folded into the opening row are gone; the settlement's safety copies would pile up.
+        // Entries folded into the opening row are gone (the opening row may even take a folded row's id);
+        // the settlement's safety copies would pile up.
         for (auto it = m_entries.begin(); it != m_entries.end();)
-            it = getSqlValue(QStringLiteral("select id from jxc_ysyfk where id=:id"), {{QStringLiteral("id"), it->second.id}}).isEmpty()
-                     ? m_entries.erase(it)
-                     : std::next(it);
+            it = m_model.hasEntry(it->second.entry) ? std::next(it) : m_entries.erase(it);
         const QDir data(F_DataModule->dataDir());
         for (const QString& f : data.entryList({QStringLiteral("*.bak")}, QDir::Files)) QFile::remove(data.filePath(f));
         for (auto it = m_docs.begin(); it != m_docs.end();)

@@ -88,6 +88,7 @@ public:
     bool stockTakeAuditRefused(int doc) const;
 
     const ModelDoc& doc(int id) const { return m_docs.at(id); }
+    bool hasEntry(int entry) const { return m_entries.count(entry) > 0; }
     // Rows of one goods item in ledger order with their running columns; the goods row is the last.
     std::vector<ModelRow> goodsRows(int goods) const;
     long long stock(int goods) const;

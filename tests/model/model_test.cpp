@@ -86,6 +86,52 @@ TEST_F(ModelDays, ReturnSettledByPaymentPassesTheChecker) {
     EXPECT_EQ(d.toStdString(), "");
 }
 
+// Found by the random days (seed 1311), a fault of the day runner: the year-end folds a supplier's
+// payable registered on the 30th into one opening row, which takes the folded row's id; deleting the entry
+// afterwards must find it gone, not delete the opening row.
+TEST_F(ModelDays, EntryFoldedByTheYearEndIsGone) {
+    const QString d = runner.run({
+        {.type = OpType::Tick},
+        {.type = OpType::Tick},
+        {.type = OpType::Save, .id = 4, .kind = int(DocKindId::Xsth), .date = "2025-12-27", .partner = 1,
+         .lines = {{1, 8, 650, 100, false}, {0, 4, 2645, 100, false}}, .paid = 15780, .settle = 1},
+        {.type = OpType::Tick},
+        {.type = OpType::Tick},
+        {.type = OpType::Audit, .ref = 4, .kind = int(DocKindId::Xsth)},
+        {.type = OpType::EntryAdd, .id = 9, .date = "2025-12-30", .partner = 1, .amount = 19160},
+        {.type = OpType::YearEnd},
+        {.type = OpType::EntryDelete, .ref = 9, .date = "2026-01-01", .amount = 17504},
+    });
+    EXPECT_EQ(d.toStdString(), "");
+    // The supplier's one row: the opening row of 191.60 dated the 30th.
+    EXPECT_EQ(joined("select k_rq||' '||" + figure("k_qcje") + "||' '||" + figure("k_ljje") + " from jxc_ysyfk where k_type='ghs' "
+                     "and k_ghskh=(select ghs_sn from jxc_ghsxx where ghs_name='模型供货商2')").toStdString(),
+              "2025-12-30 191.6 191.6");
+}
+
+// Found by the random days (seed 1616). STILL FAILS: the year-end of 2025 (settled on 2026-01-01) deletes
+// the purchase CJ25122910001000 audited in 2025, but its row of M02 stays in the ledger behind the purchase
+// return dated the 28th and audited in 2026 (a kept row ends the fold). A new purchase dated the 29th then
+// takes the same number, and checkBooks reports the unaudited document as having ledger rows.
+TEST_F(ModelDays, NumberFreedByTheYearEndIsNotTakenAgain) {
+    const QString d = runner.run({
+        {.type = OpType::Tick},
+        {.type = OpType::Save, .id = 4, .kind = int(DocKindId::Cgth), .date = "2025-12-28", .partner = 1,
+         .lines = {{4, 1, 1432, 100, false}, {1, 18, 1705, 100, false}, {3, 9, 1905, 100, false}}, .paid = 29560, .settle = 1},
+        {.type = OpType::Tick},
+        {.type = OpType::Save, .id = 8, .kind = int(DocKindId::Cgjh), .date = "2025-12-29", .partner = 1,
+         .lines = {{5, 54, 1385, 100, false}, {1, 17, 765, 100, false}}, .paid = 0, .settle = 1},
+        {.type = OpType::Audit, .ref = 8, .kind = int(DocKindId::Cgjh)},
+        {.type = OpType::Tick},
+        {.type = OpType::Tick},
+        {.type = OpType::Audit, .ref = 4, .kind = int(DocKindId::Cgth)},
+        {.type = OpType::YearEnd},
+        {.type = OpType::Save, .id = 18, .kind = int(DocKindId::Cgjh), .date = "2025-12-29",
+         .lines = {{4, 25, 2559, 100, false}, {1, 54, 897, 100, false}}, .paid = 112413, .settle = 0},
+    });
+    EXPECT_EQ(d.toStdString(), "");
+}
+
 // The model's own rounding: a quotient that is a decimal tie rounds away from zero, exactly.
 TEST(BooksModelRounding, ATieRoundsAwayFromZero) {
     BooksModel m(2);
