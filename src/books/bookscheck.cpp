@@ -313,6 +313,14 @@ void checkPartners(QList<BooksFault>& out, QList<BooksFault>& figures) {
     }
 }
 
+// What the audit books as the partner's due: the paid amount for a document settled by what was paid
+// (settlement 0; a purchase or sale also rewrites its header so, a return keeps its full amount there),
+// else the header's payable.
+QString payableBooked(const DocKind& k) {
+    if (k.colSettle.isEmpty()) return QStringLiteral("c.") + k.colPayable;
+    return QStringLiteral("case when coalesce(c.%1,1)=0 then c.%2 else c.%3 end").arg(k.colSettle, k.colPaid, k.colPayable);
+}
+
 void checkDocuments(QList<BooksFault>& out) {
     for (DocKindId id : allDocKinds()) {
         const DocKind& k = docKind(id);
@@ -330,8 +338,8 @@ void checkDocuments(QList<BooksFault>& out) {
                      ? QString()
                      : QStringLiteral(",(select sum(k_yfje) from jxc_ysyfk y where y.gl_djh=c.gl_djh) as yf,"
                                       "(select sum(k_sfje) from jxc_ysyfk y where y.gl_djh=c.gl_djh) as sf,"
-                                      "c.%1 as payable,c.%2 as paid")
-                           .arg(k.colPayable, k.colPaid),
+                                      "%1 as payable,c.%2 as paid")
+                           .arg(payableBooked(k), k.colPaid),
                  k.headTable, where);
         // Header and partner row agree to the cent (a spread share is rounded to 3 decimals).
         QString sql = base + QStringLiteral(

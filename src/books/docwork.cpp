@@ -59,7 +59,11 @@ void relockDocument(DocKindId kind, const QString& djh, const QString& partner) 
 QString claimDocumentNumber(DocKindId kind, const QString& djh, const QString& date) {
     const DocKind& k = docKind(kind);
     const auto takenByOthers = [&](const QString& n) {
-        if (!getSqlValue(QStringLiteral("select gl_djh from %1 where gl_djh=:n limit 1").arg(k.headTable),
+        // A number is taken by a saved document, and by the ledger rows of one a year-end settled while
+        // its rows stay (behind a row it keeps): a new document must never share them.
+        if (!getSqlValue(QStringLiteral("select gl_djh from %1 where gl_djh=:n union all select gl_djh from jxc_goodslist"
+                                        " where gl_djh=:n union all select gl_djh from jxc_ysyfk where gl_djh=:n limit 1")
+                             .arg(k.headTable),
                          {{QStringLiteral("n"), n}})
                  .isEmpty())
             return true;

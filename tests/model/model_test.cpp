@@ -73,10 +73,9 @@ TEST_F(ModelDays, UnauditedSaleBeforeAPurchase) {
     EXPECT_EQ(goodsRow("M02").toStdString(), "83@11.83=981.89");
 }
 
-// Found by the random days (seed 3). STILL FAILS: a customer return settled by what was paid (settlement
-// 0) books its account row at the paid amount (due −708.82, paid −708.82: the balance does not move, as
-// the model says), but the return's header keeps −738.36 due and checkBooks reports the row as not
-// matching its document. The audit and the checker disagree; the same holds for purchase returns.
+// Found by the random days (seed 3): a customer return settled by what was paid (settlement 0) books its
+// account row at the paid amount (due −708.82, paid −708.82: the balance does not move, as the model says)
+// while the return's header keeps −738.36 due; the books checker now expects what the audit books.
 TEST_F(ModelDays, ReturnSettledByPaymentPassesTheChecker) {
     const QString d = runner.run({
         {.type = OpType::Save, .id = 5, .kind = int(DocKindId::Xsth), .date = "2025-12-26", .partner = 1,
@@ -109,10 +108,10 @@ TEST_F(ModelDays, EntryFoldedByTheYearEndIsGone) {
               "2025-12-30 191.6 191.6");
 }
 
-// Found by the random days (seed 1616). STILL FAILS: the year-end of 2025 (settled on 2026-01-01) deletes
-// the purchase CJ25122910001000 audited in 2025, but its row of M02 stays in the ledger behind the purchase
-// return dated the 28th and audited in 2026 (a kept row ends the fold). A new purchase dated the 29th then
-// takes the same number, and checkBooks reports the unaudited document as having ledger rows.
+// Found by the random days (seed 1616): the year-end of 2025 (settled on 2026-01-01) deletes the purchase
+// CJ25122910001000 audited in 2025, but its row of M02 stays in the ledger behind the purchase return dated
+// the 28th and audited in 2026 (a kept row ends the fold). A new purchase dated the 29th must not take that
+// number again: the save passes over a number the ledgers still hold.
 TEST_F(ModelDays, NumberFreedByTheYearEndIsNotTakenAgain) {
     const QString d = runner.run({
         {.type = OpType::Tick},
