@@ -239,14 +239,9 @@ int storedMoneyDecimals(const SqlRun& run) {
     return moneyDecimals(s->next() ? s->text(0) : QString());
 }
 
-}  // namespace
-
-void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QString& mode, const QString& fromDate) {
-    if (goods.isEmpty()) return;
-    const bool unaudit = mode == QLatin1String("1");
-    SqlRun run;
-    SqlSavepoint savepoint(run);
-    // Each goods once: a goods item listed twice would walk its rows twice.
+// The goods as the JSON array the walk's statements read, each once: a goods item listed twice would walk
+// its rows twice.
+QString goodsListJson(const QStringList& goods) {
     QJsonArray list;
     QSet<QString> listed;
     for (const QString& g : goods)
@@ -254,7 +249,17 @@ void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QStr
             listed.insert(g);
             list.append(g);
         }
-    const WalkArgs args{djh, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)),
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+}  // namespace
+
+void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QString& mode, const QString& fromDate) {
+    if (goods.isEmpty()) return;
+    const bool unaudit = mode == QLatin1String("1");
+    SqlRun run;
+    SqlSavepoint savepoint(run);
+    const WalkArgs args{djh, goodsListJson(goods),
                         unaudit ? fromDate : QString(), unaudit ? 1 : 0};
     const int decimals = storedMoneyDecimals(run);
 
@@ -279,18 +284,11 @@ int rewalkGoodsLedgers(const QStringList& goods) {
     if (goods.isEmpty()) return 0;
     SqlRun run;
     SqlSavepoint savepoint(run);
-    QJsonArray list;
-    QSet<QString> listed;
-    for (const QString& g : goods)
-        if (!listed.contains(g)) {
-            listed.insert(g);
-            list.append(g);
-        }
     // No document: the walk starts at the date "" (before the opening row), so every row of each goods is walked.
-    const WalkArgs args{QString(), QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)), QString(), 0};
+    const WalkArgs args{QString(), goodsListJson(goods), QString(), 0};
     const std::vector<WalkedRow> changed = walkGoods(run, args, storedMoneyDecimals(run));
     writeWalkedRows(run, changed);
-    syncGoodsStockToLedgers(QStringList(listed.begin(), listed.end()));
+    syncGoodsStockToLedgers(goods);
     savepoint.commit();
     return int(changed.size());
 }
