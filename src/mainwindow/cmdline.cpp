@@ -246,8 +246,8 @@ QString askPassword(const QString& prompt) {
 // The file set stays as it was. Without --sslmode a server off this machine is reached with require.
 int migrateCommand(const QString& home, const Args& a) {
     if (a.operands.size() != 2 || a.user.isEmpty())
-        throw DbError(QStringLiteral("用法：jxc [--home 目录] migrate 帐套名称 主机[:端口]/数据库 --user 用户名 "
-                                     "[--sslmode disable|require|verify-full [--sslrootcert 根证书文件]]"));
+        throw DbError(QStringLiteral(
+            "用法：jxc [--home 目录] migrate 帐套名称 主机[:端口]/数据库 --user 用户名 [--sslmode disable|require|verify-full [--sslrootcert 根证书文件]]"));
     const auto [dbName, ztName] = accountSet(home, QString(), a.operands.at(0));
     TF_DataModule::closeConnection(QStringLiteral("ADOConnZT"));
     if (isServerKey(dbName) || !isPlainFileName(dbName)) throw DbError(QStringLiteral("帐套“%1”不是本机文件帐套").arg(ztName));

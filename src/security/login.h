@@ -36,9 +36,12 @@ public Q_SLOTS:
 protected:
     void reject() override;  // Esc and the close box are "取消"
 
-private:
-    // `tried`: the operator asked to log in (a server set that cannot be reached says why only then).
+public:
+    // The chosen set's operators. `tried`: the operator asked to log in (a server set that cannot be
+    // reached says why only then, under the fields).
     void loadOperators(bool tried = false);
+
+private:
     bool booksWhole(const QString& file, bool crashed);
     bool operatorHasNoPassword();  // the chosen operator's
     bool connectServerSet(const QString& key, bool tried);  // false: the reason is shown when tried

@@ -204,8 +204,8 @@ TEST_F(ServerSets, ADroppedConnectionLeavesNothingHalfWritten) {
 // sides; the file is left as it was, and a database that now holds tables is refused the second time.
 TEST_F(ServerSets, MigrateCopiesEveryTableAndChecksBothSides) {
     execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc,g_pjjj,g_hyj) values ('20000001','苹果',2,0,0,0)");
-    insertLedgerRows({"jxc_goodslist", "gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje", "'qc','','','20000001',5,10,50"}, {});
-    execSql("update jxc_goods set g_pjjj=5 where g_sn='20000001'");
+    // The opening row as the catalogue writes it: its average cost is where the ledger's walk starts.
+    insertLedgerRows({"jxc_goodslist", "gl_flag,gl_djh,gl_kdrq,g_sn,gl_dj,gl_sl,gl_zje,gl_pjjj", "'qc','','','20000001',5,10,50,5"}, {});
     recalcGoodsLedger(QString(), "20000001", "0");
     execSql("insert into jxc_dw (dw_sn,dw_name) values ('100009','箱')");
     for (const BooksFault& f : checkBooks()) ADD_FAILURE() << f.text().toStdString();

@@ -255,7 +255,7 @@ QWidget* loginRefusedByServer() {
     auto* w = form<TF_Login>();
     activateForm(w);
     w->comZt->setCurrentIndex(w->comZt->findText(QStringLiteral("门店服务器")));
-    w->btnOKClick();  // choosing the set tries quietly; the refusal is shown once the operator asked to log in
+    w->loadOperators(true);  // choosing the set tries quietly; the refusal is shown once the operator asked to log in
     connectDb(books);
     return w;
 }
