@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -335,7 +337,7 @@ void DataGrid::applyColumns() {
     fitColumnWidths();
 }
 
-int DataGrid::neededColumnWidth(int column) const {
+int DataGrid::neededColumnWidth(int column, bool* codes) const {
     // Sampled rows: a long list is not measured row by row, its first rows show what the column holds.
     constexpr int kSampleRows = 300;
     constexpr int kPadding = 14;
@@ -349,11 +351,24 @@ int DataGrid::neededColumnWidth(int column) const {
         const QString field = m_model->fieldName(column);
         const GridFormat fmt = columnFormat(field);
         const int rows = qMin(m_model->rowCount(), kSampleRows);
-        for (int r = 0; r < rows; ++r)
-            need = qMax(need, cellMetrics.horizontalAdvance(m_proxy->textFor(q->valueAt(r, field), fmt)) + kPadding);
+        bool anyText = false;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = m_proxy->textFor(q->valueAt(r, field), fmt);
+            need = qMax(need, cellMetrics.horizontalAdvance(text) + kPadding);
+            anyText = anyText || !text.isEmpty();
+            if (codes && *codes)
+                for (const QChar ch : text)
+                    if (ch.unicode() <= 0x20 || ch.unicode() >= 0x7f) {
+                        *codes = false;
+                        break;
+                    }
+        }
+        if (codes && !anyText) *codes = false;  // nothing to cut but the room kept for the sort arrow
         // The footer's sum is shown whole too ("￥99,899,990.00").
         const QString sum = footerText(field);
         if (!sum.isEmpty()) need = qMax(need, m_footer->fontMetrics().horizontalAdvance(sum) + kPadding);
+    } else if (codes) {
+        *codes = false;
     }
     return need;
 }
@@ -362,15 +377,17 @@ void DataGrid::fitColumnWidths() {
     // Wide enough for the caption, the formatted content (within reason for free text) and the footer's
     // sum, and as wide as the window asked; the last column takes what room is left. When that is more
     // than the grid shows, the columns give back first what the window asked beyond their content, then
-    // the text columns up to a third of their content (shown with "…"), so that every column, the sums
-    // too, is in sight where that is enough. A figure is never cut.
+    // the free-text columns (names, remarks) up to a third of their content, then down to their caption
+    // (shown with "…", the whole text in the cell's tip), so that every column, the sums too, is in sight
+    // where that is enough. A figure, a date, a number or a code (a column whose text has no spaces and
+    // is all ASCII) is never cut.
     constexpr int kMaxAuto = 360;
     constexpr int kTextFloor = 40;
     if (!m_model) return;
     QHeaderView* h = m_view->horizontalHeader();
     h->setStretchLastSection(true);
     struct Col {
-        int column, width, need, floor;
+        int column, width, need, twoThirds, caption;
         bool text;
     };
     QList<Col> cols;
@@ -380,27 +397,35 @@ void DataGrid::fitColumnWidths() {
         if (m_view->isColumnHidden(c)) continue;
         const QString field = m_model->fieldName(c);
         const int asked = m_widths.value(field.toLower(), 0);
-        const int need = qMin(neededColumnWidth(c), kMaxAuto);
+        bool codes = true;
+        const int need = qMin(neededColumnWidth(c, &codes), kMaxAuto);
         const GridFormat fmt = columnFormat(field);
-        const bool text = fmt == GridFormat::Text && footerText(field).isEmpty();
-        // A text column keeps its caption and two thirds of its content; what still does not fit scrolls.
+        const bool text = fmt == GridFormat::Text && footerText(field).isEmpty() && !codes;
+        // A free-text column keeps its caption and first two thirds of its content, then, where that is
+        // still too wide, its caption only; what still does not fit scrolls.
         const int caption = headMetrics.horizontalAdvance(h->model()->headerData(c, Qt::Horizontal).toString()) + 14;
-        const int floor = qMin(need, std::max({kTextFloor, caption, need * 2 / 3}));
-        cols.append({c, qMax(asked, need), need, floor, text});
+        // Never below the header's least section: it would keep the column wider than counted here.
+        const int floorCaption = qMin(need, std::max({kTextFloor, h->minimumSectionSize(), caption}));
+        cols.append({c, qMax(asked, need), need, qMin(need, std::max(floorCaption, need * 2 / 3)), floorCaption, text});
         total += cols.last().width;
     }
     const int room = m_view->viewport()->width();
     // Only a grid on screen knows its room.
     if (m_view->isVisible() && total > room) {
-        for (int pass = 0; pass < 2 && total > room; ++pass) {
+        // A grid that scrolls sideways however far its names and remarks give way keeps them whole.
+        int least = 0;
+        for (const Col& c : cols) least += c.text ? c.caption : c.need;
+        const int passes = least > room ? 1 : 3;
+        for (int pass = 0; pass < passes && total > room; ++pass) {
+            const auto floorOf = [pass](const Col& c) { return pass == 0 ? c.need : pass == 1 ? c.twoThirds : c.caption; };
             int spare = 0;
             for (const Col& c : cols)
-                if (c.text || pass == 0) spare += c.width - (pass == 0 ? c.need : c.floor);
+                if (c.text || pass == 0) spare += std::max(0, c.width - floorOf(c));
             if (spare <= 0) continue;
             const double share = qMin(1.0, double(total - room) / spare);
             for (Col& c : cols) {
                 if (!c.text && pass > 0) continue;
-                const int give = int(std::ceil((c.width - (pass == 0 ? c.need : c.floor)) * share));
+                const int give = int(std::ceil(std::max(0, c.width - floorOf(c)) * share));
                 c.width -= give;
                 total -= give;
             }
@@ -698,6 +723,16 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
     // A grid shown or resized fits its columns to the room it has.
     if (watched == m_view->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show) && m_model)
         fitColumnWidths();
+    // A cell whose text its column cuts ("…") shows the whole text as its tip.
+    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(event);
+        const QModelIndex at = m_view->indexAt(he->pos());
+        const QString text = at.isValid() ? at.data(Qt::DisplayRole).toString() : QString();
+        if (!text.isEmpty() && m_view->fontMetrics().horizontalAdvance(text) + 8 > m_view->columnWidth(at.column())) {
+            QToolTip::showText(he->globalPos(), text, m_view->viewport(), m_view->visualRect(at));
+            return true;
+        }
+    }
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_C && (ke->modifiers() & Qt::ControlModifier)) {

@@ -157,7 +157,9 @@ protected:
 private:
     void applyColumns();
     void fitColumnWidths();
-    int neededColumnWidth(int column) const;
+    // `codes` (when given) is cleared when a sampled cell holds a space or a character beyond ASCII, or
+    // when no sampled cell holds any text.
+    int neededColumnWidth(int column, bool* codes = nullptr) const;
     int columnOf(const QString& field) const;
     void onModelReset();
     void wholeResult() const;  // waits for rows still being read in the background

@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
@@ -119,7 +121,16 @@ QStringList cutGrids(QWidget* window) {
     QStringList out;
     for (DataGrid* g : window->findChildren<DataGrid*>()) {
         if (!g->isVisibleTo(window) || !g->model()) continue;
-        if (g->view()->horizontalScrollBar()->maximum() > 0) out << g->objectName() + QStringLiteral(" scrolls sideways");
+        if (g->view()->horizontalScrollBar()->maximum() > 0) {
+            QStringList widths;
+            for (int c = 0; c < g->model()->columnCount(); ++c)
+                if (!g->view()->isColumnHidden(c))
+                    widths << QStringLiteral("%1 %2").arg(g->model()->fieldName(c)).arg(g->view()->columnWidth(c));
+            out << QStringLiteral("%1 scrolls sideways (%2 px: %3)")
+                       .arg(g->objectName())
+                       .arg(g->view()->viewport()->width())
+                       .arg(widths.join(QStringLiteral(", ")));
+        }
         const QWidget* footer = g->findChild<QWidget*>(QStringLiteral("gridFooter"));
         const QFontMetrics fm = footer ? footer->fontMetrics() : g->fontMetrics();
         for (int c = 0; c < g->model()->columnCount(); ++c) {
@@ -127,6 +138,44 @@ QStringList cutGrids(QWidget* window) {
             const QString text = g->footerText(g->model()->fieldName(c));
             if (!text.isEmpty() && fm.horizontalAdvance(text) > g->view()->columnWidth(c) - 6)
                 out << QStringLiteral("%1 cuts its footer “%2”").arg(g->objectName(), text);
+        }
+    }
+    return out;
+}
+
+// Columns too narrow for their caption, or for a cell that is not free text: a figure, a date, a
+// number, a code (text without spaces, all ASCII). Names and remarks may give way with "…" when the
+// window has no room for every column; the cell's tip then shows them whole.
+QStringList cutColumns(QWidget* window) {
+    QStringList out;
+    for (DataGrid* g : window->findChildren<DataGrid*>()) {
+        if (!g->isVisibleTo(window) || !g->model()) continue;
+        QTableView* v = g->view();
+        const QFontMetrics head(v->horizontalHeader()->font()), cell(v->font());
+        const QAbstractItemModel* m = v->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (v->isColumnHidden(c)) continue;
+            const int width = v->columnWidth(c);
+            const QString caption = m->headerData(c, Qt::Horizontal).toString();
+            if (head.horizontalAdvance(caption) + 8 > width) {
+                out << QStringLiteral("%1 cuts its caption “%2” (%3 px)").arg(g->objectName(), caption).arg(width);
+                continue;
+            }
+            // Free text: a text column with a space or a character beyond ASCII in any of its cells.
+            const int rows = std::min(m->rowCount(), 300);
+            bool free = false;
+            if (g->columnFormat(g->model()->fieldName(c)) == GridFormat::Text)
+                for (int r = 0; r < rows && !free; ++r) {
+                    const QString shown = m->index(r, c).data().toString();
+                    free = std::any_of(shown.cbegin(), shown.cend(), [](QChar ch) { return ch.unicode() <= 0x20 || ch.unicode() >= 0x7f; });
+                }
+            for (int r = 0; r < rows && !free; ++r) {
+                const QString shown = m->index(r, c).data().toString();
+                if (cell.horizontalAdvance(shown) + 6 > width) {
+                    out << QStringLiteral("%1 cuts “%2” under “%3” (%4 px)").arg(g->objectName(), shown, caption).arg(width);
+                    break;
+                }
+            }
         }
     }
     return out;
@@ -316,7 +365,7 @@ TEST_F(gallery, RendersEveryWindow) {
         // Nothing cut: no control outside its window, no drop-down entry, spin box value or message
         // wider than its room.
         QStringList clipped = clippedControls(w) + clippedComboTexts(w) + cutComboEntries(w) + cutSpinBoxes(w) +
-                              cutLabels(w);
+                              cutLabels(w) + cutColumns(w);
         // A goods picker shows every column of its grids (库存数, 总金额) without scrolling sideways,
         // and the sums of 所选商品 whole.
         if (qobject_cast<DocLinePicker*>(w)) clipped << cutGrids(w);
@@ -368,6 +417,8 @@ TEST_F(gallery, PendingPagesShowEveryColumnAndTheirSumsWhole) {
     };
     const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/gallery");
     ASSERT_TRUE(QDir().mkpath(dir));
+    // Stock for every outbound kind's audited document below.
+    bookDocument(DocKindId::Cgjh, ghs, date, {{QStringLiteral("G1"), 99999, 99999.99}});
     for (const Kind& k : kinds) {
         saveSampleDocument(k.id, k.partner, date, {{QStringLiteral("G1"), 999, 99999.99}});
         DocumentWindow* w = k.open();
@@ -380,10 +431,26 @@ TEST_F(gallery, PendingPagesShowEveryColumnAndTheirSumsWhole) {
         w->cxGrid2View->selectRow(0);
         QCoreApplication::processEvents();
         ASSERT_EQ(w->cxGrid3View->shownRowCount(), 1);
-        const QStringList cut = cutGrids(w->cxTabSheet2);
+        const QStringList cut = cutGrids(w->cxTabSheet2) + cutColumns(w->cxTabSheet2);
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
         EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className()) +
                                        QStringLiteral("_pending.png"),
+                                   "PNG"));
+        // The audited lists of the same size: 单据表, 汇总表 and 明细表 show their numbers, dates, codes
+        // and figures whole (names and remarks may give way).
+        bookDocument(k.id, k.partner, date, {{QStringLiteral("G1"), 999, 99999.99}});
+        w->cxPageControl1->setCurrentWidget(w->cxTabSheet3);
+        w->tdate1->setDate(QDate::currentDate());
+        w->tdate2->setDate(QDate::currentDate());
+        for (QRadioButton* view : {w->rDjb, w->rHzb, w->rMxb}) {
+            view->click();
+            w->btnSearch3Click();
+            QCoreApplication::processEvents();
+            const QStringList cutQuery = cutColumns(w->cxTabSheet3);
+            EXPECT_TRUE(cutQuery.isEmpty()) << view->text().toStdString() << ": " << cutQuery.join(QStringLiteral("; ")).toStdString();
+        }
+        EXPECT_TRUE(w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className()) +
+                                       QStringLiteral("_detail.png"),
                                    "PNG"));
         w->cxPageControl1->setCurrentWidget(w->cxTabSheet1);
         w->hide();
