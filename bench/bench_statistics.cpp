@@ -2,9 +2,13 @@
 // ledger measured in the same iteration (select g_sn,sum(gl_sl),sum(gl_zje) ... group by g_sn).
 //   all time / one month: "统计本期" unchecked, every goods item, from the query button until the
 //   result is open in the window (grid and chart included); "statement" the summary's select alone.
+// A month's openings come from the month-end balances of the month before: made once, by the month's
+// first report (FirstReport: forgotten before each iteration, so each pays for making them), and read
+// by every later one (the other one-month rows: made before the timing).
 // The argument picks the engine: 0 the file set, 1 the same set migrated to a PostgreSQL server
 // (JXC_PG_URL): summary_ms of the two side by side.
 // JXC_BENCH_SCALE=0.05 runs on a small set; the default is the full set.
+#include "books/monthbalances.h"
 #include "core/datamodule.h"
 #include "core/dataquery.h"
 #include "core/docui.h"
@@ -35,7 +39,13 @@ double aggregateScan() {
     return seconds(t0, Clock::now());
 }
 
-void run(benchmark::State& state, bool allTime, bool window) {
+void forgetMonths() {
+    DbTransaction tx;
+    clearMonthBalances();
+    tx.commit();
+}
+
+void run(benchmark::State& state, bool allTime, bool window, bool firstReport = false) {
     if (!g_session) g_session = std::make_unique<BenchSession>();
     const bool server = state.range(0) != 0;
     if (server && !g_session->hasServer()) {
@@ -54,8 +64,12 @@ void run(benchmark::State& state, bool allTime, bool window) {
     w->tdate2->setDate(last);
     double base = 0, summary = 0;
     int rows = 0;
+    if (!firstReport) prepareOpeningMonth(w->filter().d1);
     for (auto _ : state) {
         base += aggregateScan();
+        if (firstReport) forgetMonths();
+        JxcFilter f = w->filter();
+        if (!window) f.openingMonth = prepareOpeningMonth(f.d1);
         const auto t0 = Clock::now();
         if (window) {
             w->btnSearch2Click();
@@ -63,7 +77,7 @@ void run(benchmark::State& state, bool allTime, bool window) {
         } else {
             QVariantMap params;
             DataQuery q(QStringLiteral("ADOConn"));
-            q.setSql(jxcSummarySql(w->filter(), params));
+            q.setSql(jxcSummarySql(f, params));
             q.setParams(params);
             q.open();
             rows = q.recordCount();
@@ -80,10 +94,12 @@ void run(benchmark::State& state, bool allTime, bool window) {
 
 void BM_Summary_AllTime(benchmark::State& s) { run(s, true, true); }
 void BM_Summary_OneMonth(benchmark::State& s) { run(s, false, true); }
+void BM_Summary_OneMonth_FirstReport(benchmark::State& s) { run(s, false, true, true); }
 void BM_SummaryStatement_AllTime(benchmark::State& s) { run(s, true, false); }
 void BM_SummaryStatement_OneMonth(benchmark::State& s) { run(s, false, false); }
 BENCHMARK(BM_Summary_AllTime)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Summary_OneMonth)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Summary_OneMonth_FirstReport)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SummaryStatement_AllTime)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SummaryStatement_OneMonth)->ArgName("server")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -9,6 +9,7 @@
 // open_cpu_ms counts the background reader's processor time too.
 // JXC_BENCH_SCALE=0.05 runs on a small set; JXC_BENCH_NOSTAT=1 drops the planner's statistics first
 // (what a set made before the program kept them plans with).
+#include "books/monthbalances.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
 #include "core/datamodule.h"
@@ -203,6 +204,8 @@ WindowCase statQuery(const QString& key, const Period& p, const QString& partner
                 T* w = form<T>();
                 w->tdate1->setDate(p.from);
                 w->tdate2->setDate(p.to);
+                // The month's first report made its month-end balances (bench_statistics times that).
+                if constexpr (std::is_same_v<T, TF_Jxchz>) prepareOpeningMonth(w->filter().d1);
                 if (!partner.isEmpty()) {
                     if constexpr (std::is_base_of_v<LedgerListWindow, T>) {
                         w->btnGhsSeleClick();

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
@@ -172,6 +173,92 @@ int booksMoneyDecimals(const SqlRun& run) {
     return ok ? qBound(0, d, 6) : 2;
 }
 
+// The month-end balances (books/monthbalances.h): a made month's row of a goods item holds its last ledger
+// row's running quantity and value up to the month's end, and a goods item without rows by then has none;
+// a goods item marked stale from a month on is not held to the months from there. Fed the ledger rows in
+// key order, as the goods check reads them.
+class MonthEndCheck {
+public:
+    explicit MonthEndCheck(const SqlRun& run) {
+        if (!tableExists(QStringLiteral("jxc_monthbal_done"), kConn)) return;
+        SqlStmt m = run.prepare(QStringLiteral("select ym from jxc_monthbal_done order by ym"));
+        while (m.next()) m_months << m.text(0);
+        if (m_months.isEmpty()) return;
+        SqlStmt s = run.prepare(QStringLiteral("select g_sn,min(ym) from jxc_monthbal_stale group by g_sn"));
+        while (s.next()) m_stale.insert(s.text(0), s.text(1));
+        SqlStmt g = run.prepare(QStringLiteral("select g_sn from jxc_goods"));
+        while (g.next()) m_goodsKnown.insert(g.text(0));
+        SqlStmt b = run.prepare(QStringLiteral("select g_sn,ym,mb_kc,mb_kczje from jxc_monthbal"));
+        while (b.next()) m_stored[b.text(0)].insert(b.text(1), {figure(b, 2), figure(b, 3)});
+    }
+    void row(const QString& goods, const QString& date, double kc, double value) {
+        if (m_months.isEmpty()) return;
+        if (goods != m_goods) {
+            endGoods();
+            m_goods = goods;
+        }
+        const QString month = date.left(7);
+        while (m_next < m_months.size() && m_months.at(m_next) < month) closeMonth(m_months.at(m_next++));
+        m_has = true;
+        m_kc = kc;
+        m_value = value;
+    }
+    void finish(QList<BooksFault>& out) {
+        endGoods();
+        // Rows of goods items the ledger has no rows of.
+        for (auto g = m_stored.cbegin(); g != m_stored.cend(); ++g)
+            for (auto m = g->cbegin(); m != g->cend(); ++m)
+                if (!isStale(g.key(), m.key()))
+                    m_faults << fault(item(g.key(), m.key()), QStringLiteral("月末结存多出一行"), 0, m->first);
+        out << m_faults;
+    }
+
+private:
+    bool isStale(const QString& goods, const QString& ym) const {
+        const auto it = m_stale.constFind(goods);
+        return it != m_stale.constEnd() && *it <= ym;
+    }
+    static QString item(const QString& goods, const QString& ym) {
+        return QStringLiteral("商品 %1 %2月末").arg(goods, ym);
+    }
+    void endGoods() {
+        if (m_goods.isNull()) return;
+        while (m_next < m_months.size()) closeMonth(m_months.at(m_next++));
+        m_stored.remove(m_goods);
+        m_goods = QString();
+        m_next = 0;
+        m_has = false;
+    }
+    void closeMonth(const QString& ym) {
+        if (isStale(m_goods, ym) || !m_goodsKnown.contains(m_goods)) return;
+        const auto rows = m_stored.constFind(m_goods);
+        const bool held = rows != m_stored.constEnd() && rows->contains(ym);
+        const std::pair<double, double> stored = held ? rows->value(ym) : std::pair{std::nan(""), std::nan("")};
+        if (!m_has) {
+            if (held) m_faults << fault(item(m_goods, ym), QStringLiteral("月末结存多出一行"), 0, stored.first);
+            return;
+        }
+        if (!held) {
+            m_faults << fault(item(m_goods, ym), QStringLiteral("月末结存缺少一行"), m_kc, std::nan(""));
+            return;
+        }
+        if (differsFrom(stored.first, m_kc))
+            m_faults << fault(item(m_goods, ym), QStringLiteral("月末结存数量与台帐不符"), m_kc, stored.first);
+        if (differsFrom(stored.second, m_value))
+            m_faults << fault(item(m_goods, ym), QStringLiteral("月末结存金额与台帐不符"), m_value, stored.second);
+    }
+
+    QStringList m_months;
+    QHash<QString, QString> m_stale;
+    QSet<QString> m_goodsKnown;
+    QHash<QString, QHash<QString, std::pair<double, double>>> m_stored;
+    QList<BooksFault> m_faults;
+    QString m_goods;
+    qsizetype m_next = 0;
+    bool m_has = false;
+    double m_kc = 0, m_value = 0;
+};
+
 void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
     // Per goods: the walk from its last opening row (or from zero) and its last row's figures; per row:
     // its opening the previous row's closing, its stock continuing the previous row's, its average moved
@@ -186,6 +273,7 @@ void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
     RowFigures bad("jxc_goodslist", 5);
     SqlRun run;
     const int decimals = booksMoneyDecimals(run);
+    MonthEndCheck monthEnd(run);
     QString goods;
     Tally* t = nullptr;
     // One read of the ledger in key order instead of several window passes over it.
@@ -236,6 +324,7 @@ void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
                        // The stored rounding (6 decimals) is well inside the tolerance: rounded only to be shown.
                        if (differsFrom(kczje, pjjj * kc))
                            value << fault(item(), QStringLiteral("台帐结存金额不等于平均价×结存数量"), roundStored(pjjj * kc), kczje);
+                       monthEnd.row(g, r.text(1), kc, kczje);
                    });
     QList<BooksFault> last, walk, goodsAverage, goodsValue;
     SqlStmt g = run.prepare(QStringLiteral("select g_sn,g_kc,g_pjjj,g_hyj from jxc_goods"));
@@ -253,6 +342,7 @@ void checkGoods(QList<BooksFault>& out, QList<BooksFault>& figures) {
     }
     bad.appendTo(figures);
     out << last << walk << goodsAverage << goodsValue << chain << opening << average << value;
+    monthEnd.finish(out);
 }
 
 void checkPartners(QList<BooksFault>& out, QList<BooksFault>& figures) {

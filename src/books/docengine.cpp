@@ -61,88 +61,101 @@ QString partnerNameCol(DocPartner p) {
     return {};
 }
 
-QVariantMap gParam(const QString& g) { return {{QStringLiteral("g"), g}}; }
-
-struct LineValues {
-    QString goods;
-    double qty = 0, amount = 0, price = 0, bookQty = 0;
-    int flag = 1;
-    bool gift = false;  // a sales line marked "(赠品)"
-};
-
-// A line's own marks on its goods row: the counters, the last purchase price, the supplier. Stock, average
-// cost and value are not set here: the ledger walk sets them from the goods' last ledger row.
-void applyAuditRule(const DocKind& k, const LineValues& l, const DocHeader& h) {
-    const QString g = l.goods;
-    switch (k.goodsRule) {
-    case GoodsRule::PurchaseReceipt:
-        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p,ghs_sn=:ghs where g_sn=:g"),
-                      {{QStringLiteral("p"), l.price}, {QStringLiteral("ghs"), h.partner}, {QStringLiteral("g"), g}});
-        break;
-    case GoodsRule::PurchaseReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)+1,ghs_sn=:ghs where g_sn=:g"),
-                      {{QStringLiteral("ghs"), h.partner}, {QStringLiteral("g"), g}});
-        break;
-    case GoodsRule::ProductionReceipt:
-        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)+1,g_scjj=:p where g_sn=:g"),
-                      {{QStringLiteral("p"), l.price}, {QStringLiteral("g"), g}});
-        break;
-    case GoodsRule::ProductionReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_jgpl=coalesce(g_jgpl,0)+1 where g_sn=:g"), gParam(g));
-        break;
-    case GoodsRule::Sale:
-    case GoodsRule::SaleReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_xspl=coalesce(g_xspl,0)+1 where g_sn=:g"), gParam(g));
-        break;
-    case GoodsRule::Requisition:
-    case GoodsRule::DeptReturn:
-    case GoodsRule::StockTake: break;
-    }
+// The lines of a document, as a condition on the line table aliased b: all of them, or all but the
+// balancing goods' line.
+QString linesOf(const DocKind& k, bool skipBalancing, const QString& more = {}) {
+    QString w = QStringLiteral("%1 b where b.gl_djh=:n").arg(k.lineTable);
+    if (skipBalancing) w += QStringLiteral(" and b.g_sn<>'00000000'");
+    return w + more;
 }
 
-// What runs after the ledger was recomputed for a line (the sale's quoted price).
-void afterAuditLine(const DocKind& k, const LineValues& l, const DocHeader& h) {
-    // A gift's price of 0 is no trading price: it would make the goods free in the next sale.
-    if (k.goodsRule != GoodsRule::Sale || l.gift) return;
-    const QVariantMap p{{QStringLiteral("kh"), h.partner},
-                        {QStringLiteral("g"), l.goods},
-                        {QStringLiteral("dj"), l.price},
-                        {QStringLiteral("d"), todayText()}};
-    bool known = false;
-    {
-        SqlCachedStmt q = SqlRun().cached(QStringLiteral("select kb_dj from jxc_khbj where kh_sn=:kh and g_sn=:g"));
-        // A stored price that is NULL or empty text counts as none, as before.
-        known = q->bindNamed({{QStringLiteral("kh"), h.partner}, {QStringLiteral("g"), l.goods}}).next() &&
-                !q->text(0).isEmpty();
+// Per goods item of the document (aliased by `goods`), how many of its lines there are and the price of
+// the last of them (line order).
+QString lineCountOf(const DocKind& k, bool skip, const QString& goods) {
+    return QStringLiteral("(select count(*) from %1)").arg(linesOf(k, skip, QStringLiteral(" and b.g_sn=") + goods));
+}
+QString lastPriceOf(const DocKind& k, bool skip, const QString& goods, const QString& more = {}) {
+    return QStringLiteral("(select coalesce(b.%1,0) from %2 order by b.id desc limit 1)")
+        .arg(k.colPrice, linesOf(k, skip, QStringLiteral(" and b.g_sn=") + goods + more));
+}
+
+// The lines' own marks on their goods rows, all lines in one statement: the counters (one per line),
+// the last purchase price (the goods' last line's), the supplier. Stock, average cost and value are not
+// set here: the ledger walk sets them from the goods' last ledger row.
+void applyAuditRules(const DocKind& k, const QString& djh, bool skip, const DocHeader& h) {
+    QStringList sets;
+    QVariantMap p{{QStringLiteral("n"), djh}};
+    const QString g = QStringLiteral("jxc_goods.g_sn");
+    const auto count = [&](const char* col, const char* sign) {
+        sets << QStringLiteral("%1=coalesce(%1,0)%2%3").arg(QLatin1String(col), QLatin1String(sign), lineCountOf(k, skip, g));
+    };
+    switch (k.goodsRule) {
+    case GoodsRule::PurchaseReceipt:
+        count("g_cgpl", "+");
+        sets << QStringLiteral("g_scjj=") + lastPriceOf(k, skip, g) << QStringLiteral("ghs_sn=:ghs");
+        p.insert(QStringLiteral("ghs"), h.partner);
+        break;
+    case GoodsRule::PurchaseReturn:
+        count("g_cgpl", "+");
+        sets << QStringLiteral("ghs_sn=:ghs");
+        p.insert(QStringLiteral("ghs"), h.partner);
+        break;
+    case GoodsRule::ProductionReceipt:
+        count("g_cgpl", "+");
+        sets << QStringLiteral("g_scjj=") + lastPriceOf(k, skip, g);
+        break;
+    case GoodsRule::ProductionReturn: count("g_jgpl", "+"); break;
+    case GoodsRule::Sale:
+    case GoodsRule::SaleReturn: count("g_xspl", "+"); break;
+    case GoodsRule::Requisition:
+    case GoodsRule::DeptReturn:
+    case GoodsRule::StockTake: return;
     }
-    if (known) {
-        execSqlCached(QStringLiteral("update jxc_khbj set kb_dj=:dj,kb_date=:d,kb_note='最近交易价' where kh_sn=:kh and g_sn=:g"), p);
-    } else {
-        QVariantMap p2 = p;
-        p2.insert(QStringLiteral("a"), G.CurrentAdmin);
-        execSqlCached(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
-                               "values (:g,:kh,:dj,'最近交易价',:d,:a)"),
-                p2);
-    }
+    execSqlCached(QStringLiteral("update jxc_goods set %1 where g_sn in (select b.g_sn from %2)")
+                      .arg(sets.join(QLatin1Char(',')), linesOf(k, skip)),
+                  p);
 }
 
 // The counters an audit raised are lowered again; stock, cost and value follow the ledger after the walk.
-void applyUnauditRule(const DocKind& k, const LineValues& l) {
+void applyUnauditRules(const DocKind& k, const QString& djh, bool skip) {
+    QString col;
     switch (k.goodsRule) {
     case GoodsRule::PurchaseReceipt:
-    case GoodsRule::PurchaseReturn:
-        execSqlCached(QStringLiteral("update jxc_goods set g_cgpl=coalesce(g_cgpl,0)-1 where g_sn=:g"), gParam(l.goods));
-        break;
-    case GoodsRule::Sale:
-        execSqlCached(QStringLiteral("update jxc_goods set g_xspl=coalesce(g_xspl,0)-1 where g_sn=:g"), gParam(l.goods));
-        break;
+    case GoodsRule::PurchaseReturn: col = QStringLiteral("g_cgpl"); break;
+    case GoodsRule::Sale: col = QStringLiteral("g_xspl"); break;
     case GoodsRule::SaleReturn:
     case GoodsRule::ProductionReceipt:
     case GoodsRule::ProductionReturn:
     case GoodsRule::Requisition:
     case GoodsRule::DeptReturn:
-    case GoodsRule::StockTake: break;
+    case GoodsRule::StockTake: return;
     }
+    execSqlCached(QStringLiteral("update jxc_goods set %1=coalesce(%1,0)-%2 where g_sn in (select b.g_sn from %3)")
+                      .arg(col, lineCountOf(k, skip, QStringLiteral("jxc_goods.g_sn")), linesOf(k, skip)),
+                  {{QStringLiteral("n"), djh}});
+}
+
+// A sale's prices quoted to its customer: per goods item the price of its last line that is no gift (a
+// gift's price of 0 is no trading price: it would make the goods free in the next sale). A stored price
+// that is NULL or empty text counts as none: such goods get a row of their own.
+void rememberSalePrices(const DocKind& k, const QString& djh, bool skip, const DocHeader& h) {
+    if (k.goodsRule != GoodsRule::Sale) return;
+    const QString noGift = QStringLiteral(" and coalesce(trim(b.t_zp),'')=''");
+    const QString known = QStringLiteral("coalesce(cast(%1kb_dj as varchar(40)),'')<>''");
+    const QVariantMap p{{QStringLiteral("n"), djh}, {QStringLiteral("kh"), h.partner}, {QStringLiteral("d"), todayText()},
+                        {QStringLiteral("a"), G.CurrentAdmin}};
+    execSqlCached(QStringLiteral("update jxc_khbj set kb_dj=%1,kb_date=:d,kb_note='最近交易价' where kh_sn=:kh and "
+                                 "g_sn in (select b.g_sn from %2) and exists (select 1 from jxc_khbj x where "
+                                 "x.kh_sn=:kh and x.g_sn=jxc_khbj.g_sn and %3)")
+                      .arg(lastPriceOf(k, skip, QStringLiteral("jxc_khbj.g_sn"), noGift), linesOf(k, skip, noGift),
+                           known.arg(QStringLiteral("x."))),
+                  p);
+    execSqlCached(QStringLiteral("insert into jxc_khbj (g_sn,kh_sn,kb_dj,kb_note,kb_date,a_name) "
+                                 "select g.g_sn,:kh,%1,'最近交易价',:d,:a from (select distinct b.g_sn from %2) g "
+                                 "where not exists (select 1 from jxc_khbj x where x.kh_sn=:kh and x.g_sn=g.g_sn and %3)")
+                      .arg(lastPriceOf(k, skip, QStringLiteral("g.g_sn"), noGift), linesOf(k, skip, noGift),
+                           known.arg(QStringLiteral("x."))),
+                  p);
 }
 
 LedgerRows ledgerRows(const DocKind& k) {
@@ -184,28 +197,17 @@ LedgerRows ledgerRows(const DocKind& k) {
             QStringLiteral("b.id")};
 }
 
-// The lines the goods rules walk, in line order.
-QList<LineValues> documentLines(const DocKind& k, const QString& djh, bool skipBalancing) {
-    QString sql = QStringLiteral("select * from %1 where gl_djh=:n").arg(k.lineTable);
-    if (skipBalancing) sql += QStringLiteral(" and g_sn<>'00000000'");
-    sql += QStringLiteral(" order by id");
-    LocalQuery q(sql, {{QStringLiteral("n"), djh}});
-    QList<LineValues> out;
+// The goods of a document's lines, each once, in line order; `lines` gets how many lines there are.
+QStringList documentGoods(const DocKind& k, const QString& djh, bool skip, int* lines) {
+    LocalQuery q(QStringLiteral("select b.g_sn from %1 order by b.id").arg(linesOf(k, skip)), {{QStringLiteral("n"), djh}});
+    QStringList goods;
+    *lines = 0;
     for (q->first(); !q->eof(); q->next()) {
-        LineValues l;
-        l.goods = q->asString(QStringLiteral("g_sn"));
-        l.qty = q->asFloat(k.colQty);
-        if (!k.colAmount.isEmpty()) l.amount = q->asFloat(k.colAmount);
-        if (!k.colPrice.isEmpty()) l.price = q->asFloat(k.colPrice);
-        if (k.goodsRule == GoodsRule::StockTake) l.bookQty = q->asFloat(QStringLiteral("kc_sl"));
-        if (k.goodsRule == GoodsRule::Sale) l.gift = !q->asString(QStringLiteral("t_zp")).trimmed().isEmpty();
-        if (!k.lineFlagCol.isEmpty() && q->hasField(k.lineFlagCol) && !q->isNull(k.lineFlagCol))
-            l.flag = q->asInt(k.lineFlagCol);
-        else
-            l.flag = k.lineFlag == 0 ? 1 : k.lineFlag;
-        out << l;
+        ++*lines;
+        const QString g = q->asString(QStringLiteral("g_sn"));
+        if (!goods.contains(g)) goods << g;
     }
-    return out;
+    return goods;
 }
 
 // A requisition may not take more than the stock holds.
@@ -421,15 +423,14 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
         return DocResult::refused(QStringLiteral("单据‘%1’的商品明细与商品信息不一致，不能审核！").arg(djh));
     }
 
-    // Goods, then the running balances of their ledger.
-    const QList<LineValues> rows = documentLines(k, djh, k.auditSkipsBalancing);
-    LedgerRecalcBatch recalc(djh, QStringLiteral("0"));
-    for (const LineValues& l : rows) {
-        recalc.line(l.goods, [&] { applyAuditRule(k, l, h); });
-        afterAuditLine(k, l, h);
-    }
-    recalc.flush();
-    writeLog((options.logText.isEmpty() ? k.auditLog : options.logText).arg(djh).arg(rows.size()));
+    // Goods, then the running balances of their ledger: each goods item walked once, however many of
+    // the lines it has (no line's rule reads what the walk sets).
+    int lineRows = 0;
+    const QStringList goods = documentGoods(k, djh, k.auditSkipsBalancing, &lineRows);
+    applyAuditRules(k, djh, k.auditSkipsBalancing, h);
+    recalcGoodsLedgers(djh, goods, QStringLiteral("0"));
+    rememberSalePrices(k, djh, k.auditSkipsBalancing, h);
+    writeLog((options.logText.isEmpty() ? k.auditLog : options.logText).arg(djh).arg(lineRows));
     tx.commit();
     return {};
 }
@@ -455,14 +456,14 @@ DocResult unauditDocumentOnce(DocKindId kind, const QString& djh) {
 
     const QVariantMap n{{QStringLiteral("n"), djh}};
     if (!k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
-    const QList<LineValues> rows = documentLines(k, djh, k.unauditSkipsBalancing);
+    int lineRows = 0;
+    const QStringList goods = documentGoods(k, djh, k.unauditSkipsBalancing, &lineRows);
+    applyUnauditRules(k, djh, k.unauditSkipsBalancing);
     // After the rows are gone the walk starts at the document's date, not from zero.
-    LedgerRecalcBatch recalc(djh, QStringLiteral("1"), k.recalcBeforeDelete ? QString() : h.date);
-    for (const LineValues& l : rows) recalc.line(l.goods, [&] { applyUnauditRule(k, l); });
-    recalc.flush();
+    recalcGoodsLedgers(djh, goods, QStringLiteral("1"), k.recalcBeforeDelete ? QString() : h.date);
     if (k.recalcBeforeDelete) execSqlCached(QStringLiteral("delete from jxc_goodslist where gl_djh=:n"), n);
     // The goods' stock and value follow what is left in their ledger.
-    syncGoodsStockToLedgers(recalc.allGoods());
+    syncGoodsStockToLedgers(goods);
 
     if (!k.accountType.isEmpty()) {
         execSqlCached(QStringLiteral("delete from jxc_ysyfk where gl_djh=:n"), n);

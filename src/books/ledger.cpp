@@ -297,23 +297,6 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
     recalcGoodsLedgers(djh, {gSn}, mode, fromDate);
 }
 
-LedgerRecalcBatch::LedgerRecalcBatch(QString djh, QString mode, QString fromDate)
-    : m_djh(std::move(djh)), m_mode(std::move(mode)), m_fromDate(std::move(fromDate)) {}
-
-void LedgerRecalcBatch::line(const QString& goods, const std::function<void()>& rule) {
-    if (m_seen.contains(goods)) flush();
-    rule();
-    m_seen.insert(goods);
-    m_goods << goods;
-    m_all << goods;
-}
-
-void LedgerRecalcBatch::flush() {
-    recalcGoodsLedgers(m_djh, m_goods, m_mode, m_fromDate);
-    m_goods.clear();
-    m_seen.clear();
-}
-
 void syncGoodsStockToLedgers(const QStringList& goods) {
     if (goods.isEmpty()) return;
     QJsonArray list;

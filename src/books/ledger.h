@@ -31,23 +31,6 @@ void recalcGoodsLedger(const QString& djh, const QString& gSn, const QString& mo
 void recalcGoodsLedgers(const QString& djh, const QStringList& goods, const QString& mode,
                         const QString& fromDate = QString());
 
-// The recalculation of a document's lines, goods by goods together: line() runs the line's goods rule
-// and collects its goods; flush() recalculates those collected. A goods item met again is recalculated
-// first, so every line's rule reads the goods as a recalculation after each line would have left it.
-class LedgerRecalcBatch {
-public:
-    LedgerRecalcBatch(QString djh, QString mode, QString fromDate = QString());
-    void line(const QString& goods, const std::function<void()>& rule);
-    void flush();
-    // The goods of every line met, in order.
-    const QStringList& allGoods() const { return m_all; }
-
-private:
-    QString m_djh, m_mode, m_fromDate;
-    QStringList m_goods, m_all;
-    QSet<QString> m_seen;
-};
-
 // Re-walks each goods item's whole ledger from its first row (its opening), writes the rows whose running
 // columns change and sets each goods row to its last ledger row: the mend of books written under older
 // cost rules. Returns the number of ledger rows changed. Runs in one transaction (a savepoint inside the caller's).

@@ -4,6 +4,7 @@
 #include "books/balances.h"
 #include "books/bookscheck.h"
 #include "books/ledger.h"
+#include "books/monthbalances.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
@@ -392,6 +393,9 @@ QString settleYear(const QString& year) {
     const QVariantMap y{{QStringLiteral("y"), year}};
 
     DbTransaction tx;
+    // The month-end balances of the settled months would no longer be those of their rows: made again
+    // when asked for. Emptied first, so that the fold below marks nothing.
+    clearMonthBalances();
     // 1. The summary rows.
     const QString today = todayText();
     for (const YearEndItem& it : yearEndFigures(year))

@@ -61,3 +61,8 @@ void ensureSalesHoldTable(const QString& connectionName = QStringLiteral("ADOCon
 // Creates the workstation session table (core/workstations.h) when it is missing. Its rows say who is
 // logged in where: not data of the books, so neither migrated nor checked.
 void ensureSessionTable(const QString& connectionName = QStringLiteral("ADOConn"));
+
+// Creates the month-end balance tables of the stock ledger and their triggers on jxc_goodslist when they
+// are missing (books/monthbalances.h). Making jxc_goodslist anew (createTable, the clustering) makes the
+// triggers again and empties the balances.
+void ensureMonthBalanceTables(const QString& connectionName = QStringLiteral("ADOConn"));

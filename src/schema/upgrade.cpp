@@ -91,6 +91,7 @@ void upgradeDb() {
     for (const QString& t : clusteredTableNames()) clusterLedgerTable(t);
     ensureAllIndexes();
     ensureSalesHoldTable();
+    ensureMonthBalanceTables();
     // A set made before the program kept planner statistics gets them once (a few seconds on years of books).
     gatherPlannerStatistics();
 }

@@ -1,5 +1,6 @@
 #include "statistics/jxc.h"
 
+#include "books/monthbalances.h"
 #include "core/gridtips.h"
 #include "core/appglobals.h"
 #include "core/datagrid.h"
@@ -136,7 +137,8 @@ void JxcWindow::FormActivate() {
 void JxcWindow::runQuery() {
     RzPanel_Class->hide();
     QVariantMap params;
-    const JxcFilter f = filter();
+    JxcFilter f = filter();
+    if (m_queryName == QLatin1String("Q_Jxchz")) f.openingMonth = prepareOpeningMonth(f.d1);
     const QString sql = m_queryName == QLatin1String("Q_Jxchz") ? jxcSummarySql(f, params) : jxcDetailSql(f, params);
     // The detail runs to a million rows over all time: shown from its first rows. The summary's chart
     // needs all of its rows at once.

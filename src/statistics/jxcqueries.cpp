@@ -40,18 +40,30 @@ QString lastRow(const QString& column, const QString& bound, const QString& alia
 
 }  // namespace
 
-// Each goods item's opening balance is its last row before the period, read once; a goods item that did
-// not move in the period closes as it opened, so only the moving ones look up their last row in it.
+// Each goods item's opening balance is its last row before the period, read once (from the month-end
+// balances when the period starts a month: one row each, unless a later write marked the goods item); a
+// goods item that did not move in the period closes as it opened, so only the moving ones look up their
+// last row in it.
 QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
     params.insert(QStringLiteral("d1"), f.d1);
     params.insert(QStringLiteral("d2"), f.d2);
+    QString openKc = lastRow(QStringLiteral("gl_kc"), QStringLiteral("<:d1"), QStringLiteral("b"));
+    QString openValue = lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<:d1"), QStringLiteral("b"));
+    QString monthJoin;
+    if (!f.openingMonth.isEmpty()) {
+        params.insert(QStringLiteral("om"), f.openingMonth);
+        const QString stale = QStringLiteral("exists (select 1 from jxc_monthbal_stale s where s.g_sn=b.g_sn and s.ym<=:om)");
+        openKc = QStringLiteral("case when %1 then %2 else mb.mb_kc end").arg(stale, openKc);
+        openValue = QStringLiteral("case when %1 then %2 else mb.mb_kczje end").arg(stale, openValue);
+        monthJoin = QStringLiteral(" left join jxc_monthbal mb on mb.ym=:om and mb.g_sn=b.g_sn");
+    }
     return QStringLiteral(
                "with mv as (select g_sn,sum(%1) as rksl,sum(%2) as rkzje,sum(%3) as cksl,sum(%4) as ckzje "
                "from jxc_goodslist where gl_kdrq>=:d1 and gl_kdrq<=:d2 and g_sn<>'00000000' group by g_sn), "
                "gs as materialized (select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,mv.g_sn as moved,"
                "coalesce(mv.rksl,0) as rksl,coalesce(mv.rkzje,0) as rkzje,coalesce(mv.cksl,0) as cksl,"
                "coalesce(mv.ckzje,0) as ckzje,%6 as okc,%7 as okczje from jxc_goods b join jxc_goodsclass c on c.gc_sn=b.gc_sn "
-               "left join mv on mv.g_sn=b.g_sn where %5%8) "
+               "left join mv on mv.g_sn=b.g_sn%11 where %5%8) "
                "select gs.g_sn,gs.g_name,gs.dw_name,gs.gg_name,gs.color_name,gs.gc_name,"
                "round(coalesce(gs.okc,0),6) as gl_kc,round(coalesce(gs.okczje,0),6) as gl_kczje,round(gs.rksl,6) as rksl,"
                "round(gs.rkzje,6) as rkzje,round(gs.cksl,6) as cksl,round(gs.ckzje,6) as ckzje,"
@@ -60,11 +72,9 @@ QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
                "from gs where gs.moved is not null or gs.okc is not null order by gs.g_sn")
         .arg(signedSum(kIn, kInReturn, "gl_sl"), signedSum(kIn, kInReturn, "gl_zje"),
              signedSum(kOut, kOutReturn, "gl_sl"), signedSum(kOut, kOutReturn, "gl_zje"), goodsWhere(f, params, "b"),
-             lastRow(QStringLiteral("gl_kc"), QStringLiteral("<:d1"), QStringLiteral("b")),
-             lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<:d1"), QStringLiteral("b")),
-             f.periodOnly ? QStringLiteral(" and mv.g_sn is not null") : QString())
+             openKc, openValue, f.periodOnly ? QStringLiteral(" and mv.g_sn is not null") : QString())
         .arg(lastRow(QStringLiteral("gl_kc"), QStringLiteral("<=:d2"), QStringLiteral("gs")),
-             lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<=:d2"), QStringLiteral("gs")));
+             lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<=:d2"), QStringLiteral("gs")), monthJoin);
 }
 
 QString jxcDetailSql(const JxcFilter& f, QVariantMap& params) {

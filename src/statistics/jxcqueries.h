@@ -11,6 +11,9 @@ struct JxcFilter {
     QString keyPattern;  // LIKE pattern with escape '\' on code, initials, name and model ("%" for all)
     QString classSn;     // one goods class exactly ("" every class)
     bool periodOnly = true;  // 统计本期: only goods that moved in the period
+    // The summary's openings from the month-end balances of this month ("yyyy-MM", the month before d1,
+    // made by prepareOpeningMonth); "" from the ledger.
+    QString openingMonth;
 };
 
 // 上期结存 gl_kc/gl_kczje, 本期入库 rksl/rkzje, 本期出库 cksl/ckzje, 期末存量 glkc/glkczje per goods, with

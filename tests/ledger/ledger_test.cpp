@@ -456,29 +456,6 @@ TEST_F(Ledger, SeveralGoodsAreWalkedTogetherAsEachAlone) {
     EXPECT_EQ(goods(other), "999/999");
 }
 
-// The lines of a document are recalculated in batches, but a line's goods rule sees its goods as a
-// recalculation after every line would leave them: a goods item met again is recalculated first.
-TEST_F(Ledger, ABatchRecalculatesAGoodsItemBeforeItIsMetAgain) {
-    const QString h = QStringLiteral("20000002");
-    execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc,g_pjjj,g_hyj) values (:g,'梨',2,0,3,0)", {{"g", h}});
-    book("cj", "CJ1", "2026-03-15", 10, 70);
-    book("cj", "CJ1", "2026-03-15", 4, 12, h);
-    book("cj", "CJ1", "2026-03-15", 5, 40);
-    QStringList seen;
-    LedgerRecalcBatch batch("CJ1", "0");
-    batch.line(g, [&] {
-        seen << goods();
-        setAverage(6);
-    });
-    batch.line(h, [&] { seen << goods(); });
-    // opening 10 at 50; +10 for 70 averages (70 + 50) / 20 = 6; +5 for 40 averages (40 + 120) / 25 = 6.4
-    batch.line(g, [&] { seen << goods(); });
-    batch.flush();
-    EXPECT_EQ(seen, QStringList({"10/50", "10/50", "25/160"}));
-    EXPECT_EQ(goods(), "25/160");
-    EXPECT_EQ(goods(h), "4/12");
-}
-
 // The partner ledger likewise: each balance the previous one plus opening, payable and less paid,
 // rounded as stored; the partner's own balance the last row's.
 TEST_F(Ledger, SetBasedPartnerBalanceStoresWhatTheRowByRowRulesGive) {

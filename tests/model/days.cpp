@@ -5,6 +5,7 @@
 #include "accounts/accounts.h"
 #include "books/balances.h"
 #include "books/bookscheck.h"
+#include "books/monthbalances.h"
 #include "books/docengine.h"
 #include "books/stocktake.h"
 #include "core/appglobals.h"
@@ -452,6 +453,12 @@ QString Day::compare() {
     }
     const QList<BooksFault> faults = checkBooks();
     if (!faults.isEmpty()) return QStringLiteral("the books agree with the model, yet checkBooks reports: ") + faults.first().text();
+    // The month-end balances of last month and this one made (or brought up to date) as a report makes
+    // them: the next operation's writes must mark what they change, or the checker above finds it.
+    const QDate month(m_today.year(), m_today.month(), 1);
+    for (const QDate& d1 : {month, month.addMonths(1)})
+        if (prepareOpeningMonth(d1.toString(QStringLiteral("yyyy-MM-dd"))).isEmpty())
+            return QStringLiteral("the month-end balances before %1 could not be made").arg(d1.toString(Qt::ISODate));
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The document engine with another kind than the receipt: a purchase return saved and audited through
 // the same calls, its signs and its average rule taken from the kind's description.
 #include "purchasing/purchase_fixture.h"
+#include "support/ledger_samples.h"
 
 namespace {
 
@@ -49,6 +50,31 @@ TEST_F(EngineKinds, PurchaseReturnThroughTheEngine) {
     EXPECT_EQ(goodsField("G1", "g_cgpl"), "2");
     EXPECT_EQ(num("select ghs_lwje from jxc_ghsxx where ghs_sn=:s", {{"s", supplier}}), "120");
     EXPECT_EQ(value("select th_status from jxc_thd where gl_djh='" + ct + "'"), "0");
+}
+
+// A receipt naming a goods item on two lines (10 for 70, then 5 for 40) and another once (4 for 12): all
+// lines' marks go in one statement and each goods item's ledger is walked once. G1 opens at 10 for 50:
+// +10 for 70 averages (70 + 50) / 20 = 6, +5 for 40 averages (40 + 120) / 25 = 6.4: 25 for 160. Its
+// purchase count rises by two, its last purchase price is the last line's (8); the supplier is set.
+// Undone, the counts fall back and the stock is the opening's again.
+TEST_F(EngineKinds, AGoodsItemOnTwoLinesIsMarkedPerLineAndWalkedOnce) {
+    const QString supplier = makeSupplier(QStringLiteral("华联电器"));
+    makeGoods("G1", "冰箱", 10, 5);
+    makeGoods("G2", "插头");
+    const QString djh = bookDocument(DocKindId::Cgjh, supplier, "2026-03-02", {{"G1", 10, 7}, {"G2", 4, 3}, {"G1", 5, 8}});
+    const auto goods = [&](const QString& g) {
+        QStringList out;
+        for (const char* c : {"g_kc", "g_hyj", "g_pjjj", "g_cgpl", "g_scjj"}) out << goodsField(g, QString::fromLatin1(c));
+        return out.join('/');
+    };
+    EXPECT_EQ(goods("G1"), "25/160/6.4/2/8");
+    EXPECT_EQ(goods("G2"), "4/12/3/1/3");
+    EXPECT_EQ(value("select ghs_sn from jxc_goods where g_sn='G1'"), supplier);
+    EXPECT_EQ(num("select min(gl_kc) from jxc_goodslist where gl_djh=:d and g_sn='G1'", {{"d", djh}}), "20");
+    EXPECT_EQ(num("select max(gl_kc) from jxc_goodslist where gl_djh=:d and g_sn='G1'", {{"d", djh}}), "25");
+    ASSERT_TRUE(unauditDocument(DocKindId::Cgjh, djh).ok);
+    EXPECT_EQ(goodsField("G1", "g_kc") + "/" + goodsField("G1", "g_hyj") + "/" + goodsField("G1", "g_cgpl"), "10/50/0");
+    EXPECT_EQ(goodsField("G2", "g_kc") + "/" + goodsField("G2", "g_cgpl"), "0/0");
 }
 
 // Every kind is described: its tables and columns exist in the account set.

@@ -60,11 +60,17 @@ TEST_F(Schema, FreshAccountSetHasThe44TablesAndTheHoldTable) {
     EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 44);
     EXPECT_FALSE(names.contains(kSalesHoldTable));
     for (const QString& t : names) EXPECT_TRUE(tableExists(t)) << t.toStdString();
-    // 44 account-set tables plus the sales hold table and the workstation sessions, nothing else of ours
-    EXPECT_EQ(tableNames().filter(QRegularExpression("^jxc")).size(), 46);
+    // 44 account-set tables plus the sales hold table, the workstation sessions and the three tables of
+    // the ledger's month-end balances, nothing else of ours
+    EXPECT_EQ(tableNames().filter(QRegularExpression("^jxc")).size(), 49);
     EXPECT_TRUE(tableExists("jxc_lsxssptemp"));
     EXPECT_FALSE(names.contains(QStringLiteral("jxc_session")));  // not data of the books: never migrated
     EXPECT_TRUE(tableExists("jxc_session"));
+    // Kept from the ledger, made again when asked for: never migrated either.
+    for (const char* t : {"jxc_monthbal", "jxc_monthbal_done", "jxc_monthbal_stale"}) {
+        EXPECT_TRUE(tableExists(QString::fromLatin1(t))) << t;
+        EXPECT_FALSE(names.contains(QString::fromLatin1(t))) << t;
+    }
 }
 
 
