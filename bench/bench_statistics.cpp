@@ -7,6 +7,8 @@
 // by every later one (the other one-month rows: made before the timing).
 // The argument picks the engine: 0 the file set, 1 the same set migrated to a PostgreSQL server
 // (JXC_PG_URL): summary_ms of the two side by side.
+// goods_rows_ms: the floor of any statement giving the summary's rows, every goods item's row and as many
+// columns read from the goods table alone.
 // JXC_BENCH_SCALE=0.05 runs on a small set; the default is the full set.
 #include "books/monthbalances.h"
 #include "core/datamodule.h"
@@ -39,6 +41,18 @@ double aggregateScan() {
     return seconds(t0, Clock::now());
 }
 
+// The floor of any statement that gives the summary's rows: the same number of goods rows and columns read
+// from the goods table alone (no ledger).
+double goodsRowsAlone() {
+    DataQuery q(QStringLiteral("ADOConn"));
+    q.setSql(QStringLiteral("select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,b.g_kc as gl_kc,b.g_hyj as gl_kczje,"
+                            "b.g_kc as rksl,b.g_hyj as rkzje,b.g_kc as cksl,b.g_hyj as ckzje,b.g_kc as glkc,b.g_hyj as glkczje "
+                            "from jxc_goods b join jxc_goodsclass c on c.gc_sn=b.gc_sn where b.g_sn<>'00000000' order by b.g_sn"));
+    const auto t0 = Clock::now();
+    q.open();
+    return seconds(t0, Clock::now());
+}
+
 void forgetMonths() {
     DbTransaction tx;
     clearMonthBalances();
@@ -65,11 +79,16 @@ void run(benchmark::State& state, bool allTime, bool window, bool firstReport = 
     double base = 0, summary = 0;
     int rows = 0;
     if (!firstReport) prepareOpeningMonth(w->filter().d1);
+    double rowsAlone = 0;
     for (auto _ : state) {
         base += aggregateScan();
+        rowsAlone += goodsRowsAlone();
         if (firstReport) forgetMonths();
         JxcFilter f = w->filter();
-        if (!window) f.openingMonth = prepareOpeningMonth(f.d1);
+        if (!window) {
+            f.openingMonth = prepareOpeningMonth(f.d1);
+            f.closingFromGoods = ledgerEndsBy(f.d2);
+        }
         const auto t0 = Clock::now();
         if (window) {
             w->btnSearch2Click();
@@ -89,6 +108,7 @@ void run(benchmark::State& state, bool allTime, bool window, bool firstReport = 
     state.counters["scan_ms"] = 1000 * base / double(state.iterations());
     state.counters["summary_ms"] = 1000 * summary / double(state.iterations());
     state.counters["summary_per_scan"] = summary / base;
+    state.counters["goods_rows_ms"] = 1000 * rowsAlone / double(state.iterations());
     state.counters["goods"] = rows;
 }
 

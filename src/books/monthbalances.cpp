@@ -62,3 +62,12 @@ void clearMonthBalances() {
     for (const char* t : {"jxc_monthbal_done", "jxc_monthbal", "jxc_monthbal_stale"})
         execSql(QStringLiteral("delete from ") + QString::fromLatin1(t));
 }
+
+bool ledgerEndsBy(const QString& d2) {
+    // Through the period index, one seek per kind (the index leads with the kind; the engine books no
+    // other kinds).
+    return getSqlValue(QStringLiteral("select count(*) from (select 1 from jxc_goodslist where gl_flag in "
+                                      "('qc','cj','ct','sc','st','xs','xt','ly','lt','pd') and gl_kdrq>:d limit 1) r"),
+                       {{QStringLiteral("d"), d2}})
+               .toInt() == 0;
+}

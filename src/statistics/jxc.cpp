@@ -138,7 +138,10 @@ void JxcWindow::runQuery() {
     RzPanel_Class->hide();
     QVariantMap params;
     JxcFilter f = filter();
-    if (m_queryName == QLatin1String("Q_Jxchz")) f.openingMonth = prepareOpeningMonth(f.d1);
+    if (m_queryName == QLatin1String("Q_Jxchz")) {
+        f.openingMonth = prepareOpeningMonth(f.d1);
+        f.closingFromGoods = ledgerEndsBy(f.d2);
+    }
     const QString sql = m_queryName == QLatin1String("Q_Jxchz") ? jxcSummarySql(f, params) : jxcDetailSql(f, params);
     // The detail runs to a million rows over all time: shown from its first rows. The summary's chart
     // needs all of its rows at once.

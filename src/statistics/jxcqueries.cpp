@@ -43,7 +43,7 @@ QString lastRow(const QString& column, const QString& bound, const QString& alia
 // Each goods item's opening balance is its last row before the period, read once (from the month-end
 // balances when the period starts a month: one row each, unless a later write marked the goods item); a
 // goods item that did not move in the period closes as it opened, so only the moving ones look up their
-// last row in it.
+// last row in it (or, when nothing is booked after the period, take their goods row, which is that row).
 QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
     params.insert(QStringLiteral("d1"), f.d1);
     params.insert(QStringLiteral("d2"), f.d2);
@@ -60,7 +60,7 @@ QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
     return QStringLiteral(
                "with mv as (select g_sn,sum(%1) as rksl,sum(%2) as rkzje,sum(%3) as cksl,sum(%4) as ckzje "
                "from jxc_goodslist where gl_kdrq>=:d1 and gl_kdrq<=:d2 and g_sn<>'00000000' group by g_sn), "
-               "gs as materialized (select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,mv.g_sn as moved,"
+               "gs as materialized (select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,b.g_kc,b.g_hyj,mv.g_sn as moved,"
                "coalesce(mv.rksl,0) as rksl,coalesce(mv.rkzje,0) as rkzje,coalesce(mv.cksl,0) as cksl,"
                "coalesce(mv.ckzje,0) as ckzje,%6 as okc,%7 as okczje from jxc_goods b join jxc_goodsclass c on c.gc_sn=b.gc_sn "
                "left join mv on mv.g_sn=b.g_sn%11 where %5%8) "
@@ -73,8 +73,9 @@ QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
         .arg(signedSum(kIn, kInReturn, "gl_sl"), signedSum(kIn, kInReturn, "gl_zje"),
              signedSum(kOut, kOutReturn, "gl_sl"), signedSum(kOut, kOutReturn, "gl_zje"), goodsWhere(f, params, "b"),
              openKc, openValue, f.periodOnly ? QStringLiteral(" and mv.g_sn is not null") : QString())
-        .arg(lastRow(QStringLiteral("gl_kc"), QStringLiteral("<=:d2"), QStringLiteral("gs")),
-             lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<=:d2"), QStringLiteral("gs")), monthJoin);
+        .arg(f.closingFromGoods ? QStringLiteral("gs.g_kc") : lastRow(QStringLiteral("gl_kc"), QStringLiteral("<=:d2"), QStringLiteral("gs")),
+             f.closingFromGoods ? QStringLiteral("gs.g_hyj") : lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<=:d2"), QStringLiteral("gs")),
+             monthJoin);
 }
 
 QString jxcDetailSql(const JxcFilter& f, QVariantMap& params) {

@@ -14,6 +14,8 @@ struct JxcFilter {
     // The summary's openings from the month-end balances of this month ("yyyy-MM", the month before d1,
     // made by prepareOpeningMonth); "" from the ledger.
     QString openingMonth;
+    // The closings from the goods rows: true only when no ledger row lies after d2 (ledgerEndsBy).
+    bool closingFromGoods = false;
 };
 
 // 上期结存 gl_kc/gl_kczje, 本期入库 rksl/rkzje, 本期出库 cksl/ckzje, 期末存量 glkc/glkczje per goods, with

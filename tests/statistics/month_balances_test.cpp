@@ -26,8 +26,9 @@ protected:
     }
     // The summary of a month, every goods item (not only the moved ones), as "code open/value in/amount
     // out/amount close/value"; from the month-end balances when `ym` is given.
-    QStringList summary(const QString& d1, const QString& d2, const QString& ym) {
+    QStringList summary(const QString& d1, const QString& d2, const QString& ym, bool closingFromGoods = false) {
         JxcFilter f;
+        f.closingFromGoods = closingFromGoods;
         f.d1 = d1;
         f.d2 = d2 + " 23:59:59";
         f.keyPattern = "%";
@@ -53,6 +54,9 @@ protected:
         EXPECT_EQ(ym, "2026-01");
         const QStringList viaMonth = summary("2026-02-01", "2026-02-28", ym);
         EXPECT_EQ(viaMonth, summary("2026-02-01", "2026-02-28", QString()));
+        // Nothing is booked after February here: the goods rows are the closings.
+        EXPECT_TRUE(ledgerEndsBy("2026-02-28 23:59:59"));
+        EXPECT_EQ(viaMonth, summary("2026-02-01", "2026-02-28", ym, true));
         return viaMonth;
     }
     QStringList faults() {
@@ -72,6 +76,7 @@ TEST_F(MonthBalances, OpeningsThroughTheMonthBeforeMatchTheLedgerAfterEveryWrite
     const QString cj = bookDocument(DocKindId::Cgjh, ghs, "2026-01-10", {{"G1", 50, 0.8}});
     bookDocument(DocKindId::Spxs, kh, "2026-02-03", {{"G2", 4, 3}});
     EXPECT_EQ(prepareOpeningMonth("2026-02-15"), "");  // not the first of a month: the ledger itself
+    EXPECT_FALSE(ledgerEndsBy("2026-01-31 23:59:59"));
     EXPECT_EQ(february(), (QStringList{"G1/150/90/0/0/0/0/150/90", "G2/10/20/0/0/4/12/6/12", "G3/0/0/0/0/0/0/0/0"}));
     EXPECT_EQ(getSqlValue("select count(*) from jxc_monthbal where ym='2026-01'"), "3");
 
