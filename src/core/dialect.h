@@ -32,6 +32,11 @@ QString fixedText(const QString& expr, const QString& decimals, const QString& c
 // JSON array `param` (an SQL expression, usually a placeholder) in its order.
 QString textListRows(const QString& param, const QString& connectionName = QStringLiteral("ADOConn"));
 
+// A FROM item ("table alias") read along the named index, for a statement that needs the index's order
+// and no sort: SQLite's planner, given a condition another index serves, takes that one and sorts (so
+// it is told); a server plans by its own costs.
+QString readAlong(const QString& fromItem, const QString& index, const QString& connectionName = QStringLiteral("ADOConn"));
+
 // The tables of the database (the engine's own left out).
 QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
 bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));

@@ -32,6 +32,9 @@ inline constexpr const char* kPurchaseHistoryWhere = "gl_flag in ('cj','ct','qc'
 // scan that reads no other column is answered from the index alone.
 inline constexpr const char* kPeriodIndex = "ix_jxc_goodslist_period";
 
+// The ledger's unique index by id: a period's list is read along it in id order (ledgerPeriodWalk).
+inline constexpr const char* kLedgerIdIndex = "ix_jxc_goodslist_id";
+
 inline const QString kSalesHoldTable = QStringLiteral("jxc_lsxssptemp");
 
 // Drops and recreates one table (one of the 44 or the hold table) with its seed rows and indexes,
