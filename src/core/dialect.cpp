@@ -100,6 +100,8 @@ QString readAlong(const QString& fromItem, const QString& index, const QString& 
     return QStringLiteral("%1 indexed by %2").arg(fromItem, index);
 }
 
+bool walkPeriodLists(const QString& connectionName) { return !onServer(connectionName); }
+
 QStringList tableNames(const QString& connectionName) {
     if (onServer(connectionName))
         return column(connectionName,

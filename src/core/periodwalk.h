@@ -4,12 +4,18 @@
 // its own conditions keep: its first rows come at once, whatever the period's length, in the order a sort
 // by id gives. Ids do not follow dates (a backdated document gets a high id), so the span is taken from
 // the rows of the period themselves, along the index that serves their dates; a period without rows has
-// no span and gives none.
+// no span and gives none. Where the engine sorts quicker than it walks (walkPeriodLists), the list is
+// sorted as before: `span` is then "1=1".
 #include <QString>
 
 struct PeriodWalk {
     QString from;  // the FROM item "table alias", read along the id index
     QString span;  // "alias.id>=… and alias.id<=…": the lowest and highest id of the period's rows
+
+    // The same list sorted as a whole: the table as it is, no span.
+    static PeriodWalk sorted(const QString& table, const QString& alias) {
+        return {table + QLatin1Char(' ') + alias, QStringLiteral("1=1")};
+    }
 };
 
 // `periodWhere` is a condition on the bare table (its own column names, the statement's parameters) that

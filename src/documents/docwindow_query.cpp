@@ -424,7 +424,7 @@ void DocumentWindow::queryAudited() {
         // Over every partner the period walks the id index, so that the first rows come at once; one
         // partner's rows are found along its own index and sorted.
         const bool onePartner = !partnerFilterKey().isEmpty() || (!goodsKey && !partnerSearch(tGhsname3).isEmpty());
-        const PeriodWalk walk = onePartner ? PeriodWalk{QStringLiteral("jxc_goodslist a"), QStringLiteral("1=1")}
+        const PeriodWalk walk = onePartner ? PeriodWalk::sorted(QStringLiteral("jxc_goodslist"), QStringLiteral("a"))
                                            : ledgerPeriodWalk(QStringLiteral("a"), QStringLiteral("gl_flag=:f"));
         openQueryProgressive(Q("Q_GoodsList"),
                   (QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "

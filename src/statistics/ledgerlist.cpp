@@ -220,8 +220,8 @@ void LedgerListWindow::runQuery() {
     }
     // One partner's rows are found along its own index and sorted; every partner's walk the id index
     // over the period's span, so that the first rows come at once.
-    PeriodWalk walk{QStringLiteral("jxc_goodslist l"), QStringLiteral("1=1")};
-    if (partner.isEmpty()) walk = ledgerPeriodWalk(QStringLiteral("l"), QStringLiteral("gl_flag in (%1)").arg(kindList(kinds)));
+    const PeriodWalk walk = partner.isEmpty() ? ledgerPeriodWalk(QStringLiteral("l"), QStringLiteral("gl_flag in (%1)").arg(kindList(kinds)))
+                                              : PeriodWalk::sorted(QStringLiteral("jxc_goodslist"), QStringLiteral("l"));
     const QString sql =
         QStringLiteral("select *%1 from %4 where %5 and gl_djh<>'' and gl_kdrq>=:d1 and gl_kdrq<=:d2"
                        " and (g_sn like :k escape '\\' or g_name like :k escape '\\' or g_jm like :k escape '\\')"
