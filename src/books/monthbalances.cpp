@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/dberror.h"
+#include "schema/schema.h"
 
 #include <QDate>
 
@@ -66,8 +67,9 @@ void clearMonthBalances() {
 bool ledgerEndsBy(const QString& d2) {
     // Through the period index, one seek per kind (the index leads with the kind; the engine books no
     // other kinds).
-    return getSqlValue(QStringLiteral("select count(*) from (select 1 from jxc_goodslist where gl_flag in "
-                                      "('qc','cj','ct','sc','st','xs','xt','ly','lt','pd') and gl_kdrq>:d limit 1) r"),
+    return getSqlValue(QStringLiteral("select count(*) from (select 1 from jxc_goodslist where gl_flag in %1 "
+                                      "and gl_kdrq>:d limit 1) r")
+                           .arg(QLatin1String(kLedgerKindList)),
                        {{QStringLiteral("d"), d2}})
                .toInt() == 0;
 }

@@ -92,6 +92,16 @@ QString fixedText(const QString& expr, const QString& decimals, const QString& c
     return QStringLiteral("printf('%.'||%2||'f',round(%1,%2))").arg(expr, decimals);
 }
 
+QString readAlong(const QString& fromItem, const QString& index, const QString& connectionName) {
+    if (onServer(connectionName)) return fromItem;
+    // SQLite refuses a statement naming an index it lacks (a unique one an older set's twins kept unmade).
+    if (column(connectionName, QStringLiteral("select 1 from sqlite_master where type='index' and name=?"), {index}).isEmpty())
+        return fromItem;
+    return QStringLiteral("%1 indexed by %2").arg(fromItem, index);
+}
+
+bool walkPeriodLists(const QString& connectionName) { return !onServer(connectionName); }
+
 QStringList tableNames(const QString& connectionName) {
     if (onServer(connectionName))
         return column(connectionName,

@@ -32,6 +32,15 @@ QString fixedText(const QString& expr, const QString& decimals, const QString& c
 // JSON array `param` (an SQL expression, usually a placeholder) in its order.
 QString textListRows(const QString& param, const QString& connectionName = QStringLiteral("ADOConn"));
 
+// A FROM item ("table alias") read along the named index, for a statement that needs the index's order
+// and no sort: SQLite's planner, given a condition another index serves, takes that one and sorts (so
+// it is told); a server plans by its own costs.
+QString readAlong(const QString& fromItem, const QString& index, const QString& connectionName = QStringLiteral("ADOConn"));
+// Whether a period's list is walked along the id index rather than sorted (periodWalk): a file set shows
+// a list from its first rows, which only the walk gives at once; a server's list comes whole, and its
+// planner, looking for the span's lowest id along the id index, took 3 s where the sort took 0.1–0.9 s.
+bool walkPeriodLists(const QString& connectionName = QStringLiteral("ADOConn"));
+
 // The tables of the database (the engine's own left out).
 QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
 bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));

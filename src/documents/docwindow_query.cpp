@@ -9,6 +9,7 @@
 #include "core/helpers.h"
 #include "core/prompts.h"
 #include "core/report.h"
+#include "schema/ledgerrows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -419,21 +420,27 @@ void DocumentWindow::queryAudited() {
                   p);
         setGoodsList();
         break;
-    case View::Mxb:
+    case View::Mxb: {
+        // Over every partner the period walks the id index, so that the first rows come at once; one
+        // partner's rows are found along its own index and sorted.
+        const bool onePartner = !partnerFilterKey().isEmpty() || (!goodsKey && !partnerSearch(tGhsname3).isEmpty());
+        const PeriodWalk walk = onePartner ? PeriodWalk::sorted(QStringLiteral("jxc_goodslist"), QStringLiteral("a"))
+                                           : ledgerPeriodWalk(QStringLiteral("a"), QStringLiteral("gl_flag=:f"));
         openQueryProgressive(Q("Q_GoodsList"),
                   (QStringLiteral("select a.*,%1*a.gl_sl as sl,%1*a.gl_zje as zje,a.gl_lr as lr,case when a.gl_zje<>0 "
                                   "then a.gl_lr*100.0/a.gl_zje else 0 end as lrl,") + ledgerRate(QStringLiteral("a")) +
-                   QStringLiteral(" from jxc_goodslist a,%2 b where "
+                   QStringLiteral(" from %7,%2 b where %8 and "
                                   "a.gl_flag=:f and a.%5=b.%3 and a.gl_djh<>'' and %4 and a.gl_kdrq>=:d1 and "
                                   "a.gl_kdrq<=:d2%6 order by a.id"))
                       .arg(lsign, pt.table, pt.code, partnerCond(QStringLiteral("b")), pt.ledgerCode,
-                           goodsCond(QStringLiteral("a"))),
+                           goodsCond(QStringLiteral("a")), walk.from, walk.span),
                   [&] {
                       QVariantMap q = p;
                       q.insert(QStringLiteral("f"), k.glFlag);
                       return q;
                   }());
         break;
+    }
     }
 }
 

@@ -57,3 +57,8 @@ QString nextLedgerIdExpr(const QString& table) {
     return SqlRun().isServer() ? QStringLiteral("nextval('%1')").arg(ledgerIdSequence(table))
                                : QStringLiteral("(select coalesce(max(id),0)+1 from %1)").arg(table);
 }
+
+PeriodWalk ledgerPeriodWalk(const QString& alias, const QString& kinds) {
+    return periodWalk(QStringLiteral("jxc_goodslist"), alias, QString::fromLatin1(kLedgerIdIndex),
+                      QString::fromLatin1(kPeriodIndex), kinds + QStringLiteral(" and gl_kdrq>=:d1 and gl_kdrq<=:d2"));
+}

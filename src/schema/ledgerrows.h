@@ -1,6 +1,8 @@
 #pragma once
 // Inserting into the two ledgers (jxc_goodslist, jxc_ysyfk). They are stored clustered by goods (partner)
 // and date, so `id` is no row number the database hands out: every insert gives it, here.
+#include "core/periodwalk.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -25,3 +27,8 @@ QString ledgerIdSequence(const QString& table);
 QString syncLedgerIdSequenceSql(const QString& table);
 // The next id of one row written by a statement of its own (the goods' opening rows).
 QString nextLedgerIdExpr(const QString& table);
+
+// A period's rows of the stock ledger in id order without sorting the period (see periodWalk): the rows
+// of the kinds `kinds` (a condition on gl_flag) dated from :d1 to :d2, the span found along the period
+// index. The statement keeps its own date and kind conditions as well.
+PeriodWalk ledgerPeriodWalk(const QString& alias, const QString& kinds);

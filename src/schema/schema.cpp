@@ -219,7 +219,7 @@ const IndexDef kIndexes[] = {
     {"jxc_ghsxx", "ghs_sn"},
     {"jxc_khxx", "kh_sn"},
     // the ledger is walked per goods in (gl_kdrq, id) order along its key; looked up by id and by document
-    {"jxc_goodslist", "id", nullptr, nullptr, true},
+    {"jxc_goodslist", "id", kLedgerIdIndex, nullptr, true},
     // a document's rows, and its last row (the un-audit guard) without sorting them
     {"jxc_goodslist", "gl_djh, id", "ix_jxc_goodslist_gl_djh"},
     // by kind and date (the stock-take guard, the period statistics); it carries the quantity, amount and

@@ -31,6 +31,12 @@ inline constexpr const char* kPurchaseHistoryWhere = "gl_flag in ('cj','ct','qc'
 // The index of the ledger by kind and date (gl_flag, gl_kdrq), carrying gl_sl, gl_zje and gl_lr: a period
 // scan that reads no other column is answered from the index alone.
 inline constexpr const char* kPeriodIndex = "ix_jxc_goodslist_period";
+// Every kind the stock ledger books, as an SQL list: a condition on the kind the period index can seek by,
+// one range per kind.
+inline constexpr const char* kLedgerKindList = "('xs','cj','ly','xt','ct','sc','st','lt','pd','qc')";
+
+// The ledger's unique index by id: a period's list is read along it in id order (ledgerPeriodWalk).
+inline constexpr const char* kLedgerIdIndex = "ix_jxc_goodslist_id";
 
 inline const QString kSalesHoldTable = QStringLiteral("jxc_lsxssptemp");
 

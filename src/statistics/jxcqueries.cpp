@@ -1,5 +1,10 @@
 #include "statistics/jxcqueries.h"
 
+#include "core/dialect.h"
+#include "schema/schema.h"
+
+#include <QDate>
+
 namespace {
 
 // Signed inbound and outbound figures of a ledger row: returns are stored negative and count negated
@@ -9,13 +14,20 @@ const char* kInReturn = "('xt','lt')";
 const char* kOut = "('xs','ly')";
 const char* kOutReturn = "('ct','st')";
 
-// Written as a simple case over gl_flag: the flag is read once a row, where "in" lists read it once a
-// list (a quarter of the all-time summary's time); the branches, and so every figure, are the same.
+// Written as a simple case over gl_flag that names every kind, the common ones (sales, purchase
+// receipts) first: a row stops at its own kind's branch, where a list of the sum's own kinds made every
+// sale walk all six inbound branches (a quarter of the all-time summary's aggregation). The branches,
+// and so every figure, are the same: a kind of the other side adds 0, as the end did.
 QString signedSum(const char* plus, const char* minus, const char* column) {
+    static const char* const kinds[] = {"xs", "cj", "ly", "xt", "ct", "sc", "st", "lt", "pd", "qc"};
+    const auto listed = [](const char* list, const char* kind) {
+        return QString::fromLatin1(list).contains(QStringLiteral("'%1'").arg(QLatin1String(kind)));
+    };
+    const QString plain = QLatin1String(column), negated = QLatin1Char('-') + plain;
     QString s = QStringLiteral("case gl_flag");
-    for (const auto& [flags, sign] : {std::pair{plus, ""}, std::pair{minus, "-"}})
-        for (const QString& f : QString::fromLatin1(flags).remove(QLatin1Char('(')).remove(QLatin1Char(')')).split(QLatin1Char(',')))
-            s += QStringLiteral(" when %1 then %2%3").arg(f, QLatin1String(sign), QLatin1String(column));
+    for (const char* k : kinds)
+        s += QStringLiteral(" when '%1' then %2")
+                 .arg(QLatin1String(k), listed(plus, k) ? plain : listed(minus, k) ? negated : QStringLiteral("0"));
     return s + QStringLiteral(" else 0 end");
 }
 
@@ -57,9 +69,19 @@ QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
         openValue = QStringLiteral("case when %1 then %2 else mb.mb_kczje end").arg(stale, openValue);
         monthJoin = QStringLiteral(" left join jxc_monthbal mb on mb.ym=:om and mb.g_sn=b.g_sn");
     }
+    // A short period's rows are read along the period index (a range per kind: 14 ms for a month of the
+    // five-year set, against 48 ms seeking each goods item's part of the ledger); a long one in the
+    // ledger's own goods order, which the grouping needs (a year: 0.14 s against 0.2 s).
+    const QDate from = QDate::fromString(f.d1.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate to = QDate::fromString(f.d2.left(10), QStringLiteral("yyyy-MM-dd"));
+    const bool shortPeriod = from.isValid() && to.isValid() && from.daysTo(to) <= 92;
+    const QString moves = shortPeriod ? QStringLiteral("%1 where gl_flag in %2 and")
+                                            .arg(readAlong(QStringLiteral("jxc_goodslist"), QLatin1String(kPeriodIndex)),
+                                                 QLatin1String(kLedgerKindList))
+                                      : QStringLiteral("jxc_goodslist where");
     return QStringLiteral(
                "with mv as (select g_sn,sum(%1) as rksl,sum(%2) as rkzje,sum(%3) as cksl,sum(%4) as ckzje "
-               "from jxc_goodslist where gl_kdrq>=:d1 and gl_kdrq<=:d2 and g_sn<>'00000000' group by g_sn), "
+               "from %12 gl_kdrq>=:d1 and gl_kdrq<=:d2 group by g_sn), "
                "gs as materialized (select b.g_sn,b.g_name,b.dw_name,b.gg_name,b.color_name,c.gc_name,b.g_kc,b.g_hyj,mv.g_sn as moved,"
                "coalesce(mv.rksl,0) as rksl,coalesce(mv.rkzje,0) as rkzje,coalesce(mv.cksl,0) as cksl,"
                "coalesce(mv.ckzje,0) as ckzje,%6 as okc,%7 as okczje from jxc_goods b join jxc_goodsclass c on c.gc_sn=b.gc_sn "
@@ -75,7 +97,7 @@ QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
              openKc, openValue, f.periodOnly ? QStringLiteral(" and mv.g_sn is not null") : QString())
         .arg(f.closingFromGoods ? QStringLiteral("gs.g_kc") : lastRow(QStringLiteral("gl_kc"), QStringLiteral("<=:d2"), QStringLiteral("gs")),
              f.closingFromGoods ? QStringLiteral("gs.g_hyj") : lastRow(QStringLiteral("gl_kczje"), QStringLiteral("<=:d2"), QStringLiteral("gs")),
-             monthJoin);
+             monthJoin, moves);
 }
 
 QString jxcDetailSql(const JxcFilter& f, QVariantMap& params) {

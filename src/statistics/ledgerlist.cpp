@@ -11,6 +11,7 @@
 #include "core/uikit.h"
 #include "documents/doclayouts.h"
 #include "documents/docprint.h"
+#include "schema/ledgerrows.h"
 #include "statistics/statchart.h"
 
 #include <QApplication>
@@ -217,13 +218,17 @@ void LedgerListWindow::runQuery() {
         params.insert(QStringLiteral("p"), dept ? m_partnerSn.mid(1) : m_partnerSn);
         partner = QStringLiteral(" and ghs_sn=:p");
     }
+    // One partner's rows are found along its own index and sorted; every partner's walk the id index
+    // over the period's span, so that the first rows come at once.
+    const PeriodWalk walk = partner.isEmpty() ? ledgerPeriodWalk(QStringLiteral("l"), QStringLiteral("gl_flag in (%1)").arg(kindList(kinds)))
+                                              : PeriodWalk::sorted(QStringLiteral("jxc_goodslist"), QStringLiteral("l"));
     const QString sql =
-        QStringLiteral("select *%1 from jxc_goodslist where gl_djh<>'' and gl_kdrq>=:d1 and gl_kdrq<=:d2"
+        QStringLiteral("select *%1 from %4 where %5 and gl_djh<>'' and gl_kdrq>=:d1 and gl_kdrq<=:d2"
                        " and (g_sn like :k escape '\\' or g_name like :k escape '\\' or g_jm like :k escape '\\')"
                        " and gl_flag in (%2)%3 order by id desc")
             .arg(m_shape.profit ? QStringLiteral(",round(gl_pjjj*gl_sl,6) as glcbj,round(gl_zje-gl_pjjj*gl_sl,6) as xslr")
                                : QString(),
-                 kindList(kinds), partner);
+                 kindList(kinds), partner, walk.from, walk.span);
     openQueryProgressive(Q("Q_Rktj"), sql, params);
     redrawChart();
 }

@@ -12,6 +12,8 @@
 #include "core/report.h"
 #include "core/xlsxread.h"
 #include "mainwindow/entries.h"
+#include "purchasing/cgjh.h"
+#include "sales/spxs.h"
 #include "statistics/jxc.h"
 #include "statistics/ledgerlists.h"
 #include "statistics/statchart.h"
@@ -528,6 +530,99 @@ TEST_F(Statistics, ALongListIsWholeOnceRead) {
     EXPECT_EQ(w->chart->values("毛利"), (QList<double>{6000}));
     w->btn_PrinClick();
     EXPECT_EQ(reports.last().rows, 600);
+}
+
+// The period lists come in id order as a sort of the period gave them: backdated documents (a high id
+// for an early date) inside and outside the period, a one-row period whose row has the highest id,
+// periods without rows. Each list is compared with the plain statement over the same parameters.
+class PeriodLists : public Statistics {
+protected:
+    void SetUp() override {
+        Statistics::SetUp();
+        makeSampleGoods("G1", "冰箱", 100, 10);
+        makeSampleGoods("G2", "插头", 100, 10);
+        bookDocument(DocKindId::Cgjh, "100001", "2026-03-10", {{"G1", 5, 10}});
+        bookDocument(DocKindId::Spxs, "100001", "2026-03-12", {{"G1", 2, 20}});
+        bookDocument(DocKindId::Cgjh, "100001", "2026-02-05", {{"G2", 4, 10}});  // backdated, alone in February
+        bookDocument(DocKindId::Cgjh, "100001", "2026-03-20", {{"G1", 1, 10}, {"G2", 2, 10}});
+        bookDocument(DocKindId::Spxs, "100001", "2026-01-15", {{"G1", 3, 20}});  // backdated, alone in January
+        bookDocument(DocKindId::Cgjh, "100001", "2026-03-01", {{"G2", 6, 10}});  // backdated to the month's start
+        bookDocument(DocKindId::Bmly, "100001", "2026-03-11", {{"G1", 1, 10}});
+        bookDocument(DocKindId::Cgjh, "100001", "2026-04-01", {{"G1", 1, 10}});
+    }
+    // The ids of the statement's rows in its order, over the window's own parameters.
+    static QStringList idsOf(const QString& sql, const QVariantMap& params) {
+        DataQuery q(QStringLiteral("ADOConn"));
+        q.setSql(sql);
+        q.setParams(params);
+        q.open();
+        QStringList ids;
+        for (q.first(); !q.eof(); q.next()) ids << q.asString(QStringLiteral("id"));
+        return ids;
+    }
+    static QStringList shownIds(DataGrid* g) {
+        g->query()->fetchAll();
+        return rowsOf(g, {"id"});
+    }
+};
+
+TEST_F(PeriodLists, SameRowsInTheSameOrderAsTheSortedStatement) {
+    struct Period {
+        QDate from, to;
+        int purchases;  // rows of 入库统计表 (purchase receipts and production receipts)
+    };
+    const QList<Period> periods{{{2026, 3, 1}, {2026, 3, 31}, 4},  {{2026, 2, 1}, {2026, 2, 28}, 1},
+                                {{2026, 1, 1}, {2026, 1, 31}, 0},  {{2025, 6, 1}, {2025, 6, 30}, 0},
+                                {{2000, 1, 1}, {2026, 12, 31}, 6}, {{2026, 3, 11}, {2026, 3, 11}, 0}};
+    const QList<std::function<LedgerListWindow*()>> lists{openList<TF_Rktj>,   openList<TF_Rkthtj>, openList<TF_Cktj>,
+                                                         openList<TF_Cktktj>, openList<TF_Shdzd>,  openList<TF_Fhdzd>,
+                                                         openList<TF_Xsmltj>};
+    // The fixture does what the walk must survive: in March a later id holds an earlier date, and the
+    // February receipt's id lies between March's.
+    const QString march = "select id from jxc_goodslist where gl_flag='cj' and gl_kdrq>='2026-03-01' and "
+                          "gl_kdrq<='2026-03-31 23:59:59' order by ";
+    const QStringList byDate = idsOf(march + "gl_kdrq,id", {}), byId = idsOf(march + "id", {});
+    ASSERT_EQ(byId.size(), 4);
+    EXPECT_NE(byDate.join(','), byId.join(','));
+    const QString february = getSqlValue("select id from jxc_goodslist where gl_flag='cj' and gl_kdrq like '2026-02%'");
+    EXPECT_GT(february.toInt(), byId.first().toInt());
+    EXPECT_LT(february.toInt(), byId.last().toInt());
+    for (const Period& p : periods) {
+        SCOPED_TRACE(p.from.toString(Qt::ISODate).toStdString() + " .. " + p.to.toString(Qt::ISODate).toStdString());
+        for (const auto& make : lists) {
+            LedgerListWindow* w = make();
+            SCOPED_TRACE(w->shape().caption.toStdString());
+            activateForm(w);
+            w->tdate1->setDate(p.from);
+            w->tdate2->setDate(p.to);
+            w->btnSearch2Click();
+            QStringList kinds;
+            for (const QString& k : w->shape().tradingKinds + w->shape().deptKinds) kinds << "'" + k + "'";
+            const QStringList expected = idsOf(
+                "select id from jxc_goodslist where gl_djh<>'' and gl_kdrq>=:d1 and gl_kdrq<=:d2 and gl_flag in (" +
+                    kinds.join(',') + ") order by id desc",
+                w->cxGrid1View->query()->params());
+            EXPECT_EQ(shownIds(w->cxGrid1View).join(','), expected.join(','));
+            if (w->shape().formName == "F_Rktj") EXPECT_EQ(expected.size(), p.purchases);
+        }
+        // The detail views of the purchase and the sale windows, oldest row first.
+        for (DocumentWindow* d : {static_cast<DocumentWindow*>(form<TF_Cgjh>()), static_cast<DocumentWindow*>(form<TF_Spxs>())}) {
+            SCOPED_TRACE(d->metaObject()->className());
+            activateForm(d);
+            d->cxPageControl1->setCurrentIndex(2);
+            d->tdate1->setDate(p.from);
+            d->tdate2->setDate(p.to);
+            d->rMxb->setChecked(true);
+            d->rMxbClick();
+            const QString partners = d->metaObject()->className() == QByteArray("TF_Cgjh") ? "jxc_ghsxx b where a.ghs_sn=b.ghs_sn"
+                                                                                            : "jxc_khxx b where a.ghs_sn=b.kh_sn";
+            const QStringList expected = idsOf("select a.id from jxc_goodslist a," + partners +
+                                                   " and a.gl_flag=:f and a.gl_djh<>'' and a.gl_kdrq>=:d1 and "
+                                                   "a.gl_kdrq<=:d2 order by a.id",
+                                               d->cxGrid35View->query()->params());
+            EXPECT_EQ(shownIds(d->cxGrid35View).join(','), expected.join(','));
+        }
+    }
 }
 
 // The value axis of a chart ticks at round steps, its ends on whole steps with 0 inside: figures
