@@ -55,6 +55,19 @@ RebuiltFile::RebuiltFile(const QString& stagedPath) {
     attach.bind(stagedPath);
     attach.exec();
     m_attached = true;
+    try {
+        begin();
+    } catch (...) {  // no destructor runs for a constructor that throws
+        m_tx.reset();
+        try {
+            run(QStringLiteral("detach database rebuilt"));
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void RebuiltFile::begin() {
     // The layout of the pages as the old file has them, set before the first page is written. The new
     // file needs no journal while it is built: a failure throws it away.
     for (const char* p : {"page_size", "auto_vacuum"})

@@ -35,6 +35,7 @@ public:
     void complete();
 
 private:
+    void begin();
     QString columnList(const QString& table) const;
     QString keyOrder(const QString& table) const;
     QSet<QString> m_filled;
