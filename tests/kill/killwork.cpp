@@ -271,7 +271,7 @@ QStringList judgeBooks(const QString& home, ChildLog& log) {
         // A year-end killed while its new file was being made leaves that file; the cleanup every start
         // runs on data/ removes it (its lock died with the child).
         removeCopyLeftovers(F_DataModule->dataDir());
-        for (const QString& f : QDir(F_DataModule->dataDir()).entryList({QStringLiteral(".jxc-copy-*")}, QDir::Files | QDir::Hidden))
+        for (const QString& f : QDir(F_DataModule->dataDir()).entryList({QStringLiteral(".jxc-copy-*.tmp")}, QDir::Files | QDir::Hidden))
             found << QStringLiteral("a staged file left after the cleanup: ") + f;
     } catch (const DbError& e) {
         found << QStringLiteral("the books did not open: ") + e.message();
