@@ -1,10 +1,16 @@
-// Year-end settlement of the first year on a copy of the large set (its safety copy, the summary rows,
-// the settled documents deleted, the ledgers folded; one transaction), against one plain copy of the
-// account-set file measured in the same iteration, and against the floor of any settlement that keeps
-// these tables and indexes: on another fresh copy, one committed transaction that only deletes the year's
-// rows of both ledgers and the year's documents with their lines.
+// Year-end settlement of the first year on a copy of the large set, both ways, against one plain copy of
+// the account-set file measured in the same iteration:
+// - the new file (a file set's way): what stays copied into a new file in key order, indexes built at
+//   the end, the books checker run on it, the file put in place (the old one becomes the safety copy);
+// - in place (a server set's way, kept): a safety copy, then one transaction of deletes and folds;
+// and where the new way's time goes: the same rebuild keeping every row (bulk copy, indexes, checker,
+// swap: the floor of the mechanism), and the books checker alone on the settled file.
+// The in-place way's own floor: one committed transaction that only deletes the year's rows of both
+// ledgers and the year's documents with their lines, on another fresh copy.
 //
 // JXC_BENCH_SCALE=0.05 runs on a small set; the default is the full set.
+#include "accountsets/setrebuild.h"
+#include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "gen_accountset.h"
@@ -39,39 +45,70 @@ double bareDeletes() {
     return seconds(t0, Clock::now());
 }
 
+struct Paths {
+    QString data = QDir(G.programDir).filePath(QStringLiteral("data"));
+    QString set = QDir(data).filePath(QStringLiteral("jxc.mdb"));
+    QString copy = QDir(data).filePath(QStringLiteral("yearend.mdb"));
+};
+
+// A fresh plain copy of the set at yearend.mdb, connected; the copy's time.
+double freshCopy(const Paths& p, benchmark::State& state) {
+    connectDb(QStringLiteral("jxc.mdb"));
+    getSqlValue(QStringLiteral("pragma wal_checkpoint(truncate)"));
+    for (const char* s : {"", "-wal", "-shm"}) QFile::remove(p.copy + QLatin1String(s));
+    const auto t0 = Clock::now();
+    if (!QFile::copy(p.set, p.copy)) state.SkipWithError("the copy failed");
+    const double t = seconds(t0, Clock::now());
+    connectDb(QStringLiteral("yearend.mdb"));
+    return t;
+}
+
+template <class F>
+double timed(F&& f) {
+    const auto t0 = Clock::now();
+    const QString safety = f();
+    const double t = seconds(t0, Clock::now());
+    QFile::remove(safety);
+    return t;
+}
+
 void BM_YearEnd_vs_FileCopy(benchmark::State& state) {
-    const QString data = QDir(G.programDir).filePath(QStringLiteral("data"));
-    const QString set = QDir(data).filePath(QStringLiteral("jxc.mdb"));
-    const QString copy = QDir(data).filePath(QStringLiteral("yearend.mdb"));
-    double copying = 0, settling = 0, floor = 0;
+    const Paths p;
+    double copying = 0, newWay = 0, inPlace = 0, floor = 0, keepAll = 0, checker = 0;
     for (auto _ : state) {
-        getSqlValue(QStringLiteral("pragma wal_checkpoint(truncate)"));
-        QFile::remove(copy);
-        const auto t0 = Clock::now();
-        if (!QFile::copy(set, copy)) state.SkipWithError("the copy failed");
-        const auto t1 = Clock::now();
-        connectDb(QStringLiteral("yearend.mdb"));
-        const auto t2 = Clock::now();
-        const QString safety = settleYear(QStringLiteral("2021"));
-        const auto t3 = Clock::now();
-        connectDb(QStringLiteral("jxc.mdb"));
-        QFile::remove(safety);
-        getSqlValue(QStringLiteral("pragma wal_checkpoint(truncate)"));
-        QFile::remove(copy);
-        if (!QFile::copy(set, copy)) state.SkipWithError("the copy failed");
-        connectDb(QStringLiteral("yearend.mdb"));
+        copying += freshCopy(p, state);
+        const double t = timed([] { return settleYearInNewFile(QStringLiteral("2021")); });
+        newWay += t;
+        state.SetIterationTime(t);
+        const auto c0 = Clock::now();
+        if (!checkBooks().isEmpty()) state.SkipWithError("the settled books have faults");
+        checker += seconds(c0, Clock::now());
+
+        freshCopy(p, state);
+        keepAll += timed([] {
+            return rebuildCurrentFileSet(QDir(F_DataModule->dataDir()).filePath(QStringLiteral("yearend_keepall.bak")),
+                                         [](RebuiltFile&) {}, [] {});
+        });
+
+        freshCopy(p, state);
+        inPlace += timed([] { return settleYearInPlace(QStringLiteral("2021")); });
+
+        freshCopy(p, state);
         floor += bareDeletes();
-        connectDb(QStringLiteral("jxc.mdb"));
-        copying += seconds(t0, t1);
-        settling += seconds(t2, t3);
-        state.SetIterationTime(seconds(t2, t3));
     }
-    QFile::remove(copy);
-    state.counters["copy_s"] = copying / double(state.iterations());
-    state.counters["yearend_s"] = settling / double(state.iterations());
-    state.counters["yearend_per_copy"] = settling / copying;
-    state.counters["deletes_s"] = floor / double(state.iterations());
-    state.counters["yearend_per_deletes"] = settling / floor;
+    connectDb(QStringLiteral("jxc.mdb"));
+    QFile::remove(p.copy);
+    const double n = double(state.iterations());
+    state.counters["copy_s"] = copying / n;
+    state.counters["newfile_s"] = newWay / n;
+    state.counters["newfile_per_copy"] = newWay / copying;
+    state.counters["keepall_s"] = keepAll / n;
+    state.counters["keepall_per_copy"] = keepAll / copying;
+    state.counters["checker_s"] = checker / n;
+    state.counters["inplace_s"] = inPlace / n;
+    state.counters["inplace_per_copy"] = inPlace / copying;
+    state.counters["deletes_s"] = floor / n;
+    state.counters["inplace_per_deletes"] = inPlace / floor;
 }
 BENCHMARK(BM_YearEnd_vs_FileCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -6,6 +6,7 @@
 #include "core/datamodule.h"
 #include "core/durable.h"
 #include "core/dberror.h"
+#include "core/workstations.h"
 
 #include <sqlite3.h>
 
@@ -432,6 +433,41 @@ QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath
     QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (progress) progress(100);
     return safety;
+}
+
+QString replaceDatabaseFileWith(const QString& targetPath, const QString& safetyPath,
+                                const std::function<void(const QString& stagedPath)>& build) {
+    const QString shown = QDir::toNativeSeparators(targetPath);
+    removeCopyLeftovers(QFileInfo(targetPath).absolutePath());
+    TempFile staged(targetPath);
+    build(staged.path());
+    if (!syncFile(staged.path())) throw DbError(QStringLiteral("无法写入文件 %1").arg(shown));
+    // The old file to this process alone while it is replaced: leaving WAL mode needs every other
+    // connection gone, and the exclusive transaction keeps newcomers out until the new file is in place.
+    NativeDb old(targetPath, SQLITE_OPEN_READWRITE);
+    QString mode, err;
+    const bool alone = old.handle() && old.scalar("pragma journal_mode=DELETE", &mode, &err) &&
+                       mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0 &&
+                       old.scalar("begin exclusive", &mode, &err);
+    if (!alone) throw BooksInUse(QStringLiteral("帐套文件正被其他程序使用，请关闭其他程序后再进行此操作！"));
+    removeCompanions(safetyPath);  // a journal left under the name would be replayed onto the safety copy
+    // The old file keeps its bytes under the safety copy's name (a second name for the same file), so
+    // that at every moment the set's own name holds either the old file or the new one.
+    if (::link(QFile::encodeName(targetPath).constData(), QFile::encodeName(safetyPath).constData()) != 0) {
+        QFile::remove(safetyPath);
+        if (!QFile::copy(targetPath, safetyPath) || !syncFile(safetyPath)) {
+            QFile::remove(safetyPath);
+            throw DbError(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(safetyPath)));
+        }
+    }
+    removeCompanions(targetPath);
+    if (!replaceFile(staged.path(), targetPath)) {
+        QFile::remove(safetyPath);
+        throw DbError(QStringLiteral("无法替换数据文件 %1").arg(shown));
+    }
+    staged.release();
+    QFile::setPermissions(targetPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return safetyPath;
 }
 
 bool isPlainFileName(const QString& name) {

@@ -50,6 +50,16 @@ bool confirmRestoreWithFaults(const QStringList& faults);
 QString restoreDatabaseFile(const QString& backupPath, const QString& targetPath, const CopyProgress& progress = {},
                             const AcceptBooksFaults& acceptFaults = {});
 
+// Puts a new file in the place of the account-set file at targetPath: `build` makes it complete and
+// closed at the staged path it is given (a hidden, locked file beside the target), then the old file,
+// which nothing else may have open (BooksInUse otherwise), stays as the safety copy at safetyPath (same
+// folder) and the new one takes its name in one durable rename. When anything fails, the target is as it
+// was and neither the staged file nor the safety copy is left; a kill leaves a staged file that the next
+// copy into the folder removes. ADOConn must not have the target open when `build` returns. Returns
+// safetyPath.
+QString replaceDatabaseFileWith(const QString& targetPath, const QString& safetyPath,
+                                const std::function<void(const QString& stagedPath)>& build);
+
 // The path of an account set's file in the data folder, from a directory row's zt_dbname.
 // Throws when the name is not a plain file name (no folders, no "..").
 QString accountSetPath(const QString& dbFileName);

@@ -59,9 +59,12 @@ QString prepareOpeningMonth(const QString& d1) {
     }
 }
 
+QStringList monthBalanceTables() {
+    return {QStringLiteral("jxc_monthbal_done"), QStringLiteral("jxc_monthbal"), QStringLiteral("jxc_monthbal_stale")};
+}
+
 void clearMonthBalances() {
-    for (const char* t : {"jxc_monthbal_done", "jxc_monthbal", "jxc_monthbal_stale"})
-        execSql(QStringLiteral("delete from ") + QString::fromLatin1(t));
+    for (const QString& t : monthBalanceTables()) execSql(QStringLiteral("delete from ") + t);
 }
 
 bool ledgerEndsBy(const QString& d2) {

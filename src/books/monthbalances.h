@@ -9,6 +9,7 @@
 // only then). A report first brings the marked goods items' months up to date from their ledger rows; a
 // goods item marked again in between is read from the ledger by the report's own statement.
 #include <QString>
+#include <QStringList>
 
 // For a period from `d1` ("yyyy-MM-dd…"): the month before it ("yyyy-MM"), its balances made and brought
 // up to date, when d1 is the first of a month; "" otherwise, and when they cannot be written now (the
@@ -22,6 +23,8 @@ QString monthEndBound(const QString& ym);
 // Forgets every month made (inside the caller's transaction): for a rewrite of the ledger's past, such as
 // the year-end, after which they are made again when asked for.
 void clearMonthBalances();
+// The tables that hold them (a settled file set is rebuilt without their rows).
+QStringList monthBalanceTables();
 
 // True when no stock-ledger row is dated after `d2` ("yyyy-MM-dd 23:59:59"): every goods item's last row up
 // to d2 is then its last row, which its goods row (g_kc, g_hyj) always equals.

@@ -14,3 +14,11 @@ bool syncFolderOf(const QString& path) {
     ::close(fd);
     return ok;
 }
+
+bool syncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}

@@ -1,10 +1,12 @@
 #include "maintenance/maintops.h"
 
 #include "accountsets/serverbackup.h"
+#include "accountsets/setrebuild.h"
 #include "books/balances.h"
 #include "books/bookscheck.h"
 #include "books/ledger.h"
 #include "books/monthbalances.h"
+#include "maintenance/bookswatch.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
 #include "core/dberror.h"
@@ -133,13 +135,18 @@ QString restoreCurrentAccountSet(const QString& file, const CopyProgress& progre
     });
 }
 
-QString safetyCopy(const QString& tag) {
+namespace {
+QString safetyCopyStem(const QString& tag) {
     const QString db = currentDbFile();
     const QString base = isServerKey(db) ? safeFileNamePart(ServerTarget::fromUrl(db).database) : QFileInfo(db).completeBaseName();
-    const QString stem = QDir(F_DataModule->dataDir()).filePath(base + QLatin1Char('_') + tag + QLatin1Char('_') +
-                                                               AppClock::now().toString(QStringLiteral("yyMMdd_hhmmss")));
-    return copyCurrent(stem, QStringLiteral(".bak"), true);
+    return QDir(F_DataModule->dataDir()).filePath(base + QLatin1Char('_') + tag + QLatin1Char('_') +
+                                                 AppClock::now().toString(QStringLiteral("yyMMdd_hhmmss")));
 }
+// Where a file set's safety copy goes when the old file itself becomes it.
+QString safetyCopyPath(const QString& tag) { return uniquePath(safetyCopyStem(tag), QStringLiteral(".bak")); }
+}  // namespace
+
+QString safetyCopy(const QString& tag) { return copyCurrent(safetyCopyStem(tag), QStringLiteral(".bak"), true); }
 
 QString systemDatabaseCopy() {
     return copyCurrent(QDir(G.programDir).filePath(QStringLiteral("系统数据库") +
@@ -303,23 +310,53 @@ QString itemCondition(const YearEndDoc& d) {
     return c;
 }
 
-// The document headers still present, by number (partner rows of these stay as they are).
-const char* const kPresentDocuments =
-    "select gl_djh from jxc_jhd union all select gl_djh from jxc_thd union all select gl_djh from jxc_lsxsd "
-    "union all select gl_djh from jxc_xsthd union all select gl_djh from jxc_scrkd "
-    "union all select gl_djh from jxc_bmlyd union all select gl_djh from jxc_kcpd";
+// The numbers of the document headers present (the settled ones gone), whose partner and stock rows
+// stay as they are, into the temporary table yearend_present: from the books in use, or (`schema`
+// given) from the attached file of that name, which has no indexes yet to look them up by.
+void markPresentDocuments(const char* schema) {
+    const QString in = schema ? QLatin1String(schema) + QLatin1Char('.') : QString();
+    QStringList parts;
+    for (const char* head : {"jxc_jhd", "jxc_thd", "jxc_lsxsd", "jxc_xsthd", "jxc_scrkd", "jxc_bmlyd", "jxc_kcpd"})
+        parts << QStringLiteral("select gl_djh from %1%2").arg(in, QLatin1String(head));
+    execSql(QStringLiteral("drop table if exists yearend_present"));
+    execSql(QStringLiteral("create temp table yearend_present (gl_djh varchar(64) primary key)"));
+    execSql(QStringLiteral("insert into yearend_present (gl_djh) select distinct gl_djh from (%1) p where gl_djh is not null")
+                .arg(parts.join(QStringLiteral(" union all "))));
+}
+
+// What the settlement of :y takes from the log.
+const char* const kSettledLog = "substr(coalesce(log_time,''),1,4)<=:y";
+
+// The document tables of the settlement, each once (the kinds sharing tables go together): the header,
+// its lines, and the condition of a settled header (over its own columns).
+struct SettledTables {
+    QString head, lines, cond;
+};
+QList<SettledTables> settledTables() {
+    QList<SettledTables> out;
+    QStringList heads;
+    for (const YearEndDoc& d : kYearEndDocs) {
+        const QString head = QString::fromLatin1(d.head);
+        if (heads.contains(head)) continue;
+        heads << head;
+        out << SettledTables{head, d.lines ? QString::fromLatin1(d.lines) : QStringLiteral("jxc_kcpdsp"),
+                             settledCondition(d.status, d.chkrq, "")};
+    }
+    return out;
+}
+QString settledLines(const SettledTables& t) {
+    return QStringLiteral("gl_djh in (select gl_djh from %1 where %2)").arg(t.head, t.cond);
+}
 
 // Per goods item, the rows at the head of its ledger that the settlement of :y folds (opening rows and
 // rows whose document is gone, audited up to the year; NULL and '' alike) become one opening row (empty
 // date, so it still leads) carrying the stock, average cost and value after the last of them, so every
 // figure after it stays as it was. A row kept (a document dated in the year but audited after it) ends
 // the head: folded rows after it stay in place until a later settlement, its running figures rest on them.
-void foldGoodsLedger(const QString& year) {
-    const QVariantMap y{{QStringLiteral("y"), year}};
+// The temporary table yearend_fold gets the head rows (yearend_present made before).
+void markGoodsFold(const QString& year) {
     const QString folds = QStringLiteral(
-        "(substr(coalesce(gl_chkrq,''),1,4)<=:y and coalesce(gl_djh,'') not in "
-        "(select gl_djh from (%1) p where gl_djh is not null))")
-                              .arg(QString::fromLatin1(kPresentDocuments));
+        "(substr(coalesce(gl_chkrq,''),1,4)<=:y and coalesce(gl_djh,'') not in (select gl_djh from yearend_present))");
     execSql(QStringLiteral("drop table if exists yearend_fold"));
     execSql(QStringLiteral("create temp table yearend_fold (g_sn varchar(32),id integer,rn integer,n integer,moves integer)"));
     execSql(QStringLiteral(
@@ -331,18 +368,90 @@ void foldGoodsLedger(const QString& year) {
                 "rows unbounded preceding) as kept from (select g_sn,id,gl_kdrq,gl_flag,"
                 "case when %1 then 1 else 0 end as f from jxc_goodslist) r) h where f=1 and kept=0")
                 .arg(folds),
-            y);
-    // A goods item whose head is its one opening row already has nothing to fold. The rows are found by
-    // their id (unique in the ledger), so each is one index lookup, not a pass over the fold table.
-    const QString in = QStringLiteral("id in (select f.id from yearend_fold f where (f.n>1 or f.moves>0) and %1)");
-    execSql(QStringLiteral("delete from jxc_goodslist where ") + in.arg(QStringLiteral("f.rn>1")));
-    execSql(QStringLiteral(
-                "update jxc_goodslist set gl_flag='qc',gl_djh='',gl_kdrq='',gl_dj=gl_pjjj,gl_sl=gl_kc,gl_zje=gl_kczje,"
-                "gl_lr=0,gl_sqsl=0,gl_sqje=0,gl_sysl=gl_kc,gl_checker='',gl_chkrq='',u_name='',a_name=:admin,"
-                "ck_sn='',ck_name='',ghs_sn='',ghs_name='',gl_note='期初数',t_ph=:note,t_zp='' where ") +
-                in.arg(QStringLiteral("f.rn=1")),
-            {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("note"), year + QStringLiteral("年结转")}});
-    execSql(QStringLiteral("drop table yearend_fold"));
+            {{QStringLiteral("y"), year}});
+}
+
+// The head rows of yearend_fold that change (a goods item whose head is its one opening row already has
+// nothing to fold) and satisfy `rows`. Found by id (unique in the ledger): one index lookup each.
+QString foldedGoodsRows(const char* rows) {
+    return QStringLiteral("id in (select f.id from yearend_fold f where (f.n>1 or f.moves>0) and %1)").arg(QLatin1String(rows));
+}
+
+// The last row of a folded head as the opening row it becomes (with :admin and :note).
+QList<QPair<QString, QString>> openingRowColumns() {
+    static const char* const cols[][2] = {
+        {"gl_flag", "'qc'"}, {"gl_djh", "''"}, {"gl_kdrq", "''"}, {"gl_dj", "gl_pjjj"}, {"gl_sl", "gl_kc"},
+        {"gl_zje", "gl_kczje"}, {"gl_lr", "0"}, {"gl_sqsl", "0"}, {"gl_sqje", "0"}, {"gl_sysl", "gl_kc"},
+        {"gl_checker", "''"}, {"gl_chkrq", "''"}, {"u_name", "''"}, {"a_name", ":admin"}, {"ck_sn", "''"},
+        {"ck_name", "''"}, {"ghs_sn", "''"}, {"ghs_name", "''"}, {"gl_note", "'期初数'"}, {"t_ph", ":note"},
+        {"t_zp", "''"}};
+    QList<QPair<QString, QString>> out;
+    for (const auto& c : cols) out << qMakePair(QString::fromLatin1(c[0]), QString::fromUtf8(c[1]));
+    return out;
+}
+
+QVariantMap openingRowParams(const QString& year) {
+    return {{QStringLiteral("admin"), G.CurrentAdmin}, {QStringLiteral("note"), year + QStringLiteral("年结转")}};
+}
+
+// The partner rows up to :y, except those of documents present (yearend_present), per account: the
+// balance they carry and their last date.
+struct PartnerCarry {
+    QString partner, type, date;
+    double amount = 0;
+};
+const char* const kPartnerFold =
+    "substr(coalesce(k_rq,''),1,4)<=:y and not exists (select 1 from yearend_present p where p.gl_djh=jxc_ysyfk.gl_djh)";
+QList<PartnerCarry> partnerCarries(const QString& year) {
+    DataQuery groups(QStringLiteral("ADOConn"));
+    groups.setSql(QStringLiteral("select k_ghskh,k_type,max(k_rq) as rq,"
+                                 "sum(coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0)) as je "
+                                 "from jxc_ysyfk where %1 group by k_ghskh,k_type order by k_type,k_ghskh")
+                      .arg(QLatin1String(kPartnerFold)));
+    groups.setParams({{QStringLiteral("y"), year}});
+    groups.open();
+    QList<PartnerCarry> out;
+    for (groups.first(); !groups.eof(); groups.next())
+        out << PartnerCarry{groups.asString(QStringLiteral("k_ghskh")), groups.asString(QStringLiteral("k_type")),
+                            groups.asString(QStringLiteral("rq")), roundStored(groups.asFloat(QStringLiteral("je")))};
+    return out;
+}
+
+// What both ways write into the settled books: the summary rows, one opening row per partner account
+// (the folded rows already gone) with every balance walked again, and the log line.
+void writeSettledRows(const QString& year, const QList<YearEndItem>& figures, const QList<PartnerCarry>& carries) {
+    const QString today = todayText();
+    for (const YearEndItem& it : figures)
+        execSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values (:d,:y,:x,:n,:q,:a)"),
+                {{QStringLiteral("d"), today},
+                 {QStringLiteral("y"), year},
+                 {QStringLiteral("x"), it.item},
+                 {QStringLiteral("n"), it.count},
+                 {QStringLiteral("q"), it.qty},
+                 {QStringLiteral("a"), it.amount}});
+    for (const PartnerCarry& c : carries) {
+        const QString djlx = c.type == QLatin1String("kh") ? QStringLiteral("YS") : QStringLiteral("YF");
+        insertLedgerRows({QStringLiteral("jxc_ysyfk"),
+                          QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
+                                         "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh"),
+                          QStringLiteral(":djh,:rq,'',0,0,:je,0,0,1,:t,:djlx,'期初金额',:note,'',:admin,:p"),
+                          QString(), QString()},
+                {{QStringLiteral("djh"), getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), djlx)},
+                 {QStringLiteral("rq"), c.date},
+                 {QStringLiteral("je"), c.amount},
+                 {QStringLiteral("t"), c.type},
+                 {QStringLiteral("djlx"), djlx},
+                 {QStringLiteral("note"), year + QStringLiteral("年结转")},
+                 {QStringLiteral("admin"), G.CurrentAdmin},
+                 {QStringLiteral("p"), c.partner}});
+        updateLjje(c.partner, c.type, QString());
+    }
+    writeLog(year + QStringLiteral("年年终结算"));
+}
+
+void checkSettleable(const QString& year) {
+    if (year.size() != 4 || year.toInt() <= 0) throw DbError(QStringLiteral("结算年份无效：") + year);
+    if (yearSettled(year)) throw DbError(year + QStringLiteral("年已经结算过了，不能重复结算！"));
 }
 
 }  // namespace
@@ -385,9 +494,8 @@ QList<YearEndItem> yearEndFigures(const QString& year) {
     return out;
 }
 
-QString settleYear(const QString& year) {
-    if (year.size() != 4 || year.toInt() <= 0) throw DbError(QStringLiteral("结算年份无效：") + year);
-    if (yearSettled(year)) throw DbError(year + QStringLiteral("年已经结算过了，不能重复结算！"));
+QString settleYearInPlace(const QString& year) {
+    checkSettleable(year);
     BooksToItself alone;
     const QString copy = safetyCopy(QStringLiteral("结算前"));
     const QVariantMap y{{QStringLiteral("y"), year}};
@@ -396,67 +504,63 @@ QString settleYear(const QString& year) {
     // The month-end balances of the settled months would no longer be those of their rows: made again
     // when asked for. Emptied first, so that the fold below marks nothing.
     clearMonthBalances();
-    // 1. The summary rows.
-    const QString today = todayText();
-    for (const YearEndItem& it : yearEndFigures(year))
-        execSql(QStringLiteral("insert into jxc_nj (nj_jsrq,nj_year,nj_xm,nj_ds,nj_sl,nj_je) values (:d,:y,:x,:n,:q,:a)"),
-                {{QStringLiteral("d"), today},
-                 {QStringLiteral("y"), year},
-                 {QStringLiteral("x"), it.item},
-                 {QStringLiteral("n"), it.count},
-                 {QStringLiteral("q"), it.qty},
-                 {QStringLiteral("a"), it.amount}});
-
-    // 2. The log and the settled documents with their lines.
-    execSql(QStringLiteral("delete from jxc_log where substr(coalesce(log_time,''),1,4)<=:y"), y);
-    QStringList doneHeads;
-    for (const YearEndDoc& d : kYearEndDocs) {
-        const QString head = QString::fromLatin1(d.head);
-        if (doneHeads.contains(head)) continue;  // the kinds sharing tables go together
-        doneHeads << head;
-        const QString cond = settledCondition(d.status, d.chkrq, "");
-        const QString lines = d.lines ? QString::fromLatin1(d.lines) : QStringLiteral("jxc_kcpdsp");
-        execSql(QStringLiteral("delete from %1 where gl_djh in (select gl_djh from %2 where %3)").arg(lines, head, cond), y);
-        execSql(QStringLiteral("delete from %1 where %2").arg(head, cond), y);
+    const QList<YearEndItem> figures = yearEndFigures(year);
+    execSql(QStringLiteral("delete from jxc_log where ") + QLatin1String(kSettledLog), y);
+    for (const SettledTables& t : settledTables()) {
+        execSql(QStringLiteral("delete from %1 where %2").arg(t.lines, settledLines(t)), y);
+        execSql(QStringLiteral("delete from %1 where %2").arg(t.head, t.cond), y);
     }
-
-    // 3. The stock ledger: each goods item's rows of the settled documents and its opening rows become
-    //    one opening row with the stock and value they leave.
-    foldGoodsLedger(year);
-
-    // 4. Partner accounts: the rows up to the year, except those of documents still present, become one
-    //    opening row per account with their sum, so every balance stays what it was.
-    const QString fold = QStringLiteral(
-                             "substr(coalesce(k_rq,''),1,4)<=:y and not exists (select 1 from (%1) p where p.gl_djh=jxc_ysyfk.gl_djh)")
-                             .arg(QString::fromLatin1(kPresentDocuments));
-    DataQuery groups(QStringLiteral("ADOConn"));
-    groups.setSql(QStringLiteral("select k_ghskh,k_type,max(k_rq) as rq,"
-                                 "sum(coalesce(k_qcje,0)+coalesce(k_yfje,0)-coalesce(k_sfje,0)) as je "
-                                 "from jxc_ysyfk where %1 group by k_ghskh,k_type order by k_type,k_ghskh")
-                      .arg(fold));
-    groups.setParams(y);
-    groups.open();
-    execSql(QStringLiteral("delete from jxc_ysyfk where ") + fold, y);
-    for (groups.first(); !groups.eof(); groups.next()) {
-        const QString partner = groups.asString(QStringLiteral("k_ghskh"));
-        const QString type = groups.asString(QStringLiteral("k_type"));
-        const QString djlx = type == QLatin1String("kh") ? QStringLiteral("YS") : QStringLiteral("YF");
-        insertLedgerRows({QStringLiteral("jxc_ysyfk"),
-                          QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,"
-                                         "k_type,k_djlx,k_djtxt,k_note,u_sn,a_name,k_ghskh"),
-                          QStringLiteral(":djh,:rq,'',0,0,:je,0,0,1,:t,:djlx,'期初金额',:note,'',:admin,:p"),
-                          QString(), QString()},
-                {{QStringLiteral("djh"), getNewDjh(QStringLiteral("jxc_ysyfk"), QStringLiteral("gl_djh"), djlx)},
-                 {QStringLiteral("rq"), groups.asString(QStringLiteral("rq"))},
-                 {QStringLiteral("je"), roundStored(groups.asFloat(QStringLiteral("je")))},
-                 {QStringLiteral("t"), type},
-                 {QStringLiteral("djlx"), djlx},
-                 {QStringLiteral("note"), year + QStringLiteral("年结转")},
-                 {QStringLiteral("admin"), G.CurrentAdmin},
-                 {QStringLiteral("p"), partner}});
-        updateLjje(partner, type, QString());
-    }
-    writeLog(year + QStringLiteral("年年终结算"));
+    markPresentDocuments(nullptr);
+    markGoodsFold(year);
+    execSql(QStringLiteral("delete from jxc_goodslist where ") + foldedGoodsRows("f.rn>1"));
+    QStringList sets;
+    for (const auto& [col, expr] : openingRowColumns()) sets << col + QLatin1Char('=') + expr;
+    execSql(QStringLiteral("update jxc_goodslist set %1 where %2").arg(sets.join(QLatin1Char(',')), foldedGoodsRows("f.rn=1")),
+            openingRowParams(year));
+    execSql(QStringLiteral("drop table yearend_fold"));
+    const QList<PartnerCarry> carries = partnerCarries(year);
+    execSql(QStringLiteral("delete from jxc_ysyfk where ") + QLatin1String(kPartnerFold), y);
+    execSql(QStringLiteral("drop table yearend_present"));
+    writeSettledRows(year, figures, carries);
     tx.commit();
     return copy;
+}
+
+QString settleYearInNewFile(const QString& year) {
+    checkSettleable(year);
+    BooksToItself alone;
+    const QVariantMap y{{QStringLiteral("y"), year}};
+    // The background check of the books reads the old file: it would keep the file from being replaced.
+    BooksWatch::instance().stop();
+    QList<YearEndItem> figures;
+    QList<PartnerCarry> carries;
+    // A row is kept unless the settlement's condition holds for it (NULL keeps it, as a delete would).
+    auto kept = [](const QString& cond) { return QStringLiteral("not coalesce((%1),0)").arg(cond); };
+    return rebuildCurrentFileSet(
+        safetyCopyPath(QStringLiteral("结算前")),
+        [&](RebuiltFile& file) {
+            figures = yearEndFigures(year);
+            // The month-end balances of the settled months are made again when asked for.
+            for (const QString& t : monthBalanceTables()) file.fill(t, QStringLiteral("0"));
+            file.fill(QStringLiteral("jxc_log"), kept(QLatin1String(kSettledLog)), y);
+            for (const SettledTables& t : settledTables()) {
+                file.fill(t.lines, kept(settledLines(t)), y);
+                file.fill(t.head, kept(t.cond), y);
+            }
+            // The documents that stay are read from the new file.
+            markPresentDocuments("rebuilt");
+            markGoodsFold(year);
+            file.fill(QStringLiteral("jxc_goodslist"), QStringLiteral("id not in (select f.id from yearend_fold f where f.n>1 or f.moves>0)"));
+            file.add(QStringLiteral("jxc_goodslist"), foldedGoodsRows("f.rn=1"), openingRowColumns(), openingRowParams(year));
+            execSql(QStringLiteral("drop table yearend_fold"));
+            carries = partnerCarries(year);
+            file.fill(QStringLiteral("jxc_ysyfk"), kept(QLatin1String(kPartnerFold)), y);
+            execSql(QStringLiteral("drop table yearend_present"));
+        },
+        [&] { writeSettledRows(year, figures, carries); });
+}
+
+QString settleYear(const QString& year) {
+    // A server set is settled in place; a file set is written anew with what stays.
+    return isServerKey(currentDbFile()) ? settleYearInPlace(year) : settleYearInNewFile(year);
 }

@@ -86,7 +86,13 @@ struct YearEndItem {
 bool yearSettled(const QString& year);
 // The nine summary figures of the audited documents up to `year`, as the settlement writes them.
 QList<YearEndItem> yearEndFigures(const QString& year);
-// The whole settlement of `year` in one transaction after a safety copy (_结算前_): jxc_nj rows,
-// deletion of the audited documents and the log up to the year, opening stock rows compacted, each
-// partner's rows up to the year carried into one opening row. Returns the safety copy's path.
+// The settlement of `year`: jxc_nj rows, the audited documents and the log up to the year gone, opening
+// stock rows compacted, each partner's rows up to the year carried into one opening row. Returns the
+// safety copy's path (_结算前_). A file set is settled in a new file (settleYearInNewFile), a server
+// set in place (settleYearInPlace).
 QString settleYear(const QString& year);
+// In place, in one transaction after a safety copy.
+QString settleYearInPlace(const QString& year);
+// A new file holding what stays, built beside the set's file and proven by the books checker, takes its
+// place; the old file becomes the safety copy. Any failure leaves the old file in place, untouched.
+QString settleYearInNewFile(const QString& year);

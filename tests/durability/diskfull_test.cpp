@@ -144,16 +144,23 @@ TEST_F(DiskFull, BackupAndYearEndNameTheFileAndLeaveNothingBehind) {
     setFreeBytes(-1);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
-    // The year-end's safety copy fits, its own writes do not.
+    // The year-end writes the settled books into a new file: the disk fills when it is half made, or at
+    // its first pages. The set's file stays as it was and nothing is left beside it.
+    getSqlValue(QStringLiteral("pragma wal_checkpoint(truncate)"));
     const QString before = books();
-    setFreeBytes(QFileInfo(dataPath("jxc.mdb")).size() + QFileInfo(dataPath("jxc.mdb-wal")).size() + 4096);
-    msgs.clear();
-    guarded([] { settleYear(QStringLiteral("2025")); });
-    setFreeBytes(-1);
-    ASSERT_EQ(msgs.shown.size(), 1);
-    EXPECT_TRUE(msgs.lastText().contains("磁盘空间不足")) << msgs.lastText().toStdString();
-    EXPECT_EQ(books(), before);
-    EXPECT_TRUE(checkBooks().isEmpty());
+    const QStringList files = QDir(dataPath("")).entryList(QDir::Files | QDir::Hidden);
+    for (const qint64 free : {QFileInfo(dataPath("jxc.mdb")).size() / 2, qint64(8192)}) {
+        setFreeBytes(free);
+        msgs.clear();
+        guarded([] { settleYear(QStringLiteral("2025")); });
+        setFreeBytes(-1);
+        ASSERT_EQ(msgs.shown.size(), 1);
+        EXPECT_TRUE(msgs.lastText().contains("磁盘空间不足")) << msgs.lastText().toStdString();
+        EXPECT_EQ(books(), before);
+        EXPECT_FALSE(yearSettled(QStringLiteral("2025")));
+        EXPECT_TRUE(checkBooks().isEmpty());
+        EXPECT_EQ(QDir(dataPath("")).entryList(QDir::Files | QDir::Hidden), files) << free;
+    }
 }
 
 TEST_F(DiskFull, ARolledBackLargeTransactionGivesTheWalsSpaceBack) {

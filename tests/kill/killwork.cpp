@@ -268,6 +268,11 @@ QStringList judgeBooks(const QString& home, ChildLog& log) {
         for (const BooksFault& f : checkBooks()) found << f.text();
         found << checkFacts(log);
         found << checkYearEndCopy();
+        // A year-end killed while its new file was being made leaves that file; the cleanup every start
+        // runs on data/ removes it (its lock died with the child).
+        removeCopyLeftovers(F_DataModule->dataDir());
+        for (const QString& f : QDir(F_DataModule->dataDir()).entryList({QStringLiteral(".jxc-copy-*.tmp")}, QDir::Files | QDir::Hidden))
+            found << QStringLiteral("a staged file left after the cleanup: ") + f;
     } catch (const DbError& e) {
         found << QStringLiteral("the books did not open: ") + e.message();
     }
