@@ -21,8 +21,8 @@ QString monthEndBound(const QString& ym) { return ym + QStringLiteral("-32"); }
 
 QString prepareOpeningMonth(const QString& d1) {
     const QDate start = QDate::fromString(d1.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!start.isValid() || start.day() != 1) return {};
-    const QString ym = start.addMonths(-1).toString(QStringLiteral("yyyy-MM"));
+    if (!start.isValid()) return {};
+    const QString ym = QDate(start.year(), start.month(), 1).addMonths(-1).toString(QStringLiteral("yyyy-MM"));
     const QVariantMap p{{QStringLiteral("ym"), ym}};
     try {
         // One read: whether the month is made and whether any goods item waits to be brought up to date.

@@ -1,8 +1,8 @@
 #pragma once
 // Month-end balances of the stock ledger: per goods item and month, the running quantity and value of its
 // last ledger row up to the month's end (jxc_monthbal), kept for the months a report asked for
-// (jxc_monthbal_done). A report that starts on the first of a month reads each goods item's opening from
-// the month before instead of looking up its last row before the period.
+// (jxc_monthbal_done). A report reads each goods item's opening from the month before its period's month
+// instead of looking up its last row before the period.
 //
 // They stay exact without the writers knowing of them: the ledger's triggers (schema) mark a goods item
 // stale from the month of any row written, changed or deleted in or before a month made (one small write,
@@ -11,9 +11,10 @@
 #include <QString>
 #include <QStringList>
 
-// For a period from `d1` ("yyyy-MM-dd…"): the month before it ("yyyy-MM"), its balances made and brought
-// up to date, when d1 is the first of a month; "" otherwise, and when they cannot be written now (the
-// report then looks every opening up in the ledger, as it always could).
+// For a period from `d1` ("yyyy-MM-dd…"): the month before d1's month ("yyyy-MM"), its balances made and
+// brought up to date; "" when they cannot be written now (the report then looks every opening up in the
+// ledger, as it always could). A period that starts later than the first of its month takes a goods item
+// with rows between the first and d1 from the ledger.
 QString prepareOpeningMonth(const QString& d1);
 
 // The first day after a month "yyyy-MM" as an SQL bound: every row of the month is below it

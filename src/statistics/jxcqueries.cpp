@@ -53,7 +53,8 @@ QString lastRow(const QString& column, const QString& bound, const QString& alia
 }  // namespace
 
 // Each goods item's opening balance is its last row before the period, read once (from the month-end
-// balances when the period starts a month: one row each, unless a later write marked the goods item); a
+// balances of the month before: one row each, unless a later write marked the goods item or it moved
+// between the first of the month and the period's start); a
 // goods item that did not move in the period closes as it opened, so only the moving ones look up their
 // last row in it (or, when nothing is booked after the period, take their goods row, which is that row).
 QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
@@ -64,7 +65,13 @@ QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
     QString monthJoin;
     if (!f.openingMonth.isEmpty()) {
         params.insert(QStringLiteral("om"), f.openingMonth);
-        const QString stale = QStringLiteral("exists (select 1 from jxc_monthbal_stale s where s.g_sn=b.g_sn and s.ym<=:om)");
+        QString stale = QStringLiteral("exists (select 1 from jxc_monthbal_stale s where s.g_sn=b.g_sn and s.ym<=:om)");
+        // A period from later than the first of its month: the goods items moved since the first.
+        const QDate d1 = QDate::fromString(f.d1.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d1.isValid() && d1.day() != 1) {
+            params.insert(QStringLiteral("ms"), QDate(d1.year(), d1.month(), 1).toString(QStringLiteral("yyyy-MM-dd")));
+            stale += QStringLiteral(" or exists (select 1 from jxc_goodslist m where m.g_sn=b.g_sn and m.gl_kdrq>=:ms and m.gl_kdrq<:d1)");
+        }
         openKc = QStringLiteral("case when %1 then %2 else mb.mb_kc end").arg(stale, openKc);
         openValue = QStringLiteral("case when %1 then %2 else mb.mb_kczje end").arg(stale, openValue);
         monthJoin = QStringLiteral(" left join jxc_monthbal mb on mb.ym=:om and mb.g_sn=b.g_sn");

@@ -11,8 +11,8 @@ struct JxcFilter {
     QString keyPattern;  // LIKE pattern with escape '\' on code, initials, name and model ("%" for all)
     QString classSn;     // one goods class exactly ("" every class)
     bool periodOnly = true;  // 统计本期: only goods that moved in the period
-    // The summary's openings from the month-end balances of this month ("yyyy-MM", the month before d1,
-    // made by prepareOpeningMonth); "" from the ledger.
+    // The summary's openings from the month-end balances of this month ("yyyy-MM", the month before d1's
+    // month, made by prepareOpeningMonth); "" from the ledger.
     QString openingMonth;
     // The closings from the goods rows: true only when no ledger row lies after d2 (ledgerEndsBy).
     bool closingFromGoods = false;

@@ -75,10 +75,14 @@ TEST_F(MonthBalances, OpeningsThroughTheMonthBeforeMatchTheLedgerAfterEveryWrite
     // January: 50 @ 0.80 bought: (40 + 50) / 150 = 0.60, 150 @ 0.60 = 90.
     const QString cj = bookDocument(DocKindId::Cgjh, ghs, "2026-01-10", {{"G1", 50, 0.8}});
     bookDocument(DocKindId::Spxs, kh, "2026-02-03", {{"G2", 4, 3}});
-    EXPECT_EQ(prepareOpeningMonth("2026-02-15"), "");  // not the first of a month: the ledger itself
     EXPECT_FALSE(ledgerEndsBy("2026-01-31 23:59:59"));
     EXPECT_EQ(february(), (QStringList{"G1/150/90/0/0/0/0/150/90", "G2/10/20/0/0/4/12/6/12", "G3/0/0/0/0/0/0/0/0"}));
     EXPECT_EQ(getSqlValue("select count(*) from jxc_monthbal where ym='2026-01'"), "3");
+    // From the middle of February: G2, sold on 02-03, opens from its sale's row (6 @ 2 = 12), the others
+    // from January's balances.
+    EXPECT_EQ(prepareOpeningMonth("2026-02-15"), "2026-01");
+    EXPECT_EQ(summary("2026-02-15", "2026-02-28", "2026-01"), summary("2026-02-15", "2026-02-28", QString()));
+    EXPECT_EQ(summary("2026-02-15", "2026-02-28", "2026-01").value(1), "G2/6/12/0/0/0/0/6/12");
 
     // A write after every month made marks nothing.
     bookDocument(DocKindId::Spxs, kh, "2026-02-20", {{"G1", 10, 1}});
