@@ -260,9 +260,11 @@ pg_conn* serverHandle(const QString& connectionName) {
 // Figures travel as text: the shortest form that reads back as the same double. Notices (a table that did
 // not exist for "drop table if exists") are no news. A workstation that vanished (switched off, network
 // gone) is noticed by the server within about a minute, and a transaction left open for two minutes is
-// ended: either way the server undoes its work and frees what it held for the other desks.
+// ended: either way the server undoes its work and frees what it held for the other desks. The server's
+// JIT compiler is left out: it spent 0.1–0.8 s compiling the expressions of a report over the ledger
+// (进销存汇总表 over all time: 1.4 s with it, 0.6 s without), longer than any of our statements runs.
 const QString kSessionSettings = QStringLiteral(
-    "set extra_float_digits=1; set client_min_messages=warning; set standard_conforming_strings=on; "
+    "set jit=off; set extra_float_digits=1; set client_min_messages=warning; set standard_conforming_strings=on; "
     "set tcp_keepalives_idle=30; set tcp_keepalives_interval=10; set tcp_keepalives_count=3; "
     "set idle_in_transaction_session_timeout='2min'");
 

@@ -221,4 +221,11 @@ TEST_F(VanishedWorkstation, TheServerLetsGoOfItsLocksWithinMinutes) {
     EXPECT_EQ(value(QStringLiteral("show tcp_keepalives_idle")), QStringLiteral("30"));
     EXPECT_EQ(value(QStringLiteral("show tcp_keepalives_count")), QStringLiteral("3"));
 }
+
+// A desk's reports run without the server's JIT compiler, which spent longer compiling a summary over the
+// ledger than running it.
+TEST_F(VanishedWorkstation, ReportsRunWithoutTheJitCompiler) {
+    if (!testOnServer()) GTEST_SKIP() << "a server's sessions only";
+    EXPECT_EQ(value(QStringLiteral("show jit")), QStringLiteral("off"));
+}
 }  // namespace
