@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 // Every table of an account set, as created for a new or cleared database. The column types are
 // written as the books define them and mapped to SQLite when the statement is built:
 // numeric(19,6) -> REAL (NUMERIC affinity would turn 49/5 into an integer division),
@@ -532,20 +534,20 @@ const TableDef* findTable(const QString& name) {
     return nullptr;
 }
 
+QString indexName(const IndexDef& ix) {
+    if (ix.name) return QString::fromUtf8(ix.name);
+    QString suffix = QString::fromUtf8(ix.columns);
+    suffix.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('_'));
+    return QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(ix.table), suffix);
+}
+
 void createIndexes(Runner& x, const TableDef& t) {
     // A server's ledger ids come from a sequence (several desks book at once).
     if (x.server() && t.clusterKey) x.raw(syncLedgerIdSequenceSql(QString::fromUtf8(t.name)));
     for (const IndexDef& ix : kIndexes) {
         if (qstrcmp(ix.table, t.name) != 0) continue;
         const QString cols = QString::fromUtf8(ix.columns);
-        QString name;
-        if (ix.name) {
-            name = QString::fromUtf8(ix.name);
-        } else {
-            QString suffix = cols;
-            suffix.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('_'));
-            name = QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(ix.table), suffix);
-        }
+        const QString name = indexName(ix);
         // An index an older release made under this name with other columns is made again.
         const QStringList had = x.server() ? QStringList() : x.column(
             QStringLiteral("select group_concat(name,', ') from (select name from pragma_index_info(?) order by seqno)"), 0,
@@ -739,6 +741,25 @@ void ensureTableIndexes(const QString& tableName, const QString& connectionName)
 }
 
 void ensureAllIndexes(const QString& connectionName) {
+    // A server set that has every index (every login after its first) is told so by one read of the
+    // catalogue, not a transaction per table: a far desk paid some 140 round trips for it at each login.
+    // Its ledgers' id sequences are still brought past their ids, in one more.
+    if (onServer(connectionName)) {
+        Runner x(connectionName);
+        const QStringList have = x.column(QStringLiteral("select indexname from pg_indexes where schemaname=current_schema()"), 0);
+        const bool all = std::all_of(std::begin(kIndexes), std::end(kIndexes),
+                                     [&](const IndexDef& ix) { return have.contains(indexName(ix).toLower()); });
+        if (all) {
+            QStringList sync;
+            for (const TableDef& t : kTables)
+                if (t.clusterKey) sync << syncLedgerIdSequenceSql(QString::fromUtf8(t.name));
+            // With the set to itself, as before: no desk draws an id while a sequence is moved.
+            DbTransaction tx(connectionName);
+            x.raw(sync.join(QStringLiteral("; ")));
+            tx.commit();
+            return;
+        }
+    }
     QStringList done;
     for (const IndexDef& ix : kIndexes) {
         const QString table = QString::fromUtf8(ix.table);

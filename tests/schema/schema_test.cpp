@@ -4,6 +4,7 @@
 #include "schema/schema.h"
 #include "core/dialect.h"
 #include "core/helpers.h"
+#include "core/serverdb.h"
 #include "support/server_fixture.h"
 
 #include <QSqlDatabase>
@@ -387,3 +388,21 @@ TEST_F(NumberIndexes, EachHeaderNumberIsUniqueUnlessAnOlderSetHoldsTwins) {
     EXPECT_EQ(count("jxc_jhd", "gl_djh='CJ26010110001000'"), 2);
 }
 }  // namespace
+
+// A server set's login asks the catalogue once whether every index is there, instead of a transaction per
+// table (some 140 round trips for a far desk); an index that is missing is still made, and the ledgers'
+// id sequences still move past their ids.
+TEST_F(Schema, AServerSetWithEveryIndexIsCheckedInAFewRoundTrips) {
+    if (!testOnServer()) GTEST_SKIP() << "a server's catalogue only";
+    const qint64 before = serverRoundTrips();
+    ensureAllIndexes();
+    EXPECT_LE(serverRoundTrips() - before, 5);
+    execSql("select setval('jxc_goodslist_idseq',1,false)");
+    execSql("drop index ix_jxc_goods_g_sn");
+    ensureAllIndexes();
+    EXPECT_EQ(getSqlValue("select count(*) from pg_indexes where schemaname=current_schema() and indexname='ix_jxc_goods_g_sn'"), "1");
+    execSql("insert into jxc_goodslist (id,g_sn,gl_kdrq,gl_flag) values (50,'X','','qc')");
+    execSql("select setval('jxc_goodslist_idseq',1,false)");
+    ensureAllIndexes();
+    EXPECT_EQ(getSqlValue("select nextval('jxc_goodslist_idseq')"), "51");
+}
