@@ -41,7 +41,7 @@ QString prepareOpeningMonth(const QString& d1) {
                                "from (select g_sn,min(ym) as ym from jxc_monthbal_stale group by g_sn) s "
                                "join jxc_monthbal_done m on m.ym>=s.ym "
                                "join jxc_goodslist l on l.id=%1")
-                    .arg(lastRowId(QStringLiteral("s.g_sn"), QStringLiteral("m.ym||'-32'"))));
+                    .arg(lastRowId(QStringLiteral("s.g_sn"), QStringLiteral("m.ym||'-32'"))));  // monthEndBound in SQL
         execSql(QStringLiteral("delete from jxc_monthbal_stale"));
         if (!made) {
             execSql(QStringLiteral("insert into jxc_monthbal (ym,g_sn,mb_kc,mb_kczje) select :ym,g.g_sn,l.gl_kc,l.gl_kczje "
@@ -59,12 +59,8 @@ QString prepareOpeningMonth(const QString& d1) {
     }
 }
 
-QStringList monthBalanceTables() {
-    return {QStringLiteral("jxc_monthbal_done"), QStringLiteral("jxc_monthbal"), QStringLiteral("jxc_monthbal_stale")};
-}
-
 void clearMonthBalances() {
-    for (const QString& t : monthBalanceTables()) execSql(QStringLiteral("delete from ") + t);
+    for (const QString& t : monthBalanceTableNames()) execSql(QStringLiteral("delete from ") + t);
 }
 
 bool ledgerEndsBy(const QString& d2) {

@@ -24,8 +24,6 @@ QString monthEndBound(const QString& ym);
 // Forgets every month made (inside the caller's transaction): for a rewrite of the ledger's past, such as
 // the year-end, after which they are made again when asked for.
 void clearMonthBalances();
-// The tables that hold them (a settled file set is rebuilt without their rows).
-QStringList monthBalanceTables();
 
 // True when no stock-ledger row is dated after `d2` ("yyyy-MM-dd 23:59:59"): every goods item's last row up
 // to d2 is then its last row, which its goods row (g_kc, g_hyj) always equals.

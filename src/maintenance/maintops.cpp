@@ -541,7 +541,7 @@ QString settleYearInNewFile(const QString& year) {
         [&](RebuiltFile& file) {
             figures = yearEndFigures(year);
             // The month-end balances of the settled months are made again when asked for.
-            for (const QString& t : monthBalanceTables()) file.fill(t, QStringLiteral("0"));
+            for (const QString& t : monthBalanceTableNames()) file.fill(t, QStringLiteral("0"));
             file.fill(QStringLiteral("jxc_log"), kept(QLatin1String(kSettledLog)), y);
             for (const SettledTables& t : settledTables()) {
                 file.fill(t.lines, kept(settledLines(t)), y);

@@ -619,8 +619,7 @@ void createMonthBalanceTriggers(Runner& x) {
 // A stock ledger made anew starts without balances: they were of the rows it had.
 void resetMonthBalances(Runner& x) {
     createMonthBalanceTables(x);
-    for (const char* t : {"jxc_monthbal", "jxc_monthbal_done", "jxc_monthbal_stale"})
-        x.exec(QStringLiteral("delete from ") + QString::fromLatin1(t));
+    for (const QString& t : monthBalanceTableNames()) x.exec(QStringLiteral("delete from ") + t);
     createMonthBalanceTriggers(x);
 }
 
@@ -831,4 +830,8 @@ void ensureMonthBalanceTables(const QString& connectionName) {
     Runner x(connectionName);
     resetMonthBalances(x);
     tx.commit();
+}
+
+QStringList monthBalanceTableNames() {
+    return {QStringLiteral("jxc_monthbal_done"), QStringLiteral("jxc_monthbal"), QStringLiteral("jxc_monthbal_stale")};
 }

@@ -72,3 +72,5 @@ void ensureSessionTable(const QString& connectionName = QStringLiteral("ADOConn"
 // are missing (books/monthbalances.h). Making jxc_goodslist anew (createTable, the clustering) makes the
 // triggers again and empties the balances.
 void ensureMonthBalanceTables(const QString& connectionName = QStringLiteral("ADOConn"));
+// Their names: the months made, the balances, the stale marks.
+QStringList monthBalanceTableNames();

@@ -52,11 +52,11 @@ QString lastRow(const QString& column, const QString& bound, const QString& alia
 
 }  // namespace
 
-// Each goods item's opening balance is its last row before the period, read once (from the month-end
-// balances of the month before: one row each, unless a later write marked the goods item or it moved
-// between the first of the month and the period's start); a
-// goods item that did not move in the period closes as it opened, so only the moving ones look up their
-// last row in it (or, when nothing is booked after the period, take their goods row, which is that row).
+// Each goods item's opening balance is its last row before the period, read once: from the month-end
+// balances of the month before the period's month (one row each), unless a later write marked the goods
+// item or it moved between the first of the month and the period's start. A goods item that did not move
+// in the period closes as it opened, so only the moving ones look up their last row in it (or, when
+// nothing is booked after the period, take their goods row, which is that row).
 QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
     params.insert(QStringLiteral("d1"), f.d1);
     params.insert(QStringLiteral("d2"), f.d2);
