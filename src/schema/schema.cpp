@@ -5,6 +5,7 @@
 #include "core/dialect.h"
 #include "core/serverdb.h"
 #include "schema/ledgerrows.h"
+#include "schema/schemarunner.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -353,61 +354,10 @@ QString createStatement(const TableDef& t, bool ifNotExists = false, const QStri
              key.isEmpty() ? QString() : QStringLiteral(" without rowid"));
 }
 
-// Runs statements on one named connection, throwing DbError with the engine's message.
-class Runner {
-public:
-    explicit Runner(const QString& connectionName)
-        : m_db(QSqlDatabase::database(connectionName, false)), m_name(connectionName), m_server(onServer(connectionName)) {
-        if (!m_db.isValid() || !m_db.isOpen())
-            throw DbError(QStringLiteral("数据库连接 %1 未打开").arg(connectionName));
-    }
-    bool server() const { return m_server; }
-    void raw(const QString& sql) { serverExecRaw(m_name, sql); }
-    void exec(const QString& sql, const QVariantList& binds = {}) {
-        if (m_server) {
-            serverExecList(m_name, sql, binds);
-            return;
-        }
-        QSqlQuery q(m_db);
-        if (!q.prepare(sql)) throw DbError(q.lastError().text(), sql);
-        for (const QVariant& v : binds) q.addBindValue(v);
-        if (!q.exec()) throw DbError(q.lastError().text(), sql);
-    }
-    // The values of one column of a query's rows.
-    QStringList column(const QString& sql, int col, const QVariantList& binds = {}) {
-        if (m_server) {
-            const ServerResult r = serverExecList(m_name, sql, binds);
-            QStringList out;
-            for (int i = 0; i < r.rows(); ++i) out << r.text(i, col);
-            return out;
-        }
-        QSqlQuery q(m_db);
-        if (!q.prepare(sql)) throw DbError(q.lastError().text(), sql);
-        for (const QVariant& v : binds) q.addBindValue(v);
-        if (!q.exec()) throw DbError(q.lastError().text(), sql);
-        QStringList out;
-        while (q.next()) out << q.value(col).toString();
-        return out;
-    }
-    // One seed row: columns as "a,b,c", values in that order.
-    void insert(const char* table, const char* columns, const QVariantList& values) {
-        const QString cols = QString::fromUtf8(columns);
-        const int n = int(cols.count(QLatin1Char(',')) + 1);
-        if (n != values.size()) throw DbError(QStringLiteral("%1: 种子行的列数与值数不符").arg(QString::fromUtf8(table)));
-        exec(QStringLiteral("insert into %1 (%2) values (%3)")
-                 .arg(QString::fromUtf8(table), cols, QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))),
-             values);
-    }
-
-private:
-    QSqlDatabase m_db;
-    QString m_name;
-    bool m_server;
-};
 
 const QString E = QStringLiteral("");  // empty text (not NULL), as the seeds write it
 
-void seed(Runner& x, const QString& table) {
+void seed(SchemaRunner& x, const QString& table) {
     if (table == QLatin1String("jxc_skin")) {
         x.insert("jxc_skin", "skin_name,a_name", {"iMaginary", "admin"});
     } else if (table == QLatin1String("jxc_goodsclass")) {
@@ -541,7 +491,7 @@ QString indexName(const IndexDef& ix) {
     return QStringLiteral("ix_%1_%2").arg(QString::fromUtf8(ix.table), suffix);
 }
 
-void createIndexes(Runner& x, const TableDef& t) {
+void createIndexes(SchemaRunner& x, const TableDef& t) {
     // A server's ledger ids come from a sequence (several desks book at once).
     if (x.server() && t.clusterKey) x.raw(syncLedgerIdSequenceSql(QString::fromUtf8(t.name)));
     for (const IndexDef& ix : kIndexes) {
@@ -570,61 +520,8 @@ void createIndexes(Runner& x, const TableDef& t) {
     }
 }
 
-// Month-end balances of the stock ledger (books/monthbalances.h): the balances, the months made, and the
-// goods items whose balances a later ledger write made stale from a month on. The triggers on
-// jxc_goodslist mark a goods item stale when a row of it changes in or before a month made, whoever
-// writes it; a write after every month made costs one probe of the (tiny) month table.
-void createMonthBalanceTables(Runner& x) {
-    x.exec(QStringLiteral("create table if not exists jxc_monthbal (ym varchar(7) not null, g_sn varchar(32) not null, "
-                          "mb_kc %1, mb_kczje %1, primary key (ym, g_sn))")
-               .arg(x.server() ? QStringLiteral("double precision") : QStringLiteral("real")));
-    x.exec(QStringLiteral("create table if not exists jxc_monthbal_done (ym varchar(7) not null primary key)"));
-    x.exec(QStringLiteral("create table if not exists jxc_monthbal_stale (g_sn varchar(32) not null, ym varchar(7) not null)"));
-    x.exec(QStringLiteral("create index if not exists ix_jxc_monthbal_stale on jxc_monthbal_stale (g_sn, ym)"));
-}
-
-// The mark of one row's goods item and month ("" for an opening row), when a month made holds it.
-QString staleMark(const char* row) {
-    const QString m = QStringLiteral("substr(coalesce(%1.gl_kdrq,''),1,7)").arg(QString::fromLatin1(row));
-    return QStringLiteral("insert into jxc_monthbal_stale (g_sn,ym) select %1.g_sn,%2 where exists (select 1 from "
-                          "jxc_monthbal_done where ym>=%2) and not exists (select 1 from jxc_monthbal_stale s where "
-                          "s.g_sn=%1.g_sn and s.ym<=%2)")
-        .arg(QString::fromLatin1(row), m);
-}
-
-void createMonthBalanceTriggers(Runner& x) {
-    if (x.server()) {
-        x.raw(QStringLiteral("create or replace function jxc_goodslist_monthbal() returns trigger language plpgsql as $f$begin "
-                             "if tg_op<>'INSERT' then %1; end if; if tg_op<>'DELETE' then %2; end if; return null; end$f$;"
-                             " drop trigger if exists monthbal on jxc_goodslist;"
-                             " create trigger monthbal after insert or delete or update of g_sn,gl_kdrq,gl_kc,gl_kczje "
-                             "on jxc_goodslist for each row execute function jxc_goodslist_monthbal();")
-                  .arg(staleMark("old"), staleMark("new")));
-        return;
-    }
-    // The probe of the month table first: most writes are later than every month made.
-    const auto when = [](const char* row) {
-        return QStringLiteral("exists (select 1 from jxc_monthbal_done where ym>=substr(coalesce(%1.gl_kdrq,''),1,7))")
-            .arg(QString::fromLatin1(row));
-    };
-    x.exec(QStringLiteral("create trigger if not exists tr_jxc_goodslist_mb_i after insert on jxc_goodslist when %1 begin %2; end")
-               .arg(when("new"), staleMark("new")));
-    x.exec(QStringLiteral("create trigger if not exists tr_jxc_goodslist_mb_d after delete on jxc_goodslist when %1 begin %2; end")
-               .arg(when("old"), staleMark("old")));
-    x.exec(QStringLiteral("create trigger if not exists tr_jxc_goodslist_mb_u after update of g_sn,gl_kdrq,gl_kc,gl_kczje on "
-                          "jxc_goodslist when %1 or %2 begin %3; %4; end")
-               .arg(when("old"), when("new"), staleMark("old"), staleMark("new")));
-}
-
-// A stock ledger made anew starts without balances: they were of the rows it had.
-void resetMonthBalances(Runner& x) {
-    createMonthBalanceTables(x);
-    for (const QString& t : monthBalanceTableNames()) x.exec(QStringLiteral("delete from ") + t);
-    createMonthBalanceTriggers(x);
-}
-
 // Drop, create, seed: the same steps whether the table is new or replaced.
-void recreate(Runner& x, const TableDef& t) {
+void recreate(SchemaRunner& x, const TableDef& t) {
     const QString name = QString::fromUtf8(t.name);
     x.exec(QStringLiteral("drop table if exists ") + name);  // its indexes and autonumber go with it
     if (x.server()) {
@@ -643,7 +540,7 @@ void recreate(Runner& x, const TableDef& t) {
 
 void createAllTables(const QString& connectionName) {
     DbTransaction tx(connectionName);
-    Runner x(connectionName);
+    SchemaRunner x(connectionName);
     if (x.server()) createServerFunctions(connectionName);
     for (const TableDef& t : kTables) recreate(x, t);
     recreate(x, kHoldTable);
@@ -655,14 +552,14 @@ void createTable(const QString& tableName, const QString& connectionName) {
     const TableDef* t = findTable(tableName);
     if (!t) throw DbError(QStringLiteral("没有表 %1 的定义").arg(tableName));
     DbTransaction tx(connectionName);
-    Runner x(connectionName);
+    SchemaRunner x(connectionName);
     recreate(x, *t);
     tx.commit();
 }
 
 void ensureSalesHoldTable(const QString& connectionName) {
     DbTransaction tx(connectionName);
-    Runner x(connectionName);
+    SchemaRunner x(connectionName);
     if (x.server()) {
         if (!tableExists(QString::fromUtf8(kHoldTable.name), connectionName)) recreate(x, kHoldTable);
     } else {
@@ -676,7 +573,7 @@ void ensureSessionTable(const QString& connectionName) {
     // Asked of the catalogue first: every login passes here, and the other workstations are writing it.
     if (tableExists(QStringLiteral("jxc_session"), connectionName)) return;
     DbTransaction tx(connectionName);
-    Runner x(connectionName);
+    SchemaRunner x(connectionName);
     x.exec(QStringLiteral("create table if not exists jxc_session (s_id varchar(40) primary key, a_name varchar(32) not null, "
                           "s_station varchar(64), s_folder varchar(255), s_start varchar(19), s_seen varchar(19))"));
     // One session per operator: the index decides between two workstations logging in at once.
@@ -697,7 +594,7 @@ bool clusterLedgerTable(const QString& tableName, const QString& connectionName)
     // A server keeps every table under its primary key; there is nothing to rebuild.
     if (onServer(connectionName)) return false;
     DbTransaction tx(connectionName);
-    Runner x(connectionName);
+    SchemaRunner x(connectionName);
     const QStringList wr = x.column(QStringLiteral("select wr from pragma_table_list where schema='main' and name=?"), 0,
                                     {tableName});
     if (wr.isEmpty()) throw DbError(QStringLiteral("没有表 %1").arg(tableName));
@@ -734,7 +631,7 @@ void ensureTableIndexes(const QString& tableName, const QString& connectionName)
     const TableDef* t = findTable(tableName);
     if (!t) throw DbError(QStringLiteral("没有表 %1 的定义").arg(tableName));
     DbTransaction tx(connectionName);
-    Runner x(connectionName);
+    SchemaRunner x(connectionName);
     createIndexes(x, *t);
     tx.commit();
 }
@@ -744,7 +641,7 @@ void ensureAllIndexes(const QString& connectionName) {
     // catalogue, not a transaction per table: a far desk paid some 140 round trips for it at each login.
     // Its ledgers' id sequences are still brought past their ids, in one more.
     if (onServer(connectionName)) {
-        Runner x(connectionName);
+        SchemaRunner x(connectionName);
         const QStringList have = x.column(QStringLiteral("select indexname from pg_indexes where schemaname=current_schema()"), 0);
         const bool all = std::all_of(std::begin(kIndexes), std::end(kIndexes),
                                      [&](const IndexDef& ix) { return have.contains(indexName(ix).toLower()); });
@@ -798,7 +695,7 @@ QStringList accountSetTableNames() {
 
 void createDirectoryTables(const QString& connectionName) {
     DbTransaction tx(connectionName);
-    Runner x(connectionName);
+    SchemaRunner x(connectionName);
     // The directory lists the account sets; it is never dropped, only completed.
     x.exec(createStatement({"jxc_xtzt",
                             "zt_sn varchar(8), zt_name varchar(32), zt_default bit, zt_forbid bit, "
@@ -821,17 +718,4 @@ void createDirectoryTables(const QString& connectionName) {
         if (!columnExists(QStringLiteral("jxc_xtzt"), QString::fromLatin1(c.name), connectionName))
             x.exec(QStringLiteral("alter table jxc_xtzt add %1 %2").arg(QString::fromLatin1(c.name), QString::fromLatin1(c.type)));
     tx.commit();
-}
-
-void ensureMonthBalanceTables(const QString& connectionName) {
-    // Asked of the catalogue first: every login passes here.
-    if (tableExists(QStringLiteral("jxc_monthbal_stale"), connectionName)) return;
-    DbTransaction tx(connectionName);
-    Runner x(connectionName);
-    resetMonthBalances(x);
-    tx.commit();
-}
-
-QStringList monthBalanceTableNames() {
-    return {QStringLiteral("jxc_monthbal_done"), QStringLiteral("jxc_monthbal"), QStringLiteral("jxc_monthbal_stale")};
 }
