@@ -34,6 +34,8 @@ inline constexpr const char* kPeriodIndex = "ix_jxc_goodslist_period";
 // Every kind the stock ledger books, as an SQL list: a condition on the kind the period index can seek by,
 // one range per kind.
 inline constexpr const char* kLedgerKindList = "('xs','cj','ly','xt','ct','sc','st','lt','pd','qc')";
+// The same kinds one by one, the busiest first.
+inline constexpr const char* kLedgerKinds[] = {"xs", "cj", "ly", "xt", "ct", "sc", "st", "lt", "pd", "qc"};
 
 // The ledger's unique index by id: a period's list is read along it in id order (ledgerPeriodWalk).
 inline constexpr const char* kLedgerIdIndex = "ix_jxc_goodslist_id";

@@ -4,6 +4,8 @@
 #include "schema/schema.h"
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 
 namespace {
 
@@ -14,20 +16,23 @@ const char* kInReturn = "('xt','lt')";
 const char* kOut = "('xs','ly')";
 const char* kOutReturn = "('ct','st')";
 
+bool listed(const char* list, const char* kind) {
+    return QString::fromLatin1(list).contains(QStringLiteral("'%1'").arg(QLatin1String(kind)));
+}
+
+// A figure of a row of one known kind on one side: the column, negated, or 0.
+QString signedOf(const char* kind, const char* plus, const char* minus, const char* column) {
+    const QString plain = QLatin1String(column);
+    return listed(plus, kind) ? plain : listed(minus, kind) ? QLatin1Char('-') + plain : QStringLiteral("0");
+}
+
 // Written as a simple case over gl_flag that names every kind, the common ones (sales, purchase
 // receipts) first: a row stops at its own kind's branch, where a list of the sum's own kinds made every
 // sale walk all six inbound branches (a quarter of the all-time summary's aggregation). The branches,
 // and so every figure, are the same: a kind of the other side adds 0, as the end did.
 QString signedSum(const char* plus, const char* minus, const char* column) {
-    static const char* const kinds[] = {"xs", "cj", "ly", "xt", "ct", "sc", "st", "lt", "pd", "qc"};
-    const auto listed = [](const char* list, const char* kind) {
-        return QString::fromLatin1(list).contains(QStringLiteral("'%1'").arg(QLatin1String(kind)));
-    };
-    const QString plain = QLatin1String(column), negated = QLatin1Char('-') + plain;
     QString s = QStringLiteral("case gl_flag");
-    for (const char* k : kinds)
-        s += QStringLiteral(" when '%1' then %2")
-                 .arg(QLatin1String(k), listed(plus, k) ? plain : listed(minus, k) ? negated : QStringLiteral("0"));
+    for (const char* k : kLedgerKinds) s += QStringLiteral(" when '%1' then %2").arg(QLatin1String(k), signedOf(k, plus, minus, column));
     return s + QStringLiteral(" else 0 end");
 }
 
@@ -107,38 +112,52 @@ QString jxcSummarySql(const JxcFilter& f, QVariantMap& params) {
              monthJoin, moves);
 }
 
+// One line per movement, in the operator's order (date, then id): the rows of each kind are read along the
+// period index, which gives them by date, and only a day's rows are put in id order before the kinds are
+// merged. So the first lines come at once, whatever the period's length, where sorting the whole period
+// kept a year's list blank for seconds. The balance lines (no date) sort before every movement.
 QString jxcDetailSql(const JxcFilter& f, QVariantMap& params) {
     params.insert(QStringLiteral("d1"), f.d1);
     params.insert(QStringLiteral("d2"), f.d2);
-    QString moves = QStringLiteral(
-                        "select id,gl_flag,gl_djh,gl_kdrq,g_sn,g_name,gl_kc,gl_pjjj,gl_kczje,gl_checker,gl_chkrq,a_name,"
-                        "ghs_name,t_ph,case gl_flag when 'cj' then '采购入库单' when 'sc' then '生产入库单' "
-                        "when 'ct' then '采购退货单' when 'st' then '次品返工单' when 'xs' then '商品销售单' "
-                        "when 'ly' then '部门领用单' when 'xt' then '顾客退货单' when 'lt' then '部门退回单' "
-                        "when 'pd' then '库存盘点单' when 'qc' then '期初数' end as dnote,"
-                        "case when gl_flag in %1 or gl_flag in %2 then gl_dj else 0 end as rkdj,%5 as rksl,%6 as rkje,"
-                        "case when gl_flag in %3 or gl_flag in %4 then gl_dj else 0 end as ckdj,%7 as cksl,%8 as ckje "
-                        "from jxc_goodslist where gl_kdrq>=:d1 and gl_kdrq<=:d2 and g_sn<>'00000000' "
-                        "and (gl_flag<>'qc' or gl_sl<>0)")
-                        .arg(QLatin1String(kIn), QLatin1String(kInReturn), QLatin1String(kOut),
-                             QLatin1String(kOutReturn), signedSum(kIn, kInReturn, "gl_sl"),
-                             signedSum(kIn, kInReturn, "gl_zje"), signedSum(kOut, kOutReturn, "gl_sl"),
-                             signedSum(kOut, kOutReturn, "gl_zje"));
+    const QString goods = QStringLiteral("jxc_goodsclass m join jxc_goods n on m.gc_sn=n.gc_sn");
+    const QString where = goodsWhere(f, params, "n");
+    static const QHash<QString, QString> kNotes{
+        {"cj", "采购入库单"}, {"sc", "生产入库单"}, {"ct", "采购退货单"}, {"st", "次品返工单"}, {"xs", "商品销售单"},
+        {"ly", "部门领用单"}, {"xt", "顾客退货单"}, {"lt", "部门退回单"}, {"pd", "库存盘点单"}, {"qc", "期初数"}};
+    const QString ledger = readAlong(QStringLiteral("jxc_goodslist l"), QLatin1String(kPeriodIndex));
+    QStringList arms;
+    // One kind's movements: its figures are known to be inbound or outbound, so each is a column or 0.
+    for (const char* k : kLedgerKinds) {
+        const bool in = listed(kIn, k) || listed(kInReturn, k), out = listed(kOut, k) || listed(kOutReturn, k);
+        arms << QStringLiteral("select m.gc_name,n.g_sn as g_sn,coalesce(l.g_name,n.g_name) as g_name,n.dw_name,n.gg_name,"
+                               "n.color_name,l.id as id,l.gl_flag,l.gl_djh,l.gl_kdrq,'%1' as dnote,%2 as rkdj,%3 as rksl,"
+                               "%4 as rkje,%5 as ckdj,%6 as cksl,%7 as ckje,l.gl_kc,l.gl_pjjj,l.gl_kczje,l.gl_checker,"
+                               "l.gl_chkrq,l.a_name,l.ghs_name,l.t_ph,l.gl_kdrq as sk from ")
+                        .arg(kNotes.value(QLatin1String(k)), in ? QStringLiteral("l.gl_dj") : QStringLiteral("0"),
+                             signedOf(k, kIn, kInReturn, "l.gl_sl"), signedOf(k, kIn, kInReturn, "l.gl_zje"),
+                             out ? QStringLiteral("l.gl_dj") : QStringLiteral("0"),
+                             signedOf(k, kOut, kOutReturn, "l.gl_sl"), signedOf(k, kOut, kOutReturn, "l.gl_zje")) +
+                    ledger +
+                    QStringLiteral(" join jxc_goods n on n.g_sn=l.g_sn join jxc_goodsclass m on m.gc_sn=n.gc_sn "
+                                   "where l.gl_flag='%1' and l.gl_kdrq>=:d1 and l.gl_kdrq<=:d2 and ")
+                        .arg(QLatin1String(k)) +
+                    where + (qstrcmp(k, "qc") == 0 ? QStringLiteral(" and l.gl_sl<>0") : QString());
+    }
     if (!f.periodOnly)
-        // Goods that did not move in the period: their balance line, the last ledger row up to its end.
-        moves += QStringLiteral(
-            " union all select l.id,l.gl_flag,'',null,l.g_sn,l.g_name,l.gl_kc,l.gl_pjjj,l.gl_kczje,'',null,'','',"
-            "l.t_ph,'',0,0,0,0,0,0 from jxc_goods n join jxc_goodslist l on l.g_sn=n.g_sn "
-            "where n.g_sn<>'00000000' and not exists (select 1 from jxc_goodslist p where p.g_sn=n.g_sn "
-            "and p.gl_kdrq>=:d1 and p.gl_kdrq<=:d2) and l.id=(select x.id from jxc_goodslist x where "
-            "x.g_sn=n.g_sn and x.gl_kdrq<=:d2 order by x.gl_kdrq desc,x.id desc limit 1)");
-    // Balance lines (no date) first on both engines: a server sorts NULLs last.
-    return QStringLiteral(
-               "with c as (%1), a as (select m.gc_name,n.g_sn,n.g_name,n.dw_name,n.gg_name,n.color_name "
-               "from jxc_goodsclass m join jxc_goods n on m.gc_sn=n.gc_sn where %2) "
-               "select a.gc_name,a.g_sn,coalesce(c.g_name,a.g_name) as g_name,a.dw_name,a.gg_name,a.color_name,"
-               "c.id,c.gl_flag,c.gl_djh,c.gl_kdrq,c.dnote,c.rkdj,c.rksl,c.rkje,c.ckdj,c.cksl,c.ckje,c.gl_kc,"
-               "c.gl_pjjj,c.gl_kczje,c.gl_checker,c.gl_chkrq,c.a_name,c.ghs_name,c.t_ph from a %3 join c "
-               "on a.g_sn=c.g_sn order by coalesce(c.gl_kdrq,''),c.id,a.g_sn")
-        .arg(moves, goodsWhere(f, params, "n"), f.periodOnly ? QStringLiteral("inner") : QStringLiteral("left"));
+        // Every goods item without a movement in the period: its balance line, the last ledger row up to
+        // the period's end; an empty line when it has none, or when its only rows in the period are empty
+        // openings.
+        arms << QStringLiteral(
+                    "select m.gc_name,n.g_sn,coalesce(l.g_name,n.g_name),n.dw_name,n.gg_name,n.color_name,l.id,"
+                    "l.gl_flag,'',null,'',0,0,0,0,0,0,l.gl_kc,l.gl_pjjj,l.gl_kczje,'',null,'','',l.t_ph,'' from ") +
+                    goods +
+                    QStringLiteral(
+                        " left join jxc_goodslist l on l.g_sn=n.g_sn and l.id=(select x.id from jxc_goodslist x where "
+                        "x.g_sn=n.g_sn and x.gl_kdrq<=:d2 order by x.gl_kdrq desc,x.id desc limit 1) and not exists "
+                        "(select 1 from jxc_goodslist p where p.g_sn=n.g_sn and p.gl_kdrq>=:d1 and p.gl_kdrq<=:d2) "
+                        "where ") +
+                    where +
+                    QStringLiteral(" and not exists (select 1 from jxc_goodslist p where p.g_sn=n.g_sn and "
+                                   "p.gl_kdrq>=:d1 and p.gl_kdrq<=:d2 and (p.gl_flag<>'qc' or p.gl_sl<>0))");
+    return arms.join(QStringLiteral(" union all ")) + QStringLiteral(" order by sk,id,g_sn");
 }

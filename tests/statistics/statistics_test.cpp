@@ -625,6 +625,49 @@ TEST_F(PeriodLists, SameRowsInTheSameOrderAsTheSortedStatement) {
     }
 }
 
+// 进销存明细表 lists by date, then id, each kind read along its own index and merged: the same rows in the
+// same order as a plain sort, with several kinds on one day whose ids interleave, backdated rows, balance
+// lines of the goods that did not move, and an item whose only row is an empty opening.
+TEST_F(PeriodLists, JxcDetailIsInDateThenIdOrder) {
+    bookDocument(DocKindId::Spxs, "100001", "2026-03-20", {{"G1", 1, 20}});
+    bookDocument(DocKindId::Cgjh, "100001", "2026-03-20", {{"G2", 1, 10}});
+    bookDocument(DocKindId::Bmly, "100001", "2026-03-10", {{"G2", 1, 10}});  // backdated into a busy day
+    makeSampleGoods("G3", "插座", 0, 10);
+    const QList<std::pair<QDate, QDate>> periods{{{2026, 3, 1}, {2026, 3, 31}}, {{2026, 3, 20}, {2026, 3, 20}},
+                                                 {{2026, 2, 1}, {2026, 2, 28}}, {{2025, 6, 1}, {2025, 6, 30}},
+                                                 {{2000, 1, 1}, {2026, 12, 31}}};
+    auto* w = form<TF_Jxcmx>();
+    activateForm(w);
+    for (const auto& [from, to] : periods) {
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString() + " .. " + to.toString(Qt::ISODate).toStdString());
+        w->tdate1->setDate(from);
+        w->tdate2->setDate(to);
+        for (const bool periodOnly : {true, false}) {
+            SCOPED_TRACE(periodOnly ? "本期" : "all goods");
+            {
+                const QSignalBlocker b(w->chkBq);
+                w->chkBq->setChecked(periodOnly);
+            }
+            w->btnSearch2Click();
+            const QVariantMap params = w->cxGrid1->query()->params();
+            const QStringList moves = idsOf(
+                "select id from jxc_goodslist where g_sn<>'00000000' and gl_kdrq>=:d1 and gl_kdrq<=:d2 and "
+                "(gl_flag<>'qc' or gl_sl<>0) order by gl_kdrq,id",
+                params);
+            const QStringList balances =
+                periodOnly ? QStringList()
+                           : idsOf("select (select x.id from jxc_goodslist x where x.g_sn=n.g_sn and x.gl_kdrq<=:d2 "
+                                   "order by x.gl_kdrq desc,x.id desc limit 1) as id from jxc_goods n where "
+                                   "n.g_sn<>'00000000' and not exists (select 1 from jxc_goodslist p where "
+                                   "p.g_sn=n.g_sn and p.gl_kdrq>=:d1 and p.gl_kdrq<=:d2) order by 1",
+                                   params);
+            EXPECT_EQ(shownIds(w->cxGrid1).join(','), (balances + moves).join(','));
+            if (from == QDate(2026, 3, 20) && periodOnly) EXPECT_EQ(moves.size(), 4);
+            if (from == QDate(2026, 3, 1) && !periodOnly) EXPECT_EQ(balances.size(), 1);  // G3
+        }
+    }
+}
+
 // The value axis of a chart ticks at round steps, its ends on whole steps with 0 inside: figures
 // from −7 to 30 give −10 … 30 by 10 (not −7, 3, 12, 22, 32).
 TEST_F(Statistics, ChartAxisTicksAtRoundSteps) {
