@@ -3,7 +3,8 @@
 # connection) run random saves, audits, un-audits, deletes and account entries on a small shared set for
 # SECONDS, some killed with SIGKILL and started again; then the books are judged. Prints workstations,
 # operations, waits, retries, refusals and faults; exits 1 on any fault.
-#   scripts/workstations.sh [N=4] [SECONDS=15] [--seed S]
+#   scripts/workstations.sh [N=4] [SECONDS=15] [--seed S] [--delay MS]
+# --delay puts the desks behind a proxy that adds MS of round trip to each of their statements.
 # Uses the server JXC_PG_URL names; without one it starts and removes a throw-away cluster
 # (scripts/pgcluster.sh, commits synced as a real server does).
 set -euo pipefail

@@ -1,11 +1,12 @@
 // Several workstations on one server set at once:
 //
-//   jxc_workstations N SECONDS [--seed S]
+//   jxc_workstations N SECONDS [--seed S] [--delay MS]
 //
 // makes a small set (20 goods, 5 suppliers, 5 customers) in a new database on the server JXC_PG_URL
 // names, starts N desks (processes, each with its own operator, program folder and connection) that run
 // random saves, audits, un-audits, deletes and account entries for the given time, kills one with
-// SIGKILL now and then and starts it again. Afterwards the books checker, every success a desk was told
+// SIGKILL now and then and starts it again. With --delay the desks reach the server through a proxy that
+// adds MS of round trip (a shop's Wi-Fi, a branch across town); the setup and the judging go direct. Afterwards the books checker, every success a desk was told
 // of, no document booked twice, no number used twice, no error other than the expected refusals.
 // Prints workstations, operations, waits, retries, refusals and faults; exits 1 on any fault.
 // scripts/workstations.sh starts a throw-away cluster when JXC_PG_URL is not set.
@@ -13,6 +14,7 @@
 #include "core/serverdb.h"
 #include "desks/desks.h"
 #include "schema/schema.h"
+#include "support/delayproxy.h"
 #include "support/server_fixture.h"
 
 #include <QCoreApplication>
@@ -74,7 +76,7 @@ void stop(Desk& d, DeskLog& log, Totals& totals) {
     totals.add(lastDeskStats(d.out));
 }
 
-int runWorkstations(int n, int seconds, quint32 seed) {
+int runWorkstations(int n, int seconds, quint32 seed, double delayMs) {
     if (qEnvironmentVariableIsEmpty("JXC_PG_URL")) {
         std::printf("JXC_PG_URL names no server and none could be started: nothing to run\n");
         return 77;
@@ -87,13 +89,22 @@ int runWorkstations(int n, int seconds, quint32 seed) {
         createServerAccountSet();
         prepareDeskBooks();
     }
+    std::unique_ptr<DelayProxy> proxy;
+    QString deskUrl = url;
+    if (delayMs > 0) {
+        ServerTarget far = testServerTarget(db);
+        proxy = std::make_unique<DelayProxy>(far.host, far.port);
+        proxy->setRoundTripMs(delayMs);
+        far.port = proxy->port();
+        deskUrl = serverKey(far);
+    }
     QRandomGenerator rnd(seed);
     std::vector<Desk> desks{size_t(n)};
     for (int i = 0; i < n; ++i) {
         desks[size_t(i)].home = tmp.path() + QStringLiteral("/desk%1").arg(i + 1);
         desks[size_t(i)].op = QStringLiteral("ws%1").arg(i + 1);
         QDir().mkpath(desks[size_t(i)].home);
-        start(desks[size_t(i)], url, rnd.generate());
+        start(desks[size_t(i)], deskUrl, rnd.generate());
     }
     DeskLog log;
     Totals totals;
@@ -108,7 +119,7 @@ int runWorkstations(int n, int seconds, quint32 seed) {
             Desk& d = desks[size_t(rnd.bounded(n))];
             stop(d, log, totals);
             ++kills;
-            start(d, url, rnd.generate());
+            start(d, deskUrl, rnd.generate());
             nextKill = clock.elapsed() + 1500 + rnd.bounded(2000);
         }
     }
@@ -120,7 +131,8 @@ int runWorkstations(int n, int seconds, quint32 seed) {
         faults = judgeDeskBooks(log);
     }
     dropTestDatabase(db);
-    std::printf("workstations: %d, seconds: %d, killed and restarted: %d\n", n, seconds, kills);
+    std::printf("workstations: %d, seconds: %d, round trip added: %.0f ms, killed and restarted: %d\n", n, seconds,
+                delayMs, kills);
     std::printf("operations: %lld reported (saves %lld, audits %lld, un-audits %lld, deletes %lld, entries added %lld)\n",
                 log.operations, qint64(std::accumulate(log.saved.begin(), log.saved.end(), 0)),
                 qint64(std::accumulate(log.audited.begin(), log.audited.end(), 0)),
@@ -149,15 +161,17 @@ int main(int argc, char** argv) {
         }
         int n = 4, seconds = 15;
         quint32 seed = quint32(QDateTime::currentMSecsSinceEpoch());
+        double delayMs = 0;
         QList<int> plain;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == QLatin1String("--seed")) seed = args.value(++i).toUInt();
+            else if (args[i] == QLatin1String("--delay")) delayMs = qMax(0.0, args.value(++i).toDouble());
             else plain << args[i].toInt();
         }
         if (plain.size() > 0) n = qMax(1, plain[0]);
         if (plain.size() > 1) seconds = qMax(1, plain[1]);
         std::printf("seed %u\n", seed);
-        return runWorkstations(n, seconds, seed);
+        return runWorkstations(n, seconds, seed, delayMs);
     } catch (const DbError& e) {
         std::printf("database error: %s\n", qPrintable(e.message()));
         return 1;

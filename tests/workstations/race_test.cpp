@@ -6,6 +6,7 @@
 #include "core/helpers.h"
 #include "core/serverdb.h"
 #include "desks/desks.h"
+#include "support/delayproxy.h"
 #include "support/fixtures.h"
 #include "support/server_fixture.h"
 
@@ -48,13 +49,21 @@ private:
     QProcess m_p;
 };
 
-class WorkstationRace : public AppFixture {
+// The desks beside the server, and both behind one proxy that holds every packet as a shop's Wi-Fi
+// does: the statements of the two then interleave at the server as they do from far desks.
+class WorkstationRace : public AppFixture, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
         if (!testOnServer()) GTEST_SKIP() << "two workstations share a server set only";
         prepareDeskBooks();
-        const QString url = serverKey(serverTargetOf());
+        ServerTarget target = serverTargetOf();
+        if (GetParam() > 0) {
+            proxy = std::make_unique<DelayProxy>(target.host, target.port);
+            proxy->setRoundTripMs(GetParam());
+            target.port = proxy->port();
+        }
+        const QString url = serverKey(target);
         a.start(url, home() + QStringLiteral("/deskA"), QStringLiteral("wsA"));
         b.start(url, home() + QStringLiteral("/deskB"), QStringLiteral("wsB"));
     }
@@ -82,12 +91,13 @@ protected:
     void booksSound() {
         for (const BooksFault& f : checkBooks()) ADD_FAILURE() << qPrintable(f.text());
     }
+    std::unique_ptr<DelayProxy> proxy;  // outlives the desks: declared before them
     RaceDesk a, b;
 };
 
 QString msg(const char* pattern, const QString& djh) { return QStringLiteral("refused ") + QString::fromUtf8(pattern).arg(djh); }
 
-TEST_F(WorkstationRace, AuditAgainstAuditBooksOnceAndTellsTheOther) {
+TEST_P(WorkstationRace, AuditAgainstAuditBooksOnceAndTellsTheOther) {
     for (int i = 0; i < kRounds; ++i) {
         const QString d = document(0, deskGoods(1), 5);
         const auto [x, y] = together(QStringLiteral("audit 0 ") + d, QStringLiteral("audit 0 ") + d);
@@ -100,7 +110,7 @@ TEST_F(WorkstationRace, AuditAgainstAuditBooksOnceAndTellsTheOther) {
     booksSound();
 }
 
-TEST_F(WorkstationRace, AuditAgainstUnauditEndsAsOneAfterTheOther) {
+TEST_P(WorkstationRace, AuditAgainstUnauditEndsAsOneAfterTheOther) {
     for (int i = 0; i < kRounds; ++i) {
         const QString d = document(0, deskGoods(1), 5);
         const auto [x, y] = together(QStringLiteral("audit 0 ") + d, QStringLiteral("unaudit 0 ") + d);
@@ -117,7 +127,7 @@ TEST_F(WorkstationRace, AuditAgainstUnauditEndsAsOneAfterTheOther) {
     booksSound();
 }
 
-TEST_F(WorkstationRace, AuditAgainstDeleteEitherBooksOrRemoves) {
+TEST_P(WorkstationRace, AuditAgainstDeleteEitherBooksOrRemoves) {
     for (int i = 0; i < kRounds; ++i) {
         const QString d = document(1, deskGoods(2), 2);
         const auto [x, y] = together(QStringLiteral("audit 1 ") + d, QStringLiteral("delete 1 ") + d);
@@ -136,7 +146,7 @@ TEST_F(WorkstationRace, AuditAgainstDeleteEitherBooksOrRemoves) {
     booksSound();
 }
 
-TEST_F(WorkstationRace, TwoDocumentsOnOneGoodsItemRunAsInCommitOrder) {
+TEST_P(WorkstationRace, TwoDocumentsOnOneGoodsItemRunAsInCommitOrder) {
     const QString g = deskGoods(3);
     const QString opening = value(QStringLiteral("select g_kc from jxc_goods where g_sn='%1'").arg(g));
     const auto goods = [&](const char* col) { return value(QStringLiteral("select %1 from jxc_goods where g_sn='%2'").arg(col, g)).toDouble(); };
@@ -165,7 +175,7 @@ TEST_F(WorkstationRace, TwoDocumentsOnOneGoodsItemRunAsInCommitOrder) {
     booksSound();
 }
 
-TEST_F(WorkstationRace, SaleAgainstStockTakeOfTheSameGoodsOnOneDate) {
+TEST_P(WorkstationRace, SaleAgainstStockTakeOfTheSameGoodsOnOneDate) {
     for (int i = 0; i < kRounds; ++i) {
         const QString g = deskGoods(4 + i % 3);
         const QString date = QStringLiteral("2026-03-%1").arg(10 + i, 2, 10, QLatin1Char('0'));
@@ -188,7 +198,7 @@ TEST_F(WorkstationRace, SaleAgainstStockTakeOfTheSameGoodsOnOneDate) {
     booksSound();
 }
 
-TEST_F(WorkstationRace, TwoNumberDrawsSaveTwoDocuments) {
+TEST_P(WorkstationRace, TwoNumberDrawsSaveTwoDocuments) {
     for (int i = 0; i < kRounds; ++i) {
         const DocKind& k = deskKind(0);
         const QString n = getNewDjhForDate(k.headTable, QStringLiteral("gl_djh"), k.prefix, QStringLiteral("2026-04-01"));
@@ -207,6 +217,9 @@ TEST_F(WorkstationRace, TwoNumberDrawsSaveTwoDocuments) {
     EXPECT_EQ(value(QStringLiteral("select count(*) from (select gl_djh from jxc_jhd group by gl_djh having count(*)>1) x")),
               QStringLiteral("0"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Desks, WorkstationRace, testing::Values(0, 6),
+                         [](const testing::TestParamInfo<int>& i) { return i.param ? "Wifi" : "Beside"; });
 
 }  // namespace
 
