@@ -393,6 +393,10 @@ void DbTransaction::commit() {
 
 void DbTransaction::run(const QString& sql) {
     if (pg_conn* pg = serverHandle(m_connection)) {
+        // Its answer is read with the first statement of the work that waits for one (the locks).
+        if ((sql == QLatin1String("begin") || sql.startsWith(QLatin1String("savepoint "))) &&
+            serverSendAhead(pg, sql.toUtf8().constData(), sql == QLatin1String("begin")))
+            return;
         PGresult* r = serverPQexec(pg, sql.toUtf8().constData());
         const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) throwServerError(pg, r, sql);

@@ -143,6 +143,7 @@ private:
     QStringList m_names;     // the parameter of each $k
     QVector<int> m_slot;     // the value slot each $k reads
     QVector<QVariant> m_values;
+    bool m_writesOnly = false;  // an insert, update or delete that gives no rows: may be sent ahead
     QByteArray m_prepared;  // the server-side name, once prepared
     int m_generation = 0;   // the connection's life it was prepared in
     ServerResult m_result;
@@ -156,6 +157,16 @@ void countServerRoundTrips(int waits = 1);
 // libpq's calls that wait for the server, counted; the data layer makes its calls through these.
 pg_result* serverPQexec(pg_conn* conn, const char* sql);
 pg_result* serverPQexecParams(pg_conn* conn, const char* sql, int n, const unsigned* types, const char* const* values);
+
+// Inside a transaction, sends a command of plain text (one statement, no parameters) without waiting for
+// its answer, which the next statement waited for reads in the same round trip (libpq's pipeline mode);
+// `startsTransaction` lets a "begin" go ahead of the statements it opens. False where it must run now.
+bool serverSendAhead(pg_conn* conn, const char* sql, bool startsTransaction = false);
+// The same with parameters in text form (one statement).
+bool serverSendAheadParams(pg_conn* conn, const char* sql, int n, const char* const* values,
+                           bool startsTransaction = false);
+// Reads the answers of the statements sent ahead; throws the first failure among them.
+void settleServer(pg_conn* conn);
 
 // The number of rows the last statement on a server connection changed.
 qint64 serverChanges(pg_conn* conn);

@@ -233,6 +233,7 @@ SqlSavepoint::SqlSavepoint(const SqlRun& r) : m_db(r.handle()), m_server(r.serve
 namespace {
 void runCommand(sqlite3* db, pg_conn* server, const char* sql) {
     if (server) {
+        if (qstrncmp(sql, "savepoint ", 10) == 0 && serverSendAhead(server, sql)) return;
         PGresult* r = serverPQexec(server, sql);
         if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) throwServerError(server, r, QString::fromLatin1(sql));
         PQclear(r);

@@ -31,6 +31,9 @@ void timedLock(pg_conn* pg, const QByteArray& sql, const QStringList& params = {
     QVector<const char*> values;
     for (const QString& p : params) texts << p.toUtf8();
     for (const QByteArray& b : std::as_const(texts)) values << b.constData();
+    // Sent ahead with the begin: the server takes the locks before the statements after them, and a
+    // lock that cannot be had (a deadlock) fails the work at its next wait, which retries it as a whole.
+    if (serverSendAheadParams(pg, sql.constData(), int(values.size()), values.constData())) return;
     PGresult* r = params.isEmpty() ? serverPQexec(pg, sql.constData())
                                    : serverPQexecParams(pg, sql.constData(), int(values.size()), nullptr, values.constData());
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;

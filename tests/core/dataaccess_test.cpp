@@ -1,3 +1,4 @@
+#include <postgresql/libpq-fe.h>
 #include "support/fixtures.h"
 #include "support/server_fixture.h"
 
@@ -278,6 +279,61 @@ TEST_F(DataAccess, ScanInKeyOrderReadsEveryRowOnceInKeyOrder) {
 // Every wait for the server's answer counts one round trip: what a desk on Wi-Fi or across town pays
 // per action. A kept statement is prepared once per connection (one wait), then each run waits once; a
 // savepoint inside a transaction is one wait to make and one to release.
+// Inside a transaction a server gets the begin and the writes nobody reads an answer of without being
+// waited for: they are answered with the next statement waited for. All of it still happens or none.
+TEST_F(DataAccess, WritesSentAheadAreAnsweredWithTheNextWait) {
+    if (!testOnServer()) GTEST_SKIP() << "server only: a file set has no round trips";
+    execSql("create unique index ux_t_probe_code on t_probe (code)");
+    const auto insert = [](const QString& code, double qty) {
+        SqlCachedStmt s = SqlRun().cached(QStringLiteral("insert into t_probe (code,qty) values (?1,?2)"));
+        s->bindOne(1, code);
+        s->bindOne(2, qty);
+        s->exec();
+    };
+    {
+        const qint64 before = serverRoundTrips();
+        DbTransaction t;
+        for (int i = 1; i <= 3; ++i) insert(QStringLiteral("A%1").arg(i), i);
+        t.commit();
+        EXPECT_EQ(serverRoundTrips() - before, 1) << "begin, lock, prepare, three inserts and the commit";
+    }
+    EXPECT_EQ(getSqlValue("select count(*)||'/'||sum(qty) from t_probe"), QString("3/6"));
+    {
+        // The count of an update sent ahead is read when asked for, in one more round trip.
+        DbTransaction t;
+        SqlCachedStmt s = SqlRun().cached(QStringLiteral("update t_probe set qty=qty+1 where qty>=?1"));
+        s->bindOne(1, 2.0);
+        s->exec();
+        const qint64 before = serverRoundTrips();
+        EXPECT_EQ(SqlRun().changes(), 2);
+        EXPECT_EQ(serverRoundTrips() - before, 1);
+        t.commit();
+    }
+    EXPECT_EQ(getSqlValue("select sum(qty) from t_probe"), QString("8"));
+    // A write that fails ahead of others: told at the commit with the server's own reason, and nothing of
+    // the transaction stays; the connection is ready for the next work.
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "left without a commit");
+        QString told;
+        try {
+            DbTransaction t;
+            insert(QStringLiteral("B1"), 1);
+            insert(QStringLiteral("A1"), 1);  // a second A1
+            insert(QStringLiteral("B2"), 1);
+            if (commit) t.commit();
+        } catch (const DbError& e) {
+            told = e.message();
+        }
+        if (commit) EXPECT_TRUE(told.contains("ux_t_probe_code")) << qPrintable(told);
+        EXPECT_EQ(getSqlValue("select count(*) from t_probe"), QString("3"));
+        EXPECT_EQ(PQtransactionStatus(SqlRun().serverHandle()), PQTRANS_IDLE);
+    }
+    // Reads inside the transaction see the writes sent ahead of them.
+    DbTransaction t;
+    insert(QStringLiteral("C1"), 5);
+    EXPECT_EQ(getSqlValue("select qty from t_probe where code='C1'"), QString("5"));
+}
+
 TEST_F(DataAccess, ServerRoundTripsCountEveryWaitForAnAnswer) {
     if (!testOnServer()) GTEST_SKIP() << "server only: a file set has no round trips";
     const SqlRun run(QStringLiteral("ADOConn"));
@@ -298,7 +354,8 @@ TEST_F(DataAccess, ServerRoundTripsCountEveryWaitForAnAnswer) {
              }
          },
          3},
-        {"a savepoint made and released", [] { DbTransaction inner; inner.commit(); }, 2},
+        // the savepoint goes ahead; its release is waited for
+        {"a savepoint made and released", [] { DbTransaction inner; inner.commit(); }, 1},
     };
     DbTransaction outer;  // the savepoint case needs one around it; the others run in it alike
     for (const Case& c : cases) {
