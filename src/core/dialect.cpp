@@ -9,6 +9,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QHash>
 #include <QSqlQuery>
 
 namespace {
@@ -113,7 +114,30 @@ QStringList tableNames(const QString& connectionName) {
                   {});
 }
 
+namespace {
+// The table names of the connections inside a TableNamesOnce, lower case.
+QHash<QString, QStringList>& listedTables() {
+    static QHash<QString, QStringList> t;
+    return t;
+}
+}  // namespace
+
+TableNamesOnce::TableNamesOnce(const QString& connectionName) : m_connection(connectionName) {
+    if (!onServer(connectionName) || listedTables().contains(connectionName)) return;
+    listedTables().insert(connectionName,
+                          column(connectionName,
+                                 QStringLiteral("select tablename from pg_catalog.pg_tables where schemaname=current_schema()"),
+                                 {}));
+    m_own = true;
+}
+
+TableNamesOnce::~TableNamesOnce() {
+    if (m_own) listedTables().remove(m_connection);
+}
+
 bool tableExists(const QString& table, const QString& connectionName) {
+    const auto listed = listedTables().constFind(connectionName);
+    if (listed != listedTables().cend() && listed->contains(table.toLower())) return true;
     if (onServer(connectionName))
         return !column(connectionName,
                        QStringLiteral("select 1 from pg_catalog.pg_tables where schemaname=current_schema() and tablename=?"),

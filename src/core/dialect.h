@@ -44,6 +44,19 @@ bool walkPeriodLists(const QString& connectionName = QStringLiteral("ADOConn"));
 // The tables of the database (the engine's own left out).
 QStringList tableNames(const QString& connectionName = QStringLiteral("ADOConn"));
 bool tableExists(const QString& table, const QString& connectionName = QStringLiteral("ADOConn"));
+// For its span, tableExists finds the tables there at its start from one read of the catalogue (a login
+// asks after several in turn, each a round trip to a server); a table not there then is still asked for.
+class TableNamesOnce {
+public:
+    explicit TableNamesOnce(const QString& connectionName = QStringLiteral("ADOConn"));
+    ~TableNamesOnce();
+    TableNamesOnce(const TableNamesOnce&) = delete;
+    TableNamesOnce& operator=(const TableNamesOnce&) = delete;
+
+private:
+    QString m_connection;
+    bool m_own = false;
+};
 bool columnExists(const QString& table, const QString& column, const QString& connectionName = QStringLiteral("ADOConn"));
 // The columns of a table in their order, as the engine keeps them: the type in the engine's own words
 // ("REAL", "varchar(32)"; "double precision", "character varying(32)"), whether it refuses NULL, and

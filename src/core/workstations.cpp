@@ -50,17 +50,25 @@ bool lockCall(const QString& connectionName, const char* function, int lock) {
 }
 
 // The session clock: the server's (one clock for every workstation), moved as far as the program's
-// clock is moved (tests move it).
-QDateTime sessionNow(const QString& connectionName) {
-    const ServerResult r = serverExecList(connectionName, QStringLiteral("select to_char(localtimestamp,'YYYY-MM-DD HH24:MI:SS')"), {});
-    const QDateTime server = QDateTime::fromString(r.text(0, 0), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const qint64 shift = QDateTime::currentDateTime().secsTo(AppClock::now());
-    return server.addSecs(shift);
+// clock is moved (tests move it). Written into the statements that need it, as text of the server's
+// time: no round trip of its own. `param` names the seconds to add to the program's shift.
+QString clockSql(const char* param) {
+    return QStringLiteral("to_char(localtimestamp+cast(:%1 as double precision)*interval '1 second',"
+                          "'YYYY-MM-DD HH24:MI:SS')")
+        .arg(QLatin1String(param));
 }
 
-QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+qint64 clockShift() { return QDateTime::currentDateTime().secsTo(AppClock::now()); }
 
-QString cutoff(const QString& connectionName) { return stamp(sessionNow(connectionName).addSecs(-kSessionExpirySeconds)); }
+// The parameters of clockSql("now") and clockSql("cut"): the moment, and the moment a session expires.
+QVariantMap clockParams() {
+    return {{QStringLiteral("now"), clockShift()}, {QStringLiteral("cut"), clockShift() - kSessionExpirySeconds}};
+}
+
+QVariantMap with(QVariantMap params, const QVariantMap& more) {
+    for (auto it = more.cbegin(); it != more.cend(); ++it) params.insert(it.key(), it.value());
+    return params;
+}
 
 struct BooksMoment {  // the shared books lock for the moment a login is recorded
     QString connection;
@@ -105,24 +113,26 @@ QString beginSession(const QString& admin, const QString& programFolder, const Q
     if (!liveHandle(connectionName)) return {};
     BooksMoment moment(connectionName);
     if (!moment.ok) return QStringLiteral("帐套正在进行年终结算/数据清理，请稍后登录！");
-    const QString now = stamp(sessionNow(connectionName));
     // A session not seen for the expiry belongs to a workstation that is gone.
-    serverExec(connectionName, QStringLiteral("delete from jxc_session where a_name=:a and s_seen<:c"),
-               {{QStringLiteral("a"), admin}, {QStringLiteral("c"), cutoff(connectionName)}});
+    serverExec(connectionName, QStringLiteral("delete from jxc_session where a_name=:a and s_seen<") + clockSql("cut"),
+               with(clockParams(), {{QStringLiteral("a"), admin}}));
     const Session mine = sessions().value(connectionName);
     if (!mine.id.isEmpty() && mine.admin == admin) {
-        const ServerResult r = serverExec(connectionName, QStringLiteral("update jxc_session set s_seen=:t where s_id=:id"),
-                                          {{QStringLiteral("t"), now}, {QStringLiteral("id"), mine.id}});
+        const ServerResult r = serverExec(connectionName,
+                                          QStringLiteral("update jxc_session set s_seen=") + clockSql("now") +
+                                              QStringLiteral(" where s_id=:id"),
+                                          with(clockParams(), {{QStringLiteral("id"), mine.id}}));
         if (r.affected() > 0) return {};
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     // The unique index on the operator decides between two workstations logging in at once.
     const ServerResult r = serverExec(
         connectionName,
-        QStringLiteral("insert into jxc_session (s_id,a_name,s_station,s_folder,s_start,s_seen) values (:id,:a,:w,:f,:t,:t) "
-                       "on conflict do nothing"),
-        {{QStringLiteral("id"), id}, {QStringLiteral("a"), admin}, {QStringLiteral("w"), workstationName()},
-         {QStringLiteral("f"), programFolder}, {QStringLiteral("t"), now}});
+        QStringLiteral("insert into jxc_session (s_id,a_name,s_station,s_folder,s_start,s_seen) select :id,:a,:w,:f,t,t "
+                       "from (select %1 as t) c on conflict do nothing")
+            .arg(clockSql("now")),
+        with(clockParams(), {{QStringLiteral("id"), id}, {QStringLiteral("a"), admin}, {QStringLiteral("w"), workstationName()},
+                             {QStringLiteral("f"), programFolder}}));
     if (r.affected() == 0) {
         const ServerResult other = serverExec(connectionName, QStringLiteral("select s_station from jxc_session where a_name=:a"),
                                               {{QStringLiteral("a"), admin}});
@@ -138,16 +148,18 @@ void touchSession(const QString& connectionName) {
     pg_conn* c = liveHandle(connectionName);
     const Session mine = sessions().value(connectionName);
     if (!c || mine.id.isEmpty() || PQtransactionStatus(c) != PQTRANS_IDLE) return;
-    const QString now = stamp(sessionNow(connectionName));
-    const ServerResult r = serverExec(connectionName, QStringLiteral("update jxc_session set s_seen=:t where s_id=:id"),
-                                      {{QStringLiteral("t"), now}, {QStringLiteral("id"), mine.id}});
+    const ServerResult r = serverExec(connectionName,
+                                      QStringLiteral("update jxc_session set s_seen=") + clockSql("now") +
+                                          QStringLiteral(" where s_id=:id"),
+                                      with(clockParams(), {{QStringLiteral("id"), mine.id}}));
     if (r.affected() > 0) return;
     // The row went (a restore replaced the table): recorded again unless the operator is elsewhere now.
     serverExec(connectionName,
-               QStringLiteral("insert into jxc_session (s_id,a_name,s_station,s_folder,s_start,s_seen) values (:id,:a,:w,:f,:t,:t) "
-                              "on conflict do nothing"),
-               {{QStringLiteral("id"), mine.id}, {QStringLiteral("a"), mine.admin}, {QStringLiteral("w"), workstationName()},
-                {QStringLiteral("f"), G.programDir}, {QStringLiteral("t"), now}});
+               QStringLiteral("insert into jxc_session (s_id,a_name,s_station,s_folder,s_start,s_seen) select :id,:a,:w,:f,t,t "
+                              "from (select %1 as t) c on conflict do nothing")
+                   .arg(clockSql("now")),
+               with(clockParams(), {{QStringLiteral("id"), mine.id}, {QStringLiteral("a"), mine.admin},
+                                    {QStringLiteral("w"), workstationName()}, {QStringLiteral("f"), G.programDir}}));
 }
 
 void endSession(const QString& connectionName) {
@@ -163,8 +175,8 @@ int liveWorkstationCount(const QString& connectionName) {
     pg_conn* c = liveHandle(connectionName);
     if (!c) return 1;
     if (PQtransactionStatus(c) != PQTRANS_IDLE) return 0;  // never a statement inside the operator's work
-    const ServerResult r = serverExec(connectionName, QStringLiteral("select count(*) from jxc_session where s_seen>=:c"),
-                                      {{QStringLiteral("c"), cutoff(connectionName)}});
+    const ServerResult r = serverExec(connectionName, QStringLiteral("select count(*) from jxc_session where s_seen>=") + clockSql("cut"),
+                                      clockParams());
     return std::max<int>(1, int(r.int64(0, 0)));
 }
 
@@ -175,10 +187,10 @@ QStringList otherLiveWorkstations(const QString& connectionName) {
     QString mine = sessions().value(connectionName).id;
     if (mine.isNull()) mine = QStringLiteral("");
     const ServerResult r = serverExec(connectionName,
-                                      QStringLiteral("select s_station,a_name from jxc_session where s_seen>=:c and s_id<>:id "
-                                                     "order by s_station,a_name"),
-                                      {{QStringLiteral("c"), cutoff(connectionName)},
-                                       {QStringLiteral("id"), mine}});
+                                      QStringLiteral("select s_station,a_name from jxc_session where s_seen>=%1 and s_id<>:id "
+                                                     "order by s_station,a_name")
+                                          .arg(clockSql("cut")),
+                                      with(clockParams(), {{QStringLiteral("id"), mine}}));
     QStringList out;
     for (int i = 0; i < r.rows(); ++i) out << QStringLiteral("%1（%2）").arg(r.text(i, 0), r.text(i, 1));
     return out;

@@ -6,6 +6,7 @@
 #include "books/bookscheck.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/forms.h"
 #include "core/helpers.h"
 #include "core/prompts.h"
@@ -298,6 +299,8 @@ void TF_Login::btnOKClick() {
             return;
         }
         const QString rehash = passwordNeedsRehash(stored) ? hashPassword(tpwd->text()) : QString();
+        // The login and the upgrade after it ask after several tables: the catalogue is read once.
+        const TableNamesOnce catalogue;
         // One operator, one workstation: the working tables are kept per operator.
         ensureSessionTable();
         if (const QString busy = beginSession(name, F_DataModule->programDir()); !busy.isEmpty()) {
