@@ -249,14 +249,17 @@ bool isDocumentDate(const QString& d) {
 
 // What a save or an audit (`act`: "保存", "审核") refuses in the header: a partner that does not
 // exist, a date that is not a real yyyy-MM-dd, a paid amount of the wrong sign for the kind.
+// `known` is whether the partner exists when it was read already (with the header), else -1.
 QString headerRefusal(const DocKind& k, const QString& djh, const QString& partner, const QString& date,
-                      const std::optional<double>& paid, const QString& act) {
+                      const std::optional<double>& paid, const QString& act, int known = -1) {
     if (k.partner != DocPartner::None) {
         const QString noun = partnerNoun(k.partner);
         if (partner.trimmed().isEmpty()) return QStringLiteral("单据‘%1’没有选择%2，不能%3！").arg(djh, noun, act);
-        const QString found = getSqlValue(QStringLiteral("select count(*) from %1 where %2=:c").arg(partnerTable(k.partner), k.partnerCol),
-                                          {{QStringLiteral("c"), partner}});
-        if (found.toInt() == 0) return QStringLiteral("单据‘%1’的%2‘%3’不存在，不能%4！").arg(djh, noun, partner, act);
+        const int found = known >= 0 ? known
+                                     : getSqlValue(QStringLiteral("select count(*) from %1 where %2=:c").arg(partnerTable(k.partner), k.partnerCol),
+                                                   {{QStringLiteral("c"), partner}})
+                                           .toInt();
+        if (found == 0) return QStringLiteral("单据‘%1’的%2‘%3’不存在，不能%4！").arg(djh, noun, partner, act);
     }
     if (!isDocumentDate(date))
         return QStringLiteral("单据‘%1’的日期‘%2’不是有效的日期（年-月-日，如2026-02-28），不能%3！").arg(djh, date, act);
@@ -271,7 +274,13 @@ QString headerRefusal(const DocKind& k, const QString& djh, const QString& partn
 
 DocHeader readHeader(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
-    LocalQuery q(QStringLiteral("select * from %1 where %2").arg(k.headTable, headWhere(k)), {{QStringLiteral("n"), djh}});
+    // With it, whether its partner exists (the audit's check): no read of its own.
+    const QString found = k.partner == DocPartner::None
+                              ? QString()
+                              : QStringLiteral(",(select count(*) from %1 p where p.%2=h.%2) as jxc_partner_found")
+                                    .arg(partnerTable(k.partner), k.partnerCol);
+    LocalQuery q(QStringLiteral("select h.*%1 from %2 h where %3").arg(found, k.headTable, headWhere(k, QStringLiteral("h"))),
+                 {{QStringLiteral("n"), djh}});
     DocHeader h;
     if (q->isEmpty()) return h;
     h.number = q->asString(QStringLiteral("gl_djh"));
@@ -284,6 +293,7 @@ DocHeader readHeader(DocKindId kind, const QString& djh) {
     if (!k.colPaid.isEmpty()) h.paid = q->asFloat(k.colPaid);
     if (!k.colSettle.isEmpty()) h.settle = q->isNull(k.colSettle) ? 1 : q->asInt(k.colSettle);
     h.status = q->isNull(k.colStatus) ? 0 : q->asInt(k.colStatus);
+    if (!found.isEmpty()) h.partnerFound = q->asInt(QStringLiteral("jxc_partner_found")) > 0 ? 1 : 0;
     return h;
 }
 
@@ -317,7 +327,8 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
                                           *options.paid}});
         if (!r.isEmpty()) return DocResult::refused(r);
     }
-    if (const QString r = headerRefusal(k, djh, h.partner, h.date, options.paid.value_or(h.paid), QStringLiteral("审核"));
+    if (const QString r = headerRefusal(k, djh, h.partner, h.date, options.paid.value_or(h.paid), QStringLiteral("审核"),
+                                        h.partnerFound);
         !r.isEmpty())
         return DocResult::refused(r);
     if (k.stockTakeDates) {

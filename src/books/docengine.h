@@ -127,6 +127,7 @@ struct DocHeader {
     double payable = 0, paid = 0;
     int settle = 1;
     int status = -1;
+    int partnerFound = -1;  // whether the partner named exists (1/0), read with the header; -1 not read
     bool exists() const { return status >= 0; }
 };
 DocHeader readHeader(DocKindId kind, const QString& djh);

@@ -317,10 +317,13 @@ void syncGoodsStockToLedger(const QString& gSn) { syncGoodsStockToLedgers({gSn})
 QString checkKcpdBeforeAudit(const QString& djh, const QString& date) {
     const QString crlf = QStringLiteral("\r\n");
     const QVariantMap p{{QStringLiteral("d"), date.isNull() ? QStringLiteral("") : date}};
-    if (!getSqlValue(QStringLiteral("select 1 from jxc_kcpd where pd_status=0 and pd_rq>:d limit 1"), p).isEmpty())
+    // Both questions in one read: 2 an unaudited stock-take after the date, 1 only audited ones.
+    const QString later = getSqlValue(
+        QStringLiteral("select max(case when pd_status=0 then 2 else 1 end) from jxc_kcpd where pd_rq>:d"), p);
+    if (later == QLatin1String("2"))
         return QStringLiteral("还有未审核的库存盘点单，请先审核库存盘点单，") + crlf + crlf +
                QStringLiteral("在库存盘点单未审核之前不能审核任何单据！");
-    if (!getSqlValue(QStringLiteral("select 1 from jxc_kcpd where pd_rq>:d limit 1"), p).isEmpty())
+    if (later == QLatin1String("1"))
         return QStringLiteral("在单据‘") + djh + QStringLiteral("’之后已做过盘点，") + crlf + crlf +
                QStringLiteral("在盘点日期之前不能审核任何单据！");
     return QStringLiteral("ok");
