@@ -304,7 +304,7 @@ qint64 addEntryOnce(const AccountSide& side, const EntryKind& kind, const EntryV
         {QStringLiteral("jxc_ysyfk"),
          QStringLiteral("gl_djh,k_rq,k_fkfs,k_yfje,k_sfje,k_qcje,k_yhje,k_ljje,k_flag,k_type,k_djlx,k_djtxt,k_note,u_sn,"
                         "a_name,k_ghskh"),
-         QStringLiteral(":djh,:rq,:fkfs,:yf,:sf,0,0,:lj,:flag,:t,:lx,:txt,:note,'',:a,:sn")},
+         QStringLiteral(":djh,:rq,:fkfs,:yf,:sf,0,0,:lj,:flag,:t,:lx,:txt,:note,'',:a,:sn"), {}, {}, true},
             {{QStringLiteral("djh"), number},
              {QStringLiteral("rq"), v.date},
              {QStringLiteral("fkfs"), kind.fkfs},

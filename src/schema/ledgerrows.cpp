@@ -13,6 +13,13 @@ qint64 insertLedgerRows(const LedgerRows& rows, const QVariantMap& binds) {
     // order (a server evaluates nextval after the sort), each one unique whoever else inserts.
     if (SqlRun().isServer()) {
         QVariantMap p = binds;
+        if (rows.from.isEmpty() && !rows.wantId) {
+            // Written with its id drawn in the statement: nothing to wait for (sent ahead in a transaction).
+            execSqlCached(QStringLiteral("insert into %1 (id,%2) values (nextval('%3'),%4)")
+                              .arg(rows.table, rows.columns, ledgerIdSequence(rows.table), rows.values),
+                          p);
+            return -1;
+        }
         if (rows.from.isEmpty()) {
             SqlCachedStmt s = SqlRun().cached(QStringLiteral("select nextval('%1')").arg(ledgerIdSequence(rows.table)));
             const qint64 id = s->next() ? s->int64(0) : 0;

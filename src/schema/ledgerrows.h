@@ -12,12 +12,14 @@ struct LedgerRows {
     QString values;   // their values as a select list, in that order: ":f,:d,..." or "b.g_sn,..."
     QString from;     // "from ... where ..." when the rows come from a query; empty for one row
     QString idOrder;  // with `from`: the order the new ids follow ("b.id"), the order the rows are written in
+    bool wantId = false;  // one row whose id the caller needs: on a server it is drawn first, a wait of its own
 };
 
 // Inserts the rows with the next ids of the table. A file set counts on from its highest id (read from
 // its id index): it has one writer at a time. A server set has several, so its ids come from the
 // ledger's sequence, in the rows' order. The unique id index refuses anything else. Returns the id of a
-// single row (a file set: the first id given; a server set: -1 for rows from a query); changedRows()
+// single row (a file set: the first id given; a server set: -1 for rows from a query, and for one row
+// unless `wantId`); changedRows()
 // tells how many rows were written. Bind names starting with "ledger_" are the helper's.
 qint64 insertLedgerRows(const LedgerRows& rows, const QVariantMap& binds = {});
 
