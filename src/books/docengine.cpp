@@ -529,7 +529,8 @@ DocResult saveHeaderOnce(DocKindId kind, const QString& number, const QVariantMa
         if (it.key() == k.colNote) v = cutNote(v.toString());
         p.insert(it.key(), v);
     }
-    execSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(k.headTable, cols.join(','), vals.join(',')), p);
+    // Kept prepared: on a server it goes ahead with the log line and is answered with the commit.
+    execSqlCached(QStringLiteral("insert into %1 (%2) values (%3)").arg(k.headTable, cols.join(','), vals.join(',')), p);
     writeLog(k.saveLog.arg(djh).arg(lines));
     tx.commit();
     return {};
