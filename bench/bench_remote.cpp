@@ -13,6 +13,7 @@
 #include "books/docengine.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/dataquery.h"
 #include "core/docui.h"
 #include "core/forms.h"
 #include "core/prompts.h"
@@ -210,6 +211,79 @@ RemoteCase receipt() {
             }};
 }
 
+// A long list: "ms" until the window's search returns with its first rows shown, "all_ms" until every row
+// is in, "rows" the list's length. The row ending in "/open" reads the same select with open(), every row
+// before the first is shown: what a server set did before its long lists were read in the background.
+struct ListCase {
+    QString entry;  // the main window's entry
+    std::function<void()> setUp;   // the window's period and view, at no delay
+    std::function<void()> search;  // the window's search
+    QString queryName;
+};
+
+ListCase salesDetailYear() {
+    return {QStringLiteral("spxs"),
+            [] {
+                auto* w = form<TF_Spxs>();
+                w->tdate1->setDate(g_last.addYears(-1).addDays(1));
+                w->tdate2->setDate(g_last);
+                w->rMxb->setChecked(true);
+            },
+            [] { form<TF_Spxs>()->btnSearch3Click(); }, QStringLiteral("Q_GoodsList")};
+}
+
+ListCase stockDetailAllTime() {
+    return {QStringLiteral("jxcmx"),
+            [] {
+                auto* w = form<TF_Jxcmx>();
+                w->tdate1->setDate(QDate(2000, 1, 1));
+                w->tdate2->setDate(g_last);
+            },
+            [] { form<TF_Jxcmx>()->btnSearch2Click(); }, QStringLiteral("Q_Jxcmx")};
+}
+
+void runList(benchmark::State& state, const ListCase& c, double rttMs, bool eager) {
+    double first = 0, all = 0;
+    qint64 trips = 0, rows = 0;
+    for (auto _ : state) {
+        g_proxy->setRoundTripMs(0);
+        destroyForms();
+        openMainWindowEntry(c.entry);
+        c.setUp();
+        c.search();  // the select as the window makes it
+        DataQuery* q = F_DataModule->query(c.queryName);
+        q->fetchAll();
+        const QString sql = q->sql();
+        const QVariantMap params = q->params();
+        q->close();
+        DataQuery eagerQuery(QStringLiteral("ADOConn"));
+        eagerQuery.setSql(sql);
+        eagerQuery.setParams(params);
+        g_proxy->setRoundTripMs(rttMs);
+        const qint64 t0 = serverRoundTrips();
+        const auto start = Clock::now();
+        if (eager) eagerQuery.open();
+        else c.search();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        trips = serverRoundTrips() - t0;
+        DataQuery* shown = eager ? &eagerQuery : q;
+        while (shown->isLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        all += std::chrono::duration<double>(Clock::now() - start).count();
+        rows = shown->recordCount();
+        first += s;
+        state.SetIterationTime(s);
+        g_proxy->setRoundTripMs(0);
+        if (g_shown) g_shown->hide();
+    }
+    if (!g_msgs.shown.isEmpty() && g_msgs.shown.last().kind != QLatin1String("confirm"))
+        std::fprintf(stderr, "the list said: %s\n", qPrintable(g_msgs.lastText()));
+    g_msgs.clear();
+    state.counters["ms"] = 1000 * first / double(state.iterations());
+    state.counters["all_ms"] = 1000 * all / double(state.iterations());
+    state.counters["round_trips"] = double(trips);
+    state.counters["rows"] = double(rows);
+}
+
 void registerAll() {
     const QList<std::pair<QString, RemoteCase>> cases = {
         {QStringLiteral("登录"), login()},
@@ -234,6 +308,19 @@ void registerAll() {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(2);
+    const QList<std::pair<QString, ListCase>> lists = {
+        {QStringLiteral("商品销售明细表/一年"), salesDetailYear()},
+        {QStringLiteral("进销存明细表/全部"), stockDetailAllTime()},
+    };
+    for (const double rtt : {0.0, 30.0})
+        for (const auto& [name, c] : lists)
+            for (const bool eager : {false, true})
+                benchmark::RegisterBenchmark(
+                    QStringLiteral("%1/%2ms%3").arg(name).arg(rtt).arg(eager ? QStringLiteral("/open") : QString()).toStdString().c_str(),
+                    [c, rtt, eager](benchmark::State& s) { runList(s, c, rtt, eager); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(2);
 }
 
 }  // namespace

@@ -1,0 +1,193 @@
+#include "core/serverselect.h"
+
+#include "core/dberror.h"
+#include "core/serverdb.h"
+
+#include <postgresql/libpq-fe.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+// The first batch fills the first screenfuls; later ones grow, so that a long list costs few round trips
+// while each batch stays a few megabytes at most.
+constexpr int kFirstBatch = 500;
+constexpr int kLargestBatch = 20000;
+// Told apart from the workstations' own connections in the server's list of sessions.
+constexpr char kReaderName[] = "jxc_list";
+
+ExecStatusType statusOf(const ResultPtr& r) { return r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR; }
+
+class ServerSelectSource final : public SelectSource {
+public:
+    ServerSelectSource(QVector<QByteArray> keys, QVector<QByteArray> values, QString sql, QByteArray declare,
+                       ServerParams params, QString server)
+        : m_keys(std::move(keys)), m_values(std::move(values)), m_sql(std::move(sql)), m_declare(std::move(declare)),
+          m_params(std::move(params)), m_server(std::move(server)) {}
+
+    bool open(QStringList& fields) override {
+        QVector<const char*> keys, values;
+        for (int i = 0; i < m_keys.size(); ++i) keys << m_keys[i].constData(), values << m_values[i].constData();
+        keys << nullptr;
+        values << nullptr;
+        PGconn* c = PQconnectdbParams(keys.constData(), values.constData(), 0);
+        m_waits += serverConnectWaits(c);
+        {
+            std::lock_guard lock(m_m);
+            m_conn = c;
+            if (m_stopped || PQstatus(c) != CONNECTION_OK) return false;
+            m_cancel = PQgetCancel(c);
+        }
+        // The snapshot, the cursor and its first rows: one wait.
+        if (!PQenterPipelineMode(c)) return false;
+        m_params.finish();
+        if (!PQsendQueryParams(c, "start transaction isolation level repeatable read, read only", 0, nullptr, nullptr,
+                               nullptr, nullptr, 0) ||
+            !PQsendQueryParams(c, m_declare.constData(), int(m_params.values.size()), m_params.types.constData(),
+                               m_params.values.constData(), nullptr, nullptr, 0) ||
+            !sendFetch(kFirstBatch))
+            return false;
+        std::vector<ResultPtr> rs = collect();
+        if (rs.size() < 2 || statusOf(rs[0]) != PGRES_COMMAND_OK || statusOf(rs[1]) != PGRES_COMMAND_OK) return false;
+        // Declared: from here on a failure is the list's own, as the program's own read would have met it.
+        ResultPtr first = rs.size() > 2 ? std::move(rs[2]) : ResultPtr(nullptr, PQclear);
+        if (statusOf(first) != PGRES_TUPLES_OK) {
+            m_error = failure(first.get());
+            return true;
+        }
+        for (int i = 0, n = PQnfields(first.get()); i < n; ++i) fields << QString::fromUtf8(PQfname(first.get(), i));
+        m_pending = std::move(first);
+        return true;
+    }
+
+    bool fetch(SqlRows& rows) override {
+        if (m_error) throw *m_error;
+        ResultPtr r = std::move(m_pending);
+        if (!r) {
+            std::vector<ResultPtr> rs = collect();
+            if (rs.empty() || statusOf(rs[0]) != PGRES_TUPLES_OK) throw failure(rs.empty() ? nullptr : rs[0].get());
+            r = std::move(rs[0]);
+        }
+        const int n = PQntuples(r.get());
+        const bool more = n >= m_asked;
+        // The next batch is asked for before this one is unpacked: the server reads it meanwhile.
+        if (more && !sendFetch(qMin(m_asked * 4, kLargestBatch))) throw failure(nullptr);
+        const ServerResult result(r.release());
+        const int columns = result.columns();
+        rows.reserve(rows.size() + n);
+        for (int i = 0; i < n; ++i) {
+            QVector<QVariant> row(columns);
+            for (int col = 0; col < columns; ++col) row[col] = result.value(i, col);
+            rows.push_back(std::move(row));
+        }
+        return more;
+    }
+
+    void close() override {
+        m_pending.reset();
+        PGconn* c = nullptr;
+        {
+            std::lock_guard lock(m_m);
+            if (m_cancel) PQfreeCancel(m_cancel);
+            m_cancel = nullptr;
+            std::swap(c, m_conn);
+        }
+        if (c) PQfinish(c);  // the server ends the snapshot with the session
+    }
+
+    void interrupt() override {
+        std::lock_guard lock(m_m);
+        m_stopped = true;
+        char why[256];
+        if (m_cancel) PQcancel(m_cancel, why, sizeof why);
+    }
+
+    qint64 waits() const override { return m_waits.load(); }
+
+private:
+    bool sendFetch(int rows) {
+        m_asked = rows;
+        const QByteArray sql = "fetch forward " + QByteArray::number(rows) + " from jxc_list";
+        return PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
+               PQpipelineSync(m_conn);
+    }
+
+    // The results up to the next synchronisation point, one wait for the server's answer.
+    std::vector<ResultPtr> collect() {
+        std::vector<ResultPtr> out;
+        bool gap = false;  // two ends in a row: nothing more is coming
+        for (;;) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                if (gap || PQstatus(m_conn) == CONNECTION_BAD) break;
+                gap = true;
+                continue;
+            }
+            gap = false;
+            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            out.emplace_back(r, PQclear);
+        }
+        ++m_waits;
+        return out;
+    }
+
+    DbError failure(const PGresult* r) const {
+        return serverError(m_conn, r, m_sql, m_server, QStringLiteral("列表没有读完。"));
+    }
+
+    const QVector<QByteArray> m_keys, m_values;
+    const QString m_sql;
+    const QByteArray m_declare;
+    ServerParams m_params;
+    const QString m_server;
+
+    std::mutex m_m;  // guards the connection's life and the cancel handle against the owner's interrupt
+    PGconn* m_conn = nullptr;
+    PGcancel* m_cancel = nullptr;
+    bool m_stopped = false;
+
+    std::atomic<qint64> m_waits{0};
+    ResultPtr m_pending{nullptr, PQclear};  // the first rows, read with the declaration
+    int m_asked = 0;                        // the size of the batch last asked for
+    std::optional<DbError> m_error;
+};
+
+}  // namespace
+
+std::unique_ptr<SelectSource> serverSelectSource(const QString& connectionName, const QString& sql,
+                                                 const QVariantMap& params) {
+    PGconn* own = serverHandle(connectionName);
+    if (!own || PQstatus(own) != CONNECTION_OK || PQtransactionStatus(own) != PQTRANS_IDLE) return nullptr;
+    // The options the program's connection was opened with, password and TLS included, as libpq holds them.
+    PQconninfoOption* info = PQconninfo(own);
+    if (!info) return nullptr;
+    QVector<QByteArray> keys, values;
+    QByteArray options = serverSessionOptions();
+    for (const PQconninfoOption* o = info; o->keyword; ++o) {
+        if (!o->val) continue;
+        const QByteArray key(o->keyword);
+        if (key == "application_name" || key == "fallback_application_name" || key == "client_encoding") continue;
+        if (key == "options") {
+            options = QByteArray(o->val) + ' ' + options;
+            continue;
+        }
+        keys << key;
+        values << QByteArray(o->val);
+    }
+    PQconninfoFree(info);
+    keys << "application_name" << "client_encoding" << "options";
+    values << kReaderName << "UTF8" << options;
+    QStringList names;
+    QByteArray declare = "declare jxc_list no scroll cursor for " + toServerSql(sql, &names);
+    return std::make_unique<ServerSelectSource>(std::move(keys), std::move(values), sql, std::move(declare),
+                                                ServerParams::named(names, params),
+                                                serverTargetOf(connectionName).display());
+}
