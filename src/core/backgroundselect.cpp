@@ -16,7 +16,7 @@ struct BackgroundSelect::State {
     // Written by the reader under `m`.
     bool prepared = false;     // the fields are known (or the start failed)
     bool startFailed = false;  // the caller reads on its own connection instead
-    bool ended = false;        // the reader's thread is done with the source
+    bool ended = false;        // the reader has read its last row or stopped (its thread closes the source after)
     std::optional<DbError> error;
     QStringList fields;
     SqlRows ready;
@@ -81,7 +81,6 @@ void BackgroundSelect::State::run() {
         batch.clear();
         if (tell && wake) wake();
     }
-    source->close();  // the snapshot is let go before the list says it is whole
     bool tell = false;
     {
         std::lock_guard lock(m);
@@ -92,6 +91,7 @@ void BackgroundSelect::State::run() {
         cv.notify_all();
     }
     if (tell && wake) wake();
+    source->close();
 }
 
 BackgroundSelect::BackgroundSelect(std::shared_ptr<State> state) : m_state(std::move(state)) {}

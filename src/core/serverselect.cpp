@@ -23,58 +23,116 @@ constexpr char kReaderName[] = "jxc_list";
 
 ExecStatusType statusOf(const ResultPtr& r) { return r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR; }
 
+// A reader's connection kept, once its list was read to the end, for the next list on the same server:
+// that list then costs the one wait the program's own read of it would, not a new connection's four or
+// five (a TLS handshake, the startup, a password exchange). One per server and user; none while no
+// list was read to its end, and none left when the program's connection is closed.
+struct Spare {
+    QByteArray key;  // the connection's options
+    PGconn* conn;
+};
+std::mutex& sparesLock() {
+    static std::mutex m;
+    return m;
+}
+std::vector<Spare>& spares() {
+    static std::vector<Spare> s;
+    return s;
+}
+
+PGconn* takeSpare(const QByteArray& key) {
+    std::lock_guard lock(sparesLock());
+    auto& all = spares();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it->key == key) {
+            PGconn* c = it->conn;
+            all.erase(it);
+            return c;
+        }
+    return nullptr;
+}
+
+void keepSpare(const QByteArray& key, PGconn* conn) {
+    PGconn* old = nullptr;
+    {
+        std::lock_guard lock(sparesLock());
+        for (Spare& s : spares())
+            if (s.key == key) std::swap(old, s.conn);
+        if (old) {
+            std::swap(old, conn);  // the one kept before is as good; this one goes
+        } else {
+            spares().push_back({key, conn});
+            conn = nullptr;
+        }
+    }
+    if (conn) PQfinish(conn);
+}
+
+// The results up to the next synchronisation point.
+std::vector<ResultPtr> collect(PGconn* conn) {
+    std::vector<ResultPtr> out;
+    bool gap = false;  // two ends in a row: nothing more is coming
+    for (;;) {
+        PGresult* r = PQgetResult(conn);
+        if (!r) {
+            if (gap || PQstatus(conn) == CONNECTION_BAD) break;
+            gap = true;
+            continue;
+        }
+        gap = false;
+        if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        out.emplace_back(r, PQclear);
+    }
+    return out;
+}
+
+bool sendAlone(PGconn* conn, const char* sql) {
+    return PQsendQueryParams(conn, sql, 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
 class ServerSelectSource final : public SelectSource {
 public:
     ServerSelectSource(QVector<QByteArray> keys, QVector<QByteArray> values, QString sql, QByteArray declare,
                        ServerParams params, QString server)
         : m_keys(std::move(keys)), m_values(std::move(values)), m_sql(std::move(sql)), m_declare(std::move(declare)),
-          m_params(std::move(params)), m_server(std::move(server)) {}
+          m_params(std::move(params)), m_server(std::move(server)) {
+        for (int i = 0; i < m_keys.size(); ++i) m_key += m_keys[i] + '=' + m_values[i] + '\n';
+    }
 
     bool open(QStringList& fields) override {
+        if (PGconn* spare = takeSpare(m_key)) {
+            if (!use(spare)) return false;
+            const Start st = start(fields);
+            if (st != Start::Lost) return st == Start::Begun;
+            // The server ended the kept session meanwhile (restarted, or its idle sessions cut): a new one.
+            close();
+            fields.clear();
+        }
         QVector<const char*> keys, values;
         for (int i = 0; i < m_keys.size(); ++i) keys << m_keys[i].constData(), values << m_values[i].constData();
         keys << nullptr;
         values << nullptr;
         PGconn* c = PQconnectdbParams(keys.constData(), values.constData(), 0);
         m_waits += serverConnectWaits(c);
-        {
-            std::lock_guard lock(m_m);
-            m_conn = c;
-            if (m_stopped || PQstatus(c) != CONNECTION_OK) return false;
-            m_cancel = PQgetCancel(c);
-        }
-        // The snapshot, the cursor and its first rows: one wait.
-        if (!PQenterPipelineMode(c)) return false;
-        m_params.finish();
-        if (!PQsendQueryParams(c, "start transaction isolation level repeatable read, read only", 0, nullptr, nullptr,
-                               nullptr, nullptr, 0) ||
-            !PQsendQueryParams(c, m_declare.constData(), int(m_params.values.size()), m_params.types.constData(),
-                               m_params.values.constData(), nullptr, nullptr, 0) ||
-            !sendFetch(kFirstBatch))
-            return false;
-        std::vector<ResultPtr> rs = collect();
-        if (rs.size() < 2 || statusOf(rs[0]) != PGRES_COMMAND_OK || statusOf(rs[1]) != PGRES_COMMAND_OK) return false;
-        // Declared: from here on a failure is the list's own, as the program's own read would have met it.
-        ResultPtr first = rs.size() > 2 ? std::move(rs[2]) : ResultPtr(nullptr, PQclear);
-        if (statusOf(first) != PGRES_TUPLES_OK) {
-            m_error = failure(first.get());
-            return true;
-        }
-        for (int i = 0, n = PQnfields(first.get()); i < n; ++i) fields << QString::fromUtf8(PQfname(first.get(), i));
-        m_pending = std::move(first);
-        return true;
+        if (!use(c) || PQstatus(c) != CONNECTION_OK) return false;
+        return start(fields) == Start::Begun;
     }
 
     bool fetch(SqlRows& rows) override {
         if (m_error) throw *m_error;
         ResultPtr r = std::move(m_pending);
         if (!r) {
-            std::vector<ResultPtr> rs = collect();
+            std::vector<ResultPtr> rs = collect(m_conn);
+            ++m_waits;
             if (rs.empty() || statusOf(rs[0]) != PGRES_TUPLES_OK) throw failure(rs.empty() ? nullptr : rs[0].get());
             r = std::move(rs[0]);
         }
         const int n = PQntuples(r.get());
         const bool more = n >= m_asked;
+        m_done = !more;
         // The next batch is asked for before this one is unpacked: the server reads it meanwhile.
         if (more && !sendFetch(qMin(m_asked * 4, kLargestBatch))) throw failure(nullptr);
         const ServerResult result(r.release());
@@ -91,13 +149,17 @@ public:
     void close() override {
         m_pending.reset();
         PGconn* c = nullptr;
+        bool stopped = false;
         {
             std::lock_guard lock(m_m);
             if (m_cancel) PQfreeCancel(m_cancel);
             m_cancel = nullptr;
             std::swap(c, m_conn);
+            stopped = m_stopped;
         }
-        if (c) PQfinish(c);  // the server ends the snapshot with the session
+        if (!c) return;
+        if (m_done && !stopped && park(c)) return;
+        PQfinish(c);  // the server ends the snapshot with the session
     }
 
     void interrupt() override {
@@ -110,33 +172,60 @@ public:
     qint64 waits() const override { return m_waits.load(); }
 
 private:
+    enum class Start { Begun, Refused, Lost };
+
+    // Takes `c` as the reader's connection, unless the owner has stopped the reader already.
+    bool use(PGconn* c) {
+        std::lock_guard lock(m_m);
+        m_conn = c;
+        if (m_stopped) return false;
+        if (c && PQstatus(c) == CONNECTION_OK) m_cancel = PQgetCancel(c);
+        return true;
+    }
+
+    // The snapshot, the cursor and its first rows: one wait.
+    Start start(QStringList& fields) {
+        const bool kept = PQpipelineStatus(m_conn) == PQ_PIPELINE_ON;  // with the last list's commit ahead
+        if (!kept && !PQenterPipelineMode(m_conn)) return Start::Refused;
+        m_params.finish();
+        const bool sent = sendAlone(m_conn, "start transaction isolation level repeatable read, read only") &&
+                          PQsendQueryParams(m_conn, m_declare.constData(), int(m_params.values.size()),
+                                            m_params.types.constData(), m_params.values.constData(), nullptr, nullptr, 0) &&
+                          sendFetch(kFirstBatch);
+        bool committed = true;
+        if (sent && kept) {
+            const std::vector<ResultPtr> last = collect(m_conn);
+            committed = last.size() == 1 && statusOf(last[0]) == PGRES_COMMAND_OK;
+        }
+        std::vector<ResultPtr> rs = sent ? collect(m_conn) : std::vector<ResultPtr>{};
+        ++m_waits;
+        if (PQstatus(m_conn) == CONNECTION_BAD) return Start::Lost;
+        if (!committed) return Start::Refused;
+        if (rs.size() < 2 || statusOf(rs[0]) != PGRES_COMMAND_OK || statusOf(rs[1]) != PGRES_COMMAND_OK)
+            return Start::Refused;
+        // Declared: from here on a failure is the list's own, as the program's own read would have met it.
+        ResultPtr first = rs.size() > 2 ? std::move(rs[2]) : ResultPtr(nullptr, PQclear);
+        if (statusOf(first) != PGRES_TUPLES_OK) {
+            m_error = failure(first.get());
+            return Start::Begun;
+        }
+        for (int i = 0, n = PQnfields(first.get()); i < n; ++i) fields << QString::fromUtf8(PQfname(first.get(), i));
+        m_pending = std::move(first);
+        return Start::Begun;
+    }
+
     bool sendFetch(int rows) {
         m_asked = rows;
         const QByteArray sql = "fetch forward " + QByteArray::number(rows) + " from jxc_list";
-        return PQsendQueryParams(m_conn, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) &&
-               PQpipelineSync(m_conn);
+        return sendAlone(m_conn, sql.constData()) && PQpipelineSync(m_conn);
     }
 
-    // The results up to the next synchronisation point, one wait for the server's answer.
-    std::vector<ResultPtr> collect() {
-        std::vector<ResultPtr> out;
-        bool gap = false;  // two ends in a row: nothing more is coming
-        for (;;) {
-            PGresult* r = PQgetResult(m_conn);
-            if (!r) {
-                if (gap || PQstatus(m_conn) == CONNECTION_BAD) break;
-                gap = true;
-                continue;
-            }
-            gap = false;
-            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
-            out.emplace_back(r, PQclear);
-        }
-        ++m_waits;
-        return out;
+    // Keeps the session of a list read to its end for the next list, its transaction ended by a commit
+    // that nobody waits for: the next list reads its answer before its own.
+    bool park(PGconn* c) {
+        if (!sendAlone(c, "commit") || !PQpipelineSync(c)) return false;
+        keepSpare(m_key, c);
+        return true;
     }
 
     DbError failure(const PGresult* r) const {
@@ -148,6 +237,7 @@ private:
     const QByteArray m_declare;
     ServerParams m_params;
     const QString m_server;
+    QByteArray m_key;  // the options as one text: which kept connection fits
 
     std::mutex m_m;  // guards the connection's life and the cancel handle against the owner's interrupt
     PGconn* m_conn = nullptr;
@@ -157,6 +247,7 @@ private:
     std::atomic<qint64> m_waits{0};
     ResultPtr m_pending{nullptr, PQclear};  // the first rows, read with the declaration
     int m_asked = 0;                        // the size of the batch last asked for
+    bool m_done = false;                    // every row was read
     std::optional<DbError> m_error;
 };
 
@@ -190,4 +281,13 @@ std::unique_ptr<SelectSource> serverSelectSource(const QString& connectionName, 
     return std::make_unique<ServerSelectSource>(std::move(keys), std::move(values), sql, std::move(declare),
                                                 ServerParams::named(names, params),
                                                 serverTargetOf(connectionName).display());
+}
+
+void dropSpareServerReaders() {
+    std::vector<Spare> all;
+    {
+        std::lock_guard lock(sparesLock());
+        all.swap(spares());
+    }
+    for (const Spare& s : all) PQfinish(s.conn);
 }

@@ -13,3 +13,7 @@
 // table of the program's connection, or a plain error that the program's own read then reports).
 std::unique_ptr<SelectSource> serverSelectSource(const QString& connectionName, const QString& sql,
                                                  const QVariantMap& params);
+
+// Closes the connections kept for the next list (before the program's connection is closed or its
+// database replaced).
+void dropSpareServerReaders();

@@ -328,6 +328,30 @@ TEST_F(Progressive, OnAServerOnlyTheAnswersWaitedForCount) {
     ASSERT_FALSE(q.isLoading());
     EXPECT_EQ(q.recordCount(), kRows);
     EXPECT_EQ(serverRoundTrips() - t1, 1);  // the gate's unlock alone
+
+    // The next list is read on the session the last one was read to its end on: one wait, as open()'s.
+    DataQuery next("ADOConn");
+    next.setSql("select id, code from t_long where id>:from order by id");
+    next.setParam("from", 0);
+    const qint64 t2 = serverRoundTrips();
+    next.openProgressive();
+    EXPECT_EQ(serverRoundTrips() - t2, 1);
+    EXPECT_TRUE(next.isLoading());
+    EXPECT_EQ(readerSessions(), 1);
+    EXPECT_EQ(next.recordCount(), kRows);
+    EXPECT_EQ(next.valueAt(kRows - 1, "code").toString(), QString("G3000"));
+    // A kept session the server has ended since is replaced by a new one, unseen.
+    EXPECT_EQ(serverAdminValue({}, QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
+                                                  "where application_name='jxc_list' and datname='%1'")
+                                       .arg(serverTargetOf().database)),
+              QString("1"));
+    next.openProgressive();
+    EXPECT_TRUE(next.isLoading());
+    EXPECT_EQ(next.recordCount(), kRows);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
+    // Kept sessions go with the program's connection.
+    TF_DataModule::closeConnection("ADOConn");
+    EXPECT_TRUE(readerSessionsEnd());
 }
 
 }  // namespace
