@@ -49,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -212,8 +213,11 @@ RemoteCase receipt() {
 }
 
 // A long list: "ms" until the window's search returns with its first rows shown, "all_ms" until every row
-// is in, "rows" the list's length. The row ending in "/open" reads the same select with open(), every row
-// before the first is shown: what a server set did before its long lists were read in the background.
+// is in, "rows" the list's length. The rows ending in "/at_once" run the same search while the program's
+// connection is inside a transaction (begun before the clock starts), where a list is read at once on that
+// connection: what a server set did with every long list before they were read in the background. The
+// rows ending in "/first" and "/open" read the window's select alone, with openProgressive() and open().
+enum class ListRead { Window, AtOnce, First, Open };
 struct ListCase {
     QString entry;  // the main window's entry
     std::function<void()> setUp;   // the window's period and view, at no delay
@@ -242,7 +246,7 @@ ListCase stockDetailAllTime() {
             [] { form<TF_Jxcmx>()->btnSearch2Click(); }, QStringLiteral("Q_Jxcmx")};
 }
 
-void runList(benchmark::State& state, const ListCase& c, double rttMs, bool eager) {
+void runList(benchmark::State& state, const ListCase& c, double rttMs, ListRead how) {
     double first = 0, all = 0;
     qint64 trips = 0, rows = 0;
     for (auto _ : state) {
@@ -259,16 +263,20 @@ void runList(benchmark::State& state, const ListCase& c, double rttMs, bool eage
         DataQuery eagerQuery(QStringLiteral("ADOConn"));
         eagerQuery.setSql(sql);
         eagerQuery.setParams(params);
+        std::optional<DbTransaction> held;
+        if (how == ListRead::AtOnce) held.emplace();
         g_proxy->setRoundTripMs(rttMs);
         const qint64 t0 = serverRoundTrips();
         const auto start = Clock::now();
-        if (eager) eagerQuery.open();
+        if (how == ListRead::Open) eagerQuery.open();
+        else if (how == ListRead::First) eagerQuery.openProgressive();
         else c.search();
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
         trips = serverRoundTrips() - t0;
-        DataQuery* shown = eager ? &eagerQuery : q;
+        DataQuery* shown = how == ListRead::Window || how == ListRead::AtOnce ? q : &eagerQuery;
         while (shown->isLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         all += std::chrono::duration<double>(Clock::now() - start).count();
+        held.reset();
         rows = shown->recordCount();
         first += s;
         state.SetIterationTime(s);
@@ -314,10 +322,11 @@ void registerAll() {
     };
     for (const double rtt : {0.0, 30.0})
         for (const auto& [name, c] : lists)
-            for (const bool eager : {false, true})
+            for (const auto& [how, suffix] : {std::pair{ListRead::Window, ""}, {ListRead::AtOnce, "/at_once"}, {ListRead::First, "/first"},
+                                             {ListRead::Open, "/open"}})
                 benchmark::RegisterBenchmark(
-                    QStringLiteral("%1/%2ms%3").arg(name).arg(rtt).arg(eager ? QStringLiteral("/open") : QString()).toStdString().c_str(),
-                    [c, rtt, eager](benchmark::State& s) { runList(s, c, rtt, eager); })
+                    QStringLiteral("%1/%2ms%3").arg(name).arg(rtt).arg(QLatin1String(suffix)).toStdString().c_str(),
+                    [c, rtt, how = how](benchmark::State& s) { runList(s, c, rtt, how); })
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(2);
