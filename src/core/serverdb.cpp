@@ -462,13 +462,13 @@ ServerParams ServerParams::named(const QStringList& names, const QVariantMap& pa
     return p;
 }
 
-DbError serverError(pg_conn* conn, const pg_result* r, const QString& sql, const QString& server, const QString& lost) {
+DbError serverError(pg_conn* conn, const pg_result* r, const QString& sql, const QString& server, const QString& lostText) {
     QString msg = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
     if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QString sqlState = state ? QString::fromLatin1(state) : QString();
     if (PQstatus(conn) == CONNECTION_BAD)
-        return DbError(QStringLiteral("与数据库服务器 %1 的连接已中断（%2），%3").arg(server, msg.simplified(), lost), sql);
+        return DbError(lostText.arg(server, msg.simplified()), sql);
     if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
     // Two desks that blocked each other: the server let one go on; the other's work is undone and
     // runs again (runRetrying), and the operator hears of it only when that keeps failing.
@@ -478,7 +478,7 @@ DbError serverError(pg_conn* conn, const pg_result* r, const QString& sql, const
 
 void throwServerError(pg_conn* conn, pg_result* r, const QString& sql) {
     const QString server = PQstatus(conn) == CONNECTION_BAD ? serverName(conn) : QString();
-    DbError e = serverError(conn, r, sql, server, QStringLiteral("本次操作没有保存。"));
+    DbError e = serverError(conn, r, sql, server, QStringLiteral("与数据库服务器 %1 的连接已中断（%2），本次操作没有保存。"));
     if (r) PQclear(r);
     throw e;
 }

@@ -138,8 +138,9 @@ QString serverFailureReason(const QString& raw);
 
 // Throws the DbError for a failed result or a lost connection.
 void throwServerError(pg_conn* conn, pg_result* r, const QString& sql);
-// The same error, from any thread: `server` names the server, `lost` ends the sentence of a lost connection.
-DbError serverError(pg_conn* conn, const pg_result* r, const QString& sql, const QString& server, const QString& lost);
+// The same error, from any thread: `server` names the server; `lostText` tells a lost connection, with the
+// server (%1) and the reason (%2).
+DbError serverError(pg_conn* conn, const pg_result* r, const QString& sql, const QString& server, const QString& lostText);
 // The session settings of every connection, as libpq's connection option "options" gives them.
 QByteArray serverSessionOptions();
 

@@ -229,7 +229,7 @@ private:
     }
 
     DbError failure(const PGresult* r) const {
-        return serverError(m_conn, r, m_sql, m_server, QStringLiteral("列表没有读完。"));
+        return serverError(m_conn, r, m_sql, m_server, QStringLiteral("与数据库服务器 %1 的连接已中断（%2），列表没有读完。"));
     }
 
     const QVector<QByteArray> m_keys, m_values;

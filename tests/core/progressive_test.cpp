@@ -248,6 +248,7 @@ TEST_F(Progressive, AReaderThatFailsClosesTheListAndSaysWhy) {
     // A reader whose connection is cut (a server restarted, its session ended) says so.
     msgs.clear();
     g_failAt = -1;
+    ASSERT_TRUE(readerSessionsEnd());  // the failed readers' sessions are gone
     openHeld(q, 600);
     ASSERT_TRUE(q.isLoading());
     EXPECT_EQ(serverAdminValue({}, QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
@@ -330,28 +331,79 @@ TEST_F(Progressive, OnAServerOnlyTheAnswersWaitedForCount) {
     EXPECT_EQ(serverRoundTrips() - t1, 1);  // the gate's unlock alone
 
     // The next list is read on the session the last one was read to its end on: one wait, as open()'s.
+    // (A list held at the gate is still loading only when a reader of its own reads it.)
     DataQuery next("ADOConn");
-    next.setSql("select id, code from t_long where id>:from order by id");
-    next.setParam("from", 0);
     const qint64 t2 = serverRoundTrips();
-    next.openProgressive();
-    EXPECT_EQ(serverRoundTrips() - t2, 1);
+    openHeld(next, 600);
+    EXPECT_EQ(serverRoundTrips() - t2, 2 + 1);
     EXPECT_TRUE(next.isLoading());
     EXPECT_EQ(readerSessions(), 1);
+    openGate();
     EXPECT_EQ(next.recordCount(), kRows);
-    EXPECT_EQ(next.valueAt(kRows - 1, "code").toString(), QString("G3000"));
+    EXPECT_EQ(next.valueAt(kRows - 1, "id").toInt(), 1);
     // A kept session the server has ended since is replaced by a new one, unseen.
     EXPECT_EQ(serverAdminValue({}, QStringLiteral("select count(pg_terminate_backend(pid)) from pg_stat_activity "
                                                   "where application_name='jxc_list' and datname='%1'")
                                        .arg(serverTargetOf().database)),
               QString("1"));
-    next.openProgressive();
+    openHeld(next, 600);
     EXPECT_TRUE(next.isLoading());
+    openGate();
     EXPECT_EQ(next.recordCount(), kRows);
     EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
     // Kept sessions go with the program's connection.
     TF_DataModule::closeConnection("ADOConn");
     EXPECT_TRUE(readerSessionsEnd());
+}
+
+// The reader's connection is opened as the program's was: the same user with the password typed at the
+// login (none from a password file), over TLS with the server's certificate checked. Where it cannot be
+// opened, the list is read on the program's connection, unseen.
+TEST_F(Progressive, OnAServerTheReaderConnectsAsTheProgramDid) {
+    if (!testOnServer()) GTEST_SKIP() << "server only";
+    if (qEnvironmentVariableIsEmpty("JXC_PG_SSL_CA")) GTEST_SKIP() << "the test server offers no TLS (JXC_PG_SSL_CA)";
+    ASSERT_EQ(serverAdminValue({}, "do $$begin if not exists (select 1 from pg_roles where rolname='jxc_lister') then "
+                                   "create role jxc_lister login password 'right-one'; end if; end$$"),
+              QString());
+    ASSERT_EQ(serverAdminValue({}, "alter role jxc_lister connection limit -1"), QString());
+    execSql("grant select on t_long to jxc_lister");
+    execSql("grant select, update on t_gate to jxc_lister");
+    ServerTarget t = serverTargetOf();
+    t.host = QStringLiteral("localhost");
+    t.user = QStringLiteral("jxc_lister");
+    t.password = QStringLiteral("right-one");
+    t.sslMode = QStringLiteral("verify-full");
+    t.sslRootCert = qEnvironmentVariable("JXC_PG_SSL_CA");
+    const QByteArray passFile = qgetenv("PGPASSFILE");
+    qputenv("PGPASSFILE", QByteArray("/nonexistent/pgpass"));
+    openServer("ADOConn", t);
+    DataQuery q("ADOConn");
+    openHeld(q, 600);
+    EXPECT_TRUE(q.isLoading());
+    EXPECT_EQ(serverAdminValue({}, QStringLiteral("select s.ssl::text||'|'||a.usename from pg_stat_ssl s join "
+                                                  "pg_stat_activity a using (pid) where a.application_name='jxc_list' "
+                                                  "and a.datname='%1'")
+                                       .arg(t.database)),
+              QString("true|jxc_lister"));
+    openGate();
+    EXPECT_EQ(q.recordCount(), kRows);
+
+    // One session for this user: the reader's is refused.
+    DataQuery::closeLoading();  // the reader's kept session goes too
+    EXPECT_TRUE(readerSessionsEnd());
+    ASSERT_EQ(serverAdminValue({}, "alter role jxc_lister connection limit 1"), QString());
+    openHeld(q, 600);
+    EXPECT_FALSE(q.isLoading());
+    openGate();
+    EXPECT_EQ(q.recordCount(), kRows);
+    EXPECT_EQ(q.valueAt(kRows - 1, "id").toInt(), 1);
+    EXPECT_TRUE(msgs.shown.isEmpty()) << msgs.lastText().toStdString();
+
+    serverAdminValue({}, "alter role jxc_lister connection limit -1");
+    q.close();
+    TF_DataModule::closeConnection("ADOConn");
+    if (passFile.isNull()) qunsetenv("PGPASSFILE");
+    else qputenv("PGPASSFILE", passFile);
 }
 
 }  // namespace
