@@ -274,7 +274,7 @@ void runList(benchmark::State& state, const ListCase& c, double rttMs, ListRead 
         const double s = std::chrono::duration<double>(Clock::now() - start).count();
         trips = serverRoundTrips() - t0;
         DataQuery* shown = how == ListRead::Window || how == ListRead::AtOnce ? q : &eagerQuery;
-        while (shown->isLoading()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (shown->isLoading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // idle as the desk is
         all += std::chrono::duration<double>(Clock::now() - start).count();
         held.reset();
         rows = shown->recordCount();

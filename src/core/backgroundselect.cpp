@@ -25,14 +25,24 @@ struct BackgroundSelect::State {
     std::function<void()> wake;
     std::thread thread;
 
+    // The source's waits made until what the owner waits for was there count as the owner's round trips;
+    // the ones made while it went on with its work cost it nothing.
+    int waitTarget = -1;       // the rows the owner waits for (-1: it does not wait)
+    qint64 waitsWhenMet = 0;   // the source's waits when they were there
+
     static constexpr int kWakeRows = 4096;  // rows gathered before the owner is told
 
     void run();
-    // The source's waits made while the owner was waiting for them count as the owner's round trips;
-    // the ones made while it went on with its work cost it nothing.
-    void countWaits(qint64 before) {
-        const qint64 now = source->waits();
-        if (now > before) countServerRoundTrips(int(now - before));
+    // Under `m`, after the reader changed what the owner may be waiting for.
+    void noteMet() {
+        if (waitTarget >= 0 && (ended || ready.size() >= waitTarget)) {
+            waitsWhenMet = source->waits();
+            waitTarget = -1;
+        }
+        cv.notify_all();
+    }
+    static void countWaits(qint64 before, qint64 after) {
+        if (after > before) countServerRoundTrips(int(after - before));
     }
 };
 
@@ -48,6 +58,7 @@ void BackgroundSelect::State::run() {
         source->close();
         std::lock_guard lock(m);
         startFailed = prepared = ended = true;
+        waitsWhenMet = source->waits();
         cv.notify_all();
         return;
     }
@@ -55,6 +66,7 @@ void BackgroundSelect::State::run() {
         std::lock_guard lock(m);
         fields = names;
         prepared = true;
+        waitsWhenMet = source->waits();
         cv.notify_all();
     }
     std::optional<DbError> failure;
@@ -76,7 +88,7 @@ void BackgroundSelect::State::run() {
             std::lock_guard lock(m);
             for (auto& r : batch) ready.push_back(std::move(r));
             if (!wakePending && ready.size() >= kWakeRows) tell = wakePending = true;
-            cv.notify_all();
+            noteMet();
         }
         batch.clear();
         if (tell && wake) wake();
@@ -88,7 +100,7 @@ void BackgroundSelect::State::run() {
         if (failure && !stop) error = failure;
         ended = true;
         if (!wakePending && !stop) tell = wakePending = true;
-        cv.notify_all();
+        noteMet();
     }
     if (tell && wake) wake();
     source->close();
@@ -106,7 +118,7 @@ std::unique_ptr<BackgroundSelect> BackgroundSelect::start(std::unique_ptr<Select
     std::unique_ptr<BackgroundSelect> out(new BackgroundSelect(state));
     std::unique_lock lock(state->m);
     state->cv.wait(lock, [&] { return state->prepared; });
-    state->countWaits(0);
+    State::countWaits(0, state->waitsWhenMet);
     if (state->startFailed) {
         lock.unlock();
         return nullptr;  // the destructor joins the thread
@@ -136,9 +148,12 @@ QStringList BackgroundSelect::fields() const {
 
 void BackgroundSelect::waitFor(int rows) {
     std::unique_lock lock(m_state->m);
-    const qint64 before = m_state->source->waits();
-    m_state->cv.wait(lock, [&] { return m_state->ended || m_state->ready.size() >= rows; });
-    m_state->countWaits(before);
+    State& s = *m_state;
+    if (s.ended || s.ready.size() >= rows) return;
+    const qint64 before = s.source->waits();
+    s.waitTarget = rows;
+    s.cv.wait(lock, [&] { return s.waitTarget < 0; });
+    State::countWaits(before, s.waitsWhenMet);
 }
 
 SqlRows BackgroundSelect::take() {

@@ -5,7 +5,9 @@
 
 #include <postgresql/libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -15,9 +17,11 @@ namespace {
 using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
 
 // The first batch fills the first screenfuls; later ones grow, so that a long list costs few round trips
-// while each batch stays a few megabytes at most.
+// while each batch stays a few megabytes at most. A few batches are asked for ahead: the server sends
+// them back to back, and a desk far from it does not wait a round trip for each.
 constexpr int kFirstBatch = 500;
 constexpr int kLargestBatch = 20000;
+constexpr int kBatchesAhead = 3;
 // Told apart from the workstations' own connections in the server's list of sessions.
 constexpr char kReaderName[] = "jxc_list";
 
@@ -30,6 +34,7 @@ ExecStatusType statusOf(const ResultPtr& r) { return r ? PQresultStatus(r.get())
 struct Spare {
     QByteArray key;  // the connection's options
     PGconn* conn;
+    int unread;      // the answers still to come before the next list's own (the last is the commit's)
 };
 std::mutex& sparesLock() {
     static std::mutex m;
@@ -40,32 +45,28 @@ std::vector<Spare>& spares() {
     return s;
 }
 
-PGconn* takeSpare(const QByteArray& key) {
+std::optional<Spare> takeSpare(const QByteArray& key) {
     std::lock_guard lock(sparesLock());
     auto& all = spares();
     for (auto it = all.begin(); it != all.end(); ++it)
         if (it->key == key) {
-            PGconn* c = it->conn;
+            const Spare s = *it;
             all.erase(it);
-            return c;
+            return s;
         }
-    return nullptr;
+    return std::nullopt;
 }
 
-void keepSpare(const QByteArray& key, PGconn* conn) {
-    PGconn* old = nullptr;
+void keepSpare(const Spare& spare) {
     {
         std::lock_guard lock(sparesLock());
-        for (Spare& s : spares())
-            if (s.key == key) std::swap(old, s.conn);
-        if (old) {
-            std::swap(old, conn);  // the one kept before is as good; this one goes
-        } else {
-            spares().push_back({key, conn});
-            conn = nullptr;
+        auto& all = spares();
+        if (std::none_of(all.cbegin(), all.cend(), [&](const Spare& s) { return s.key == spare.key; })) {
+            all.push_back(spare);
+            return;
         }
     }
-    if (conn) PQfinish(conn);
+    PQfinish(spare.conn);  // the one kept before is as good
 }
 
 // The results up to the next synchronisation point.
@@ -103,9 +104,9 @@ public:
     }
 
     bool open(QStringList& fields) override {
-        if (PGconn* spare = takeSpare(m_key)) {
-            if (!use(spare)) return false;
-            const Start st = start(fields);
+        if (const std::optional<Spare> spare = takeSpare(m_key)) {
+            if (!use(spare->conn)) return false;
+            const Start st = start(fields, spare->unread);
             if (st != Start::Lost) return st == Start::Begun;
             // The server ended the kept session meanwhile (restarted, or its idle sessions cut): a new one.
             close();
@@ -118,7 +119,7 @@ public:
         PGconn* c = PQconnectdbParams(keys.constData(), values.constData(), 0);
         m_waits += serverConnectWaits(c);
         if (!use(c) || PQstatus(c) != CONNECTION_OK) return false;
-        return start(fields) == Start::Begun;
+        return start(fields, 0) == Start::Begun;
     }
 
     bool fetch(SqlRows& rows) override {
@@ -130,11 +131,13 @@ public:
             if (rs.empty() || statusOf(rs[0]) != PGRES_TUPLES_OK) throw failure(rs.empty() ? nullptr : rs[0].get());
             r = std::move(rs[0]);
         }
+        const int asked = m_asked.front();
+        m_asked.pop_front();
         const int n = PQntuples(r.get());
-        const bool more = n >= m_asked;
+        const bool more = n >= asked;
         m_done = !more;
-        // The next batch is asked for before this one is unpacked: the server reads it meanwhile.
-        if (more && !sendFetch(qMin(m_asked * 4, kLargestBatch))) throw failure(nullptr);
+        // The next batches are asked for before this one is unpacked: the server reads them meanwhile.
+        if (more && !askAhead(asked)) throw failure(nullptr);
         const ServerResult result(r.release());
         const int columns = result.columns();
         rows.reserve(rows.size() + n);
@@ -183,19 +186,20 @@ private:
         return true;
     }
 
-    // The snapshot, the cursor and its first rows: one wait.
-    Start start(QStringList& fields) {
-        const bool kept = PQpipelineStatus(m_conn) == PQ_PIPELINE_ON;  // with the last list's commit ahead
-        if (!kept && !PQenterPipelineMode(m_conn)) return Start::Refused;
+    // The snapshot, the cursor and its first rows: one wait. The batches after them are asked for too.
+    // `unread`: the answers to the last list's statements still to come on a kept connection.
+    Start start(QStringList& fields, int unread) {
+        if (!unread && !PQenterPipelineMode(m_conn)) return Start::Refused;
+        m_asked.clear();
         m_params.finish();
         const bool sent = sendAlone(m_conn, "start transaction isolation level repeatable read, read only") &&
                           PQsendQueryParams(m_conn, m_declare.constData(), int(m_params.values.size()),
                                             m_params.types.constData(), m_params.values.constData(), nullptr, nullptr, 0) &&
-                          sendFetch(kFirstBatch);
+                          sendFetch(kFirstBatch) && askAhead(kFirstBatch);
         bool committed = true;
-        if (sent && kept) {
+        for (int i = 0; sent && i < unread; ++i) {
             const std::vector<ResultPtr> last = collect(m_conn);
-            committed = last.size() == 1 && statusOf(last[0]) == PGRES_COMMAND_OK;
+            if (i == unread - 1) committed = last.size() == 1 && statusOf(last[0]) == PGRES_COMMAND_OK;
         }
         std::vector<ResultPtr> rs = sent ? collect(m_conn) : std::vector<ResultPtr>{};
         ++m_waits;
@@ -214,8 +218,15 @@ private:
         return Start::Begun;
     }
 
+    // Keeps kBatchesAhead batches asked for; `last` is the size of the batch last read.
+    bool askAhead(int last) {
+        while (int(m_asked.size()) < kBatchesAhead)
+            if (!sendFetch(qMin((m_asked.empty() ? last : m_asked.back()) * 4, kLargestBatch))) return false;
+        return true;
+    }
+
     bool sendFetch(int rows) {
-        m_asked = rows;
+        m_asked.push_back(rows);
         const QByteArray sql = "fetch forward " + QByteArray::number(rows) + " from jxc_list";
         return sendAlone(m_conn, sql.constData()) && PQpipelineSync(m_conn);
     }
@@ -224,7 +235,7 @@ private:
     // that nobody waits for: the next list reads its answer before its own.
     bool park(PGconn* c) {
         if (!sendAlone(c, "commit") || !PQpipelineSync(c)) return false;
-        keepSpare(m_key, c);
+        keepSpare({m_key, c, int(m_asked.size()) + 1});  // the batches asked for past the end, then the commit
         return true;
     }
 
@@ -246,7 +257,7 @@ private:
 
     std::atomic<qint64> m_waits{0};
     ResultPtr m_pending{nullptr, PQclear};  // the first rows, read with the declaration
-    int m_asked = 0;                        // the size of the batch last asked for
+    std::deque<int> m_asked;                // the rows asked for by each batch not read yet
     bool m_done = false;                    // every row was read
     std::optional<DbError> m_error;
 };
