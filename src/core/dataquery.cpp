@@ -215,7 +215,7 @@ void DataQuery::closeLoading(const QString& connectionName) {
     const QSet<DataQuery*> loading = loadingQueries();
     for (DataQuery* q : loading)
         if (connectionName.isEmpty() || q->m_connection == connectionName) q->close();
-    dropSpareServerReaders();
+    if (connectionName.isEmpty() || isServerConnection(connectionName)) dropSpareServerReaders();
 }
 
 void DataQuery::exec() {

@@ -46,7 +46,8 @@ public:
     void fetchAll();  // waits for the rows still being read; throws DbError when their reading failed
     // Closes every query of the connection still loading ("" every connection), its reader stopped:
     // before the connection is closed or its file replaced, a list read to its end could be long to wait
-    // for and would be of the books that are going. The server connections kept for lists go too.
+    // for and would be of the books that are going. For a server connection, the connections kept for its
+    // lists go too.
     static void closeLoading(const QString& connectionName = {});
     static constexpr int kFirstRows = 500;  // what openProgressive waits for before it returns
     void exec();   // runs a statement that returns no rows
