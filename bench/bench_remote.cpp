@@ -13,6 +13,7 @@
 #include "books/docengine.h"
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/dataquery.h"
 #include "core/docui.h"
 #include "core/forms.h"
 #include "core/prompts.h"
@@ -48,6 +49,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -210,6 +212,86 @@ RemoteCase receipt() {
             }};
 }
 
+// A long list: "ms" until the window's search returns with its first rows shown, "all_ms" until every row
+// is in, "rows" the list's length. The rows ending in "/at_once" run the same search while the program's
+// connection is inside a transaction (begun before the clock starts), where a list is read at once on that
+// connection: what a server set did with every long list before they were read in the background. The
+// rows ending in "/first" and "/open" read the window's select alone, with openProgressive() and open().
+enum class ListRead { Window, AtOnce, First, Open };
+struct ListCase {
+    QString entry;  // the main window's entry
+    std::function<void()> setUp;   // the window's period and view, at no delay
+    std::function<void()> search;  // the window's search
+    QString queryName;
+};
+
+ListCase salesDetailYear() {
+    return {QStringLiteral("spxs"),
+            [] {
+                auto* w = form<TF_Spxs>();
+                w->tdate1->setDate(g_last.addYears(-1).addDays(1));
+                w->tdate2->setDate(g_last);
+                w->rMxb->setChecked(true);
+            },
+            [] { form<TF_Spxs>()->btnSearch3Click(); }, QStringLiteral("Q_GoodsList")};
+}
+
+ListCase stockDetailAllTime() {
+    return {QStringLiteral("jxcmx"),
+            [] {
+                auto* w = form<TF_Jxcmx>();
+                w->tdate1->setDate(QDate(2000, 1, 1));
+                w->tdate2->setDate(g_last);
+            },
+            [] { form<TF_Jxcmx>()->btnSearch2Click(); }, QStringLiteral("Q_Jxcmx")};
+}
+
+void runList(benchmark::State& state, const ListCase& c, double rttMs, ListRead how) {
+    double first = 0, all = 0;
+    qint64 trips = 0, rows = 0;
+    for (auto _ : state) {
+        g_proxy->setRoundTripMs(0);
+        destroyForms();
+        openMainWindowEntry(c.entry);
+        c.setUp();
+        c.search();  // the select as the window makes it
+        DataQuery* q = F_DataModule->query(c.queryName);
+        q->fetchAll();
+        const QString sql = q->sql();
+        const QVariantMap params = q->params();
+        q->close();
+        DataQuery eagerQuery(QStringLiteral("ADOConn"));
+        eagerQuery.setSql(sql);
+        eagerQuery.setParams(params);
+        std::optional<DbTransaction> held;
+        if (how == ListRead::AtOnce) held.emplace();
+        g_proxy->setRoundTripMs(rttMs);
+        const qint64 t0 = serverRoundTrips();
+        const auto start = Clock::now();
+        if (how == ListRead::Open) eagerQuery.open();
+        else if (how == ListRead::First) eagerQuery.openProgressive();
+        else c.search();
+        const double s = std::chrono::duration<double>(Clock::now() - start).count();
+        trips = serverRoundTrips() - t0;
+        DataQuery* shown = how == ListRead::Window || how == ListRead::AtOnce ? q : &eagerQuery;
+        while (shown->isLoading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);  // idle as the desk is
+        all += std::chrono::duration<double>(Clock::now() - start).count();
+        held.reset();
+        rows = shown->recordCount();
+        first += s;
+        state.SetIterationTime(s);
+        g_proxy->setRoundTripMs(0);
+        if (g_shown) g_shown->hide();
+    }
+    if (!g_msgs.shown.isEmpty() && g_msgs.shown.last().kind != QLatin1String("confirm"))
+        std::fprintf(stderr, "the list said: %s\n", qPrintable(g_msgs.lastText()));
+    g_msgs.clear();
+    state.counters["ms"] = 1000 * first / double(state.iterations());
+    state.counters["all_ms"] = 1000 * all / double(state.iterations());
+    state.counters["round_trips"] = double(trips);
+    state.counters["rows"] = double(rows);
+}
+
 void registerAll() {
     const QList<std::pair<QString, RemoteCase>> cases = {
         {QStringLiteral("登录"), login()},
@@ -234,6 +316,20 @@ void registerAll() {
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(2);
+    const QList<std::pair<QString, ListCase>> lists = {
+        {QStringLiteral("商品销售明细表/一年"), salesDetailYear()},
+        {QStringLiteral("进销存明细表/全部"), stockDetailAllTime()},
+    };
+    for (const double rtt : {0.0, 30.0})
+        for (const auto& [name, c] : lists)
+            for (const auto& [how, suffix] : {std::pair{ListRead::Window, ""}, {ListRead::AtOnce, "/at_once"}, {ListRead::First, "/first"},
+                                             {ListRead::Open, "/open"}})
+                benchmark::RegisterBenchmark(
+                    QStringLiteral("%1/%2ms%3").arg(name).arg(rtt).arg(QLatin1String(suffix)).toStdString().c_str(),
+                    [c, rtt, how = how](benchmark::State& s) { runList(s, c, rtt, how); })
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(2);
 }
 
 }  // namespace

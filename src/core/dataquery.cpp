@@ -4,6 +4,7 @@
 #include "core/forms.h"
 #include "core/nativeselect.h"
 #include "core/serverdb.h"
+#include "core/serverselect.h"
 
 #include <sqlite3.h>
 
@@ -138,13 +139,17 @@ void DataQuery::open() {
 }
 
 void DataQuery::openProgressive() {
-    if (isServerConnection(m_connection)) return open();
-    const QSqlDatabase db = connectionFor(m_connection);
-    sqlite3* h = sqliteHandle(db);
-    if (!h) return open();
+    // The reader of each engine; none where the rows must be read here (see the sources).
+    std::unique_ptr<SelectSource> source;
+    if (isServerConnection(m_connection)) {
+        source = serverSelectSource(m_connection, m_sql, m_params);
+    } else if (sqlite3* h = sqliteHandle(connectionFor(m_connection))) {
+        source = sqliteSelectSource(h, m_sql, m_params);
+    }
+    if (!source) return open();
     close();
     // The reader tells this query from its thread; a query gone by then is never told.
-    auto loader = BackgroundSelect::start(h, m_sql, m_params, [self = QPointer<DataQuery>(this)] {
+    auto loader = BackgroundSelect::start(std::move(source), [self = QPointer<DataQuery>(this)] {
         QMetaObject::invokeMethod(self.data(), [self] { if (self) self->takeLoaded(false); }, Qt::QueuedConnection);
     });
     if (!loader) return open();
@@ -210,6 +215,7 @@ void DataQuery::closeLoading(const QString& connectionName) {
     const QSet<DataQuery*> loading = loadingQueries();
     for (DataQuery* q : loading)
         if (connectionName.isEmpty() || q->m_connection == connectionName) q->close();
+    if (connectionName.isEmpty() || isServerConnection(connectionName)) dropSpareServerReaders();
 }
 
 void DataQuery::exec() {

@@ -18,8 +18,8 @@ bool isNumberVariant(const QVariant& v);
 // statements do not change. Rows are walked with first/next/eof and read by field name.
 // For a select over one table, append/edit + setField + post writes that row back at once by `id`.
 //
-// openProgressive() lets a long list be shown from its first rows: on a file set it returns once the first
-// screenfuls are in, and a reader of its own (one snapshot, never in a writer's way) brings the rest, which
+// openProgressive() lets a long list be shown from its first rows: it returns once the first screenfuls are
+// in, and a reader of its own (its own connection, one snapshot, never in a writer's way) brings the rest, which
 // is appended as it comes (rowsAppended, then loaded). Whatever needs the whole result (recordCount, last,
 // locate, walking past the rows in, editing) waits for the rest first, so callers see the same rows either way.
 class DataQuery : public QObject {
@@ -46,7 +46,8 @@ public:
     void fetchAll();  // waits for the rows still being read; throws DbError when their reading failed
     // Closes every query of the connection still loading ("" every connection), its reader stopped:
     // before the connection is closed or its file replaced, a list read to its end could be long to wait
-    // for and would be of the books that are going.
+    // for and would be of the books that are going. For a server connection, the connections kept for its
+    // lists go too.
     static void closeLoading(const QString& connectionName = {});
     static constexpr int kFirstRows = 500;  // what openProgressive waits for before it returns
     void exec();   // runs a statement that returns no rows

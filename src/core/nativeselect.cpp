@@ -5,9 +5,7 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -104,191 +102,87 @@ void selectNative(sqlite3* db, const QString& sql, const QVariantMap& params, QS
 
 // ---------------------------------------------------------------------------
 
-struct BackgroundSelect::State {
-    std::mutex m;
-    std::condition_variable cv;
-    // Written by the reader under `m`.
-    bool prepared = false;    // the fields are known (or the start failed)
-    bool startFailed = false; // the caller reads on its own connection instead
-    bool ended = false;
-    QString error, errorSql;
-    QStringList fields;
-    SqlRows ready;
-    bool wakePending = false;
-    sqlite3* db = nullptr;    // the reader's connection while it runs (for the interrupt)
-    bool stop = false;
-    std::function<void()> wake;
-    std::thread thread;
+namespace {
 
-    static constexpr int kWakeRows = 4096;  // rows gathered before the owner is told
+class SqliteSelectSource final : public SelectSource {
+public:
+    SqliteSelectSource(QString path, QString sql, QVariantMap params)
+        : m_path(std::move(path)), m_sql(std::move(sql)), m_params(std::move(params)) {}
 
-    void run(const QString& path, const QString& sql, const QVariantMap& params);
-    void fail(const QString& text, const QString& statement, bool atStart);
+    bool open(QStringList& fields) override {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(m_path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(h);
+            return false;
+        }
+        {
+            std::lock_guard lock(m_m);
+            m_db = h;
+            if (m_stopped) return false;
+        }
+        sqlite3_busy_timeout(h, 5000);
+        // The program's own connection's cache: with SQLite's default of 2 MB a year's list sorted by id
+        // read its pages over and over (1.4–2.5 s against 1.1–1.2 s for the same select).
+        sqlite3_exec(h, "pragma cache_size=-65536", nullptr, nullptr, nullptr);
+        installSqlFunctions(h);
+        // A file in rollback-journal mode would hold the writer up while this reads.
+        sqlite3_stmt* mode = nullptr;
+        bool wal = false;
+        if (sqlite3_prepare_v2(h, "pragma journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
+            wal = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+        sqlite3_finalize(mode);
+        if (!wal) return false;
+        try {
+            m_st = prepareBound(h, m_sql, m_params, fields);
+        } catch (const DbError&) {
+            return false;
+        }
+        m_columns = int(fields.size());
+        return bool(m_st);  // an empty statement: nothing to read in the background
+    }
+
+    bool fetch(SqlRows& rows) override {
+        for (int n = 0; n < 256; ++n) {
+            const int rc = sqlite3_step(m_st.get());
+            if (rc == SQLITE_ROW) {
+                rows.push_back(currentRow(m_st.get(), m_columns));
+                continue;
+            }
+            if (rc == SQLITE_DONE) return false;
+            throw DbError(sqliteError(m_db, "Unable to fetch row"), m_sql);
+        }
+        return true;
+    }
+
+    void close() override {
+        m_st.reset();
+        std::lock_guard lock(m_m);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+
+    void interrupt() override {
+        std::lock_guard lock(m_m);
+        m_stopped = true;
+        if (m_db) sqlite3_interrupt(m_db);
+    }
+
+private:
+    const QString m_path, m_sql;
+    const QVariantMap m_params;
+    std::mutex m_m;          // guards m_db against the owner's interrupt
+    sqlite3* m_db = nullptr;
+    bool m_stopped = false;
+    StmtPtr m_st{nullptr, sqlite3_finalize};
+    int m_columns = 0;
 };
 
-void BackgroundSelect::State::fail(const QString& text, const QString& statement, bool atStart) {
-    std::lock_guard lock(m);
-    if (atStart) startFailed = true;
-    else if (!stop) error = text, errorSql = statement;
-    prepared = ended = true;
-    cv.notify_all();
-}
+}  // namespace
 
-void BackgroundSelect::State::run(const QString& path, const QString& sql, const QVariantMap& params) {
-    sqlite3* h = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(h);
-        fail({}, {}, true);
-        return;
-    }
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(h, sqlite3_close);
-    sqlite3_busy_timeout(h, 5000);
-    // The program's own connection's cache: with SQLite's default of 2 MB a year's list sorted by id read
-    // its pages over and over (1.4–2.5 s against 1.1–1.2 s for the same select).
-    sqlite3_exec(h, "pragma cache_size=-65536", nullptr, nullptr, nullptr);
-    installSqlFunctions(h);
-    {
-        std::lock_guard lock(m);
-        if (stop) {
-            prepared = ended = true;
-            cv.notify_all();
-            return;
-        }
-        db = h;
-    }
-    auto detach = [&] {
-        std::lock_guard lock(m);
-        db = nullptr;
-    };
-    // A file in rollback-journal mode would hold the writer up while this reads.
-    sqlite3_stmt* mode = nullptr;
-    bool wal = false;
-    if (sqlite3_prepare_v2(h, "pragma journal_mode", -1, &mode, nullptr) == SQLITE_OK && sqlite3_step(mode) == SQLITE_ROW)
-        wal = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
-    sqlite3_finalize(mode);
-    if (!wal) {
-        detach();
-        fail({}, {}, true);
-        return;
-    }
-    QStringList names;
-    StmtPtr st(nullptr, sqlite3_finalize);
-    try {
-        st = prepareBound(h, sql, params, names);
-    } catch (const DbError&) {
-        detach();
-        fail({}, {}, true);
-        return;
-    }
-    {
-        std::lock_guard lock(m);
-        fields = names;
-        prepared = true;
-        startFailed = !st;  // an empty statement: nothing to read in the background
-        cv.notify_all();
-    }
-    if (!st) {
-        detach();
-        std::lock_guard lock(m);
-        ended = true;
-        cv.notify_all();
-        return;
-    }
-    const int n = int(names.size());
-    SqlRows batch;
-    auto hand = [&](bool last) {
-        bool tell = false;
-        {
-            std::lock_guard lock(m);
-            for (auto& r : batch) ready.push_back(std::move(r));
-            if (last) ended = true;
-            if (!wakePending && (last || ready.size() >= kWakeRows)) tell = wakePending = true;
-            cv.notify_all();
-        }
-        batch.clear();
-        if (tell && wake) wake();
-    };
-    for (;;) {
-        const int rc = sqlite3_step(st.get());
-        if (rc == SQLITE_ROW) {
-            batch.push_back(currentRow(st.get(), n));
-            if (batch.size() >= 256) hand(false);
-            continue;
-        }
-        if (rc == SQLITE_DONE) {
-            st.reset();
-            detach();
-            hand(true);
-            return;
-        }
-        const QString err = sqliteError(h, "Unable to fetch row");
-        st.reset();
-        detach();
-        bool tell = false;
-        {
-            std::lock_guard lock(m);
-            if (!stop) error = err, errorSql = sql;
-            ended = true;
-            if (!wakePending && !stop) tell = wakePending = true;
-            cv.notify_all();
-        }
-        if (tell && wake) wake();
-        return;
-    }
-}
-
-BackgroundSelect::BackgroundSelect(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-
-std::unique_ptr<BackgroundSelect> BackgroundSelect::start(sqlite3* db, const QString& sql, const QVariantMap& params,
-                                                          std::function<void()> wake) {
+std::unique_ptr<SelectSource> sqliteSelectSource(sqlite3* db, const QString& sql, const QVariantMap& params) {
     if (!db || sqlite3_get_autocommit(db) == 0) return nullptr;
     const char* file = sqlite3_db_filename(db, "main");
     if (!file || !*file) return nullptr;
-    auto state = std::make_shared<State>();
-    state->wake = std::move(wake);
-    const QString path = QString::fromUtf8(file);
-    // The thread keeps the state alive by itself; the owner joins it before letting go.
-    state->thread = std::thread([s = state.get(), path, sql, params] { s->run(path, sql, params); });
-    std::unique_ptr<BackgroundSelect> out(new BackgroundSelect(state));
-    std::unique_lock lock(state->m);
-    state->cv.wait(lock, [&] { return state->prepared; });
-    if (state->startFailed) {
-        lock.unlock();
-        return nullptr;  // the destructor joins the thread
-    }
-    return out;
-}
-
-BackgroundSelect::~BackgroundSelect() {
-    {
-        std::lock_guard lock(m_state->m);
-        m_state->stop = true;
-        if (m_state->db) sqlite3_interrupt(m_state->db);
-    }
-    if (m_state->thread.joinable()) m_state->thread.join();
-}
-
-QStringList BackgroundSelect::fields() const {
-    std::lock_guard lock(m_state->m);
-    return m_state->fields;
-}
-
-void BackgroundSelect::waitFor(int rows) {
-    std::unique_lock lock(m_state->m);
-    m_state->cv.wait(lock, [&] { return m_state->ended || m_state->ready.size() >= rows; });
-}
-
-SqlRows BackgroundSelect::take() {
-    std::lock_guard lock(m_state->m);
-    m_state->wakePending = false;
-    if (!m_state->error.isEmpty()) throw DbError(m_state->error, m_state->errorSql);
-    SqlRows out;
-    out.swap(m_state->ready);
-    return out;
-}
-
-bool BackgroundSelect::finished() const {
-    std::lock_guard lock(m_state->m);
-    return m_state->ended && m_state->ready.isEmpty();
+    return std::make_unique<SqliteSelectSource>(QString::fromUtf8(file), sql, params);
 }

@@ -93,25 +93,6 @@ double parseReal(const char* s, int len) {
     return std::strtod(s, nullptr);  // Infinity, -Infinity, NaN
 }
 
-struct Params {
-    QVector<QByteArray> text;
-    QVector<const char*> values;
-    QVector<Oid> types;
-    void add(const QVariant& v) {
-        unsigned t = 0;
-        bool null = false;
-        text.push_back(serverParamText(v, &t, &null));
-        types.push_back(t);
-        values.push_back(nullptr);
-        if (null) text.back() = QByteArray();
-        nulls.push_back(null);
-    }
-    void finish() {
-        for (int i = 0; i < text.size(); ++i) values[i] = nulls[i] ? nullptr : text[i].constData();
-    }
-    QVector<bool> nulls;
-};
-
 QVariant lookup(const QVariantMap& named, const QString& key) {
     auto it = named.constFind(key);
     if (it != named.cend()) return *it;
@@ -120,7 +101,7 @@ QVariant lookup(const QVariantMap& named, const QString& key) {
     return it != named.cend() ? *it : QVariant();
 }
 
-ServerResult execParams(pg_conn* conn, const QString& sql, const QByteArray& text, Params& p) {
+ServerResult execParams(pg_conn* conn, const QString& sql, const QByteArray& text, ServerParams& p) {
     p.finish();
     PGresult* r = serverPQexecParams(conn, text.constData(), int(p.values.size()), p.types.constData(), p.values.constData());
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
@@ -150,12 +131,8 @@ QString connectionNameOf(pg_conn* conn) {
 // style and bytea's output form, each a wait of its own.
 constexpr int kDriverOpenStatements = 3;
 
-// The waits of opening a connection: the TCP handshake, the startup message, the two further steps of a
-// password exchange (SCRAM), and the driver's own statements.
-int connectWaits(pg_conn* c) {
-    if (!c) return 1;
-    return 2 + (PQconnectionUsedPassword(c) ? 2 : 0) + kDriverOpenStatements;
-}
+// The waits of opening a connection: libpq's own and the driver's statements.
+int connectWaits(pg_conn* c) { return serverConnectWaits(c) + (c ? kDriverOpenStatements : 0); }
 
 void reviveIfAllowed(pg_conn* c, const QString& connectionName) {
     if (PQstatus(c) == CONNECTION_BAD && !connectionName.isEmpty() && reconnectAllowed() && reconnectAllowed()(connectionName))
@@ -265,10 +242,31 @@ pg_conn* serverHandle(const QString& connectionName) {
 // ended: either way the server undoes its work and frees what it held for the other desks. The server's
 // JIT compiler is left out: it spent 0.1–0.8 s compiling the expressions of a report over the ledger
 // (进销存汇总表 over all time: 1.4 s with it, 0.6 s without), longer than any of our statements runs.
-const QString kSessionSettings = QStringLiteral(
-    "set jit=off; set extra_float_digits=1; set client_min_messages=warning; set standard_conforming_strings=on; "
-    "set tcp_keepalives_idle=30; set tcp_keepalives_interval=10; set tcp_keepalives_count=3; "
-    "set idle_in_transaction_session_timeout='2min'");
+struct SessionSetting {
+    const char* name;
+    const char* value;
+};
+constexpr SessionSetting kSessionSettings[] = {
+    {"jit", "off"}, {"extra_float_digits", "1"}, {"client_min_messages", "warning"},
+    {"standard_conforming_strings", "on"}, {"tcp_keepalives_idle", "30"}, {"tcp_keepalives_interval", "10"},
+    {"tcp_keepalives_count", "3"}, {"idle_in_transaction_session_timeout", "2min"}};
+// What Qt's driver sets itself when it opens a connection (besides the client encoding, UTF-8).
+constexpr SessionSetting kDriverSettings[] = {{"DateStyle", "ISO"}, {"bytea_output", "escape"}};
+
+static QString sessionSettingsSql() {
+    QStringList sets;
+    for (const SessionSetting& s : kSessionSettings)
+        sets << QStringLiteral("set %1='%2'").arg(QLatin1String(s.name), QLatin1String(s.value));
+    return sets.join(QStringLiteral("; "));
+}
+
+QByteArray serverSessionOptions() {
+    QByteArray out;
+    auto add = [&](const SessionSetting& s) { out += QByteArray("-c ") + s.name + '=' + s.value + ' '; };
+    for (const SessionSetting& s : kSessionSettings) add(s);
+    for (const SessionSetting& s : kDriverSettings) add(s);
+    return out.trimmed();
+}
 
 void openServer(const QString& connectionName, const ServerTarget& target) {
     if (QSqlDatabase::contains(connectionName)) {
@@ -304,7 +302,7 @@ void openServer(const QString& connectionName, const ServerTarget& target) {
     ServerTarget kept = target;
     kept.password.clear();
     targets().insert(connectionName, kept);
-    serverExecRaw(connectionName, kSessionSettings);
+    serverExecRaw(connectionName, sessionSettingsSql());
 }
 
 QString serverFailureReason(const QString& raw) { return connectReason(raw); }
@@ -315,12 +313,12 @@ void reviveServerConnection(const QString& connectionName) {
     pg_conn* c = serverHandle(connectionName);
     if (!c || PQstatus(c) != CONNECTION_BAD) return;
     PQreset(c);
-    countServerRoundTrips(connectWaits(c) - kDriverOpenStatements);
+    countServerRoundTrips(serverConnectWaits(c));
     if (PQstatus(c) != CONNECTION_OK)
         throw DbError(QStringLiteral("无法连接数据库服务器 %1：%2")
                           .arg(serverName(c), connectReason(QString::fromUtf8(PQerrorMessage(c)))));
     ++generations()[c];
-    serverExecRaw(connectionName, kSessionSettings);
+    serverExecRaw(connectionName, sessionSettingsSql());
 }
 
 ServerTarget serverTargetOf(const QString& connectionName) { return targets().value(connectionName); }
@@ -446,29 +444,52 @@ QByteArray serverParamText(const QVariant& v, unsigned* type, bool* isNull) {
     }
 }
 
-void throwServerError(pg_conn* conn, pg_result* r, const QString& sql) {
+void ServerParams::add(const QVariant& v) {
+    unsigned t = 0;
+    bool null = false;
+    text.push_back(serverParamText(v, &t, &null));
+    types.push_back(t);
+    values.push_back(nullptr);
+    if (null) text.back() = QByteArray();
+    nulls.push_back(null);
+}
+
+void ServerParams::finish() {
+    for (int i = 0; i < text.size(); ++i) values[i] = nulls[i] ? nullptr : text[i].constData();
+}
+
+ServerParams ServerParams::named(const QStringList& names, const QVariantMap& params) {
+    ServerParams p;
+    for (const QString& name : names) p.add(lookup(params, name));
+    return p;
+}
+
+DbError serverError(pg_conn* conn, const pg_result* r, const QString& sql, const QString& server, const QString& lostText) {
     QString msg = r ? QString::fromUtf8(PQresultErrorMessage(r)).trimmed() : QString();
     if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     const QString sqlState = state ? QString::fromLatin1(state) : QString();
-    if (r) PQclear(r);
     if (PQstatus(conn) == CONNECTION_BAD)
-        throw DbError(QStringLiteral("与数据库服务器 %1 的连接已中断（%2），本次操作没有保存。")
-                          .arg(serverName(conn), msg.simplified()),
-                      sql);
+        return DbError(lostText.arg(server, msg.simplified()), sql);
     if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
     // Two desks that blocked each other: the server let one go on; the other's work is undone and
     // runs again (runRetrying), and the operator hears of it only when that keeps failing.
     if (sqlState == QLatin1String("40P01") || sqlState == QLatin1String("40001")) msg = kBusyMessage;
-    throw DbError(msg, sql, sqlState);
+    return DbError(msg, sql, sqlState);
+}
+
+void throwServerError(pg_conn* conn, pg_result* r, const QString& sql) {
+    const QString server = PQstatus(conn) == CONNECTION_BAD ? serverName(conn) : QString();
+    DbError e = serverError(conn, r, sql, server, QStringLiteral("与数据库服务器 %1 的连接已中断（%2），本次操作没有保存。"));
+    if (r) PQclear(r);
+    throw e;
 }
 
 ServerResult serverExec(const QString& connectionName, const QString& sql, const QVariantMap& named) {
     pg_conn* conn = requireHandle(connectionName);
     QStringList names;
     const QByteArray text = toServerSql(sql, &names);
-    Params p;
-    for (const QString& name : names) p.add(lookup(named, name));
+    ServerParams p = ServerParams::named(names, named);
     return execParams(conn, sql, text, p);
 }
 
@@ -476,7 +497,7 @@ ServerResult serverExecList(const QString& connectionName, const QString& sql, c
     pg_conn* conn = requireHandle(connectionName);
     QStringList names;
     const QByteArray text = toServerSql(sql, &names);
-    Params p;
+    ServerParams p;
     for (const QString& name : names) {
         const int k = name.startsWith(QLatin1Char('?')) ? name.mid(1).toInt() - 1 : -1;
         p.add(k >= 0 && k < positional.size() ? positional[k] : QVariant());
@@ -495,6 +516,12 @@ void serverExecRaw(const QString& connectionName, const QString& sql) {
 qint64 serverChanges(pg_conn* conn) {
     settleServer(conn);
     return changes().value(conn);
+}
+
+// The TCP handshake, the startup message and the two further steps of a password exchange (SCRAM).
+int serverConnectWaits(pg_conn* c) {
+    if (!c) return 1;
+    return 2 + (PQconnectionUsedPassword(c) ? 2 : 0);
 }
 
 qint64 serverRoundTrips() { return g_roundTrips.load(std::memory_order_relaxed); }
@@ -754,7 +781,7 @@ void ServerStmt::bindNamed(const QVariantMap& params) {
 void ServerStmt::run() {
     if (PQstatus(m_conn) == CONNECTION_BAD) reviveIfAllowed(m_conn, connectionNameOf(m_conn));
     if (generations().value(m_conn) != m_generation) m_prepared.clear();  // gone with the old session
-    Params p;
+    ServerParams p;
     for (const int slot : std::as_const(m_slot)) p.add(slot >= 0 ? m_values[slot] : QVariant());
     p.finish();
     // Sent ahead inside a transaction when nobody reads its answer; with others sent ahead, sent after

@@ -3,6 +3,7 @@
 // Qt's registry under its usual name ("ADOConn"); statements then run on the driver's libpq handle, so
 // that parameters, types and errors behave the same way for every statement of the data layer.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 #include <QVector>
@@ -12,6 +13,7 @@
 
 struct pg_conn;
 struct pg_result;
+class DbError;
 
 // Where a server account set lives. The password is never stored: it comes from the login window or
 // from the user's PostgreSQL password file (~/.pgpass, or the file PGPASSFILE names).
@@ -112,6 +114,18 @@ private:
 // One value as a parameter in text form; `type` receives the type to declare (0: the server infers it).
 QByteArray serverParamText(const QVariant& v, unsigned* type, bool* isNull);
 
+// The parameters of one statement as libpq takes them (text form; a null pointer for NULL).
+struct ServerParams {
+    QVector<QByteArray> text;
+    QVector<const char*> values;
+    QVector<unsigned> types;
+    QVector<bool> nulls;
+    void add(const QVariant& v);
+    void finish();  // points `values` at the texts; again after a copy
+    // The value of each parameter of toServerSql's `names` from a statement's named parameters.
+    static ServerParams named(const QStringList& names, const QVariantMap& params);
+};
+
 // Runs a statement with parameters by name (as DataQuery and execSql give them) or by position.
 ServerResult serverExec(const QString& connectionName, const QString& sql, const QVariantMap& named);
 ServerResult serverExecList(const QString& connectionName, const QString& sql, const QVariantList& positional);
@@ -124,6 +138,11 @@ QString serverFailureReason(const QString& raw);
 
 // Throws the DbError for a failed result or a lost connection.
 void throwServerError(pg_conn* conn, pg_result* r, const QString& sql);
+// The same error, from any thread: `server` names the server; `lostText` tells a lost connection, with the
+// server (%1) and the reason (%2).
+DbError serverError(pg_conn* conn, const pg_result* r, const QString& sql, const QString& server, const QString& lostText);
+// The session settings of every connection, as libpq's connection option "options" gives them.
+QByteArray serverSessionOptions();
 
 // A statement prepared once on a server connection, executed many times (SqlStmt on a server).
 class ServerStmt {
@@ -154,6 +173,8 @@ private:
 // (benchmarks, tests) to see what a desk far from the server pays for it.
 qint64 serverRoundTrips();
 void countServerRoundTrips(int waits = 1);
+// The waits of libpq's opening of the connection `c` (null: one that failed at once).
+int serverConnectWaits(pg_conn* c);
 // libpq's calls that wait for the server, counted; the data layer makes its calls through these.
 pg_result* serverPQexec(pg_conn* conn, const char* sql);
 pg_result* serverPQexecParams(pg_conn* conn, const char* sql, int n, const unsigned* types, const char* const* values);
