@@ -16,6 +16,7 @@
 #include "books/ledger.h"
 #include "core/dialect.h"
 #include "core/serverdb.h"
+#include "core/sqlrun.h"
 #include "schema/ledgerrows.h"
 #include "schema/schema.h"
 
@@ -178,26 +179,31 @@ TEST_F(ServerSets, UnreachableServerAndWrongPasswordAreToldPlainly) {
 }
 
 // The server ends the session in the middle of a transaction: the server rolls it back, the operator is
-// told the work was not saved, and after connecting again the books are as before.
+// told the work was not saved, and after connecting again the books are as before. Alike when the writes
+// were sent ahead without waiting (kept statements inside a transaction) and the loss is found at the commit.
 TEST_F(ServerSets, ADroppedConnectionLeavesNothingHalfWritten) {
     const ServerTarget t = testServerTarget(connectFreshServerSet());
     execSql("insert into jxc_goods (g_sn,g_name,gc_cid,g_kc) values ('20000001','苹果',2,10)");
-    QString message;
-    try {
-        DbTransaction tx;
-        execSql("update jxc_goods set g_kc=99 where g_sn='20000001'");
-        asAdmin(QString(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1' "
-                                          "and application_name='jxc'").arg(t.database));
-        execSql("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','half')");
-        tx.commit();
-    } catch (const DbError& e) {
-        message = e.message();
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "sent ahead" : "each waited for");
+        const auto write = [ahead](const char* sql) { ahead ? execSqlCached(sql) : execSql(sql); };
+        QString message;
+        try {
+            DbTransaction tx;
+            write("update jxc_goods set g_kc=99 where g_sn='20000001'");
+            asAdmin(QString(), QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname='%1' "
+                                              "and application_name='jxc'").arg(t.database));
+            write("insert into jxc_log (log_time,a_name,log_note) values ('t','admin','half')");
+            tx.commit();
+        } catch (const DbError& e) {
+            message = e.message();
+        }
+        EXPECT_TRUE(message.startsWith(QStringLiteral("与数据库服务器 %1 的连接已中断").arg(t.display()))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("本次操作没有保存。"))) << message.toStdString();
+        connectServerDb(t);
+        EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='20000001'"), "10");
+        EXPECT_EQ(value("select count(*) from jxc_log where log_note='half'"), "0");
     }
-    EXPECT_TRUE(message.startsWith(QStringLiteral("与数据库服务器 %1 的连接已中断").arg(t.display()))) << message.toStdString();
-    EXPECT_TRUE(message.endsWith(QStringLiteral("本次操作没有保存。"))) << message.toStdString();
-    connectServerDb(t);
-    EXPECT_EQ(value("select g_kc from jxc_goods where g_sn='20000001'"), "10");
-    EXPECT_EQ(value("select count(*) from jxc_log where log_note='half'"), "0");
 }
 
 // A file set copied to an empty server database: the same rows in every table, the checker clean on both
