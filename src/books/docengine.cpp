@@ -2,6 +2,7 @@
 
 #include "core/appglobals.h"
 #include "core/datamodule.h"
+#include "core/dialect.h"
 #include "core/helpers.h"
 #include "core/sqlrun.h"
 #include "core/worklocks.h"
@@ -11,6 +12,10 @@
 #include "books/numbergate.h"
 #include "schema/ledgerrows.h"
 #include "schema/schema.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
 
 #include <cmath>
 
@@ -279,7 +284,11 @@ DocHeader readHeader(DocKindId kind, const QString& djh) {
                               ? QString()
                               : QStringLiteral(",(select count(*) from %1 p where p.%2=h.%2) as jxc_partner_found")
                                     .arg(partnerTable(k.partner), k.partnerCol);
-    LocalQuery q(QStringLiteral("select h.*%1 from %2 h where %3").arg(found, k.headTable, headWhere(k, QStringLiteral("h"))),
+    // And its lines' goods, which the keys of the work are taken from again under the number's lock.
+    const QString goods = QStringLiteral(",(select %1 from %2 b where b.gl_djh=h.gl_djh) as jxc_line_goods")
+                              .arg(distinctTextArray(QStringLiteral("b.g_sn")), k.lineTable);
+    LocalQuery q(QStringLiteral("select h.*%1%2 from %3 h where %4")
+                     .arg(found, goods, k.headTable, headWhere(k, QStringLiteral("h"))),
                  {{QStringLiteral("n"), djh}});
     DocHeader h;
     if (q->isEmpty()) return h;
@@ -294,6 +303,10 @@ DocHeader readHeader(DocKindId kind, const QString& djh) {
     if (!k.colSettle.isEmpty()) h.settle = q->isNull(k.colSettle) ? 1 : q->asInt(k.colSettle);
     h.status = q->isNull(k.colStatus) ? 0 : q->asInt(k.colStatus);
     if (!found.isEmpty()) h.partnerFound = q->asInt(QStringLiteral("jxc_partner_found")) > 0 ? 1 : 0;
+    for (const QJsonValue& v : QJsonDocument::fromJson(q->asString(QStringLiteral("jxc_line_goods")).toUtf8()).array())
+        if (v.isString()) h.goods << v.toString();
+    for (const QString& c : {k.colPayable, k.colPaid, k.colDiscount})
+        if (!c.isEmpty()) h.amounts.insert(c, q->isNull(c) ? QVariant() : q->value(c));
     return h;
 }
 
@@ -303,7 +316,7 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
     // The number's key is held since the transaction began: the header is read once, and its partner
     // tells the relock what it would read again.
     DocHeader h = readHeader(kind, djh);
-    relockDocument(kind, djh, h.partner);
+    relockDocument(kind, djh, h.partner, h.goods);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能重复审核！").arg(djh));
     if (k.goodsRule == GoodsRule::Requisition) {
@@ -319,7 +332,7 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
         if (r != QLatin1String("ok")) return DocResult::refused(r);
     }
     // Nothing that is not a sane number reaches the ledgers.
-    if (const QString r = documentFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
+    if (const QString r = documentFigureRefusal(kind, djh, &h.amounts); !r.isEmpty()) return DocResult::refused(r);
     if (options.paid && !k.colPaid.isEmpty()) {
         const QString r = figureRefusal(QStringLiteral("%1‘%2’").arg(k.name, djh),
                                         {{k.partner == DocPartner::Customer ? QStringLiteral("实收金额")
@@ -450,7 +463,7 @@ DocResult unauditDocumentOnce(DocKindId kind, const QString& djh) {
     const DocKind& k = docKind(kind);
     DbTransaction tx;
     const DocHeader h = readHeader(kind, djh);
-    relockDocument(kind, djh, h.partner);
+    relockDocument(kind, djh, h.partner, h.goods);
     if (!h.exists()) return DocResult::refused(QStringLiteral("单据‘%1’不存在，可能已被删除！").arg(djh));
     if (h.status != 1) return DocResult::refused(QStringLiteral("单据‘%1’未审核，不能取消审核！").arg(djh));
     if (k.stockTakeDates) {
@@ -558,7 +571,7 @@ DocResult deleteLineOnce(DocKindId kind, const QString& djh, qint64 lineId, bool
     if (headerGone) *headerGone = false;
     DbTransaction tx;
     const DocHeader h = readHeader(kind, djh);
-    relockDocument(kind, djh, h.partner);
+    relockDocument(kind, djh, h.partner, h.goods);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     execSql(QStringLiteral("delete from %1 where id=:id and gl_djh=:n").arg(k.lineTable),
             {{QStringLiteral("id"), lineId}, {QStringLiteral("n"), djh}});
@@ -661,7 +674,7 @@ DocResult moveBasketToDocumentOnce(DocKindId kind, const QString& djh, int* adde
     }
     DbTransaction tx;
     const DocHeader h = readHeader(kind, djh);
-    relockDocument(kind, djh, h.partner);
+    relockDocument(kind, djh, h.partner, h.goods);
     if (h.exists() && h.status != 0) return DocResult::refused(QStringLiteral("单据‘%1’已经审核，不能修改！").arg(djh));
     if (QString r = basketFigureRefusal(kind, djh); !r.isEmpty()) return DocResult::refused(r);
     const QString skip = k.basketSkipsPresent

@@ -128,6 +128,8 @@ struct DocHeader {
     int settle = 1;
     int status = -1;
     int partnerFound = -1;  // whether the partner named exists (1/0), read with the header; -1 not read
+    QStringList goods;      // the distinct goods of its lines, read with the header
+    QVariantMap amounts;    // the payable, paid and discount columns as stored (an invalid value for NULL)
     bool exists() const { return status >= 0; }
 };
 DocHeader readHeader(DocKindId kind, const QString& djh);

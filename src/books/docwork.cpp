@@ -56,6 +56,15 @@ void relockDocument(DocKindId kind, const QString& djh, const QString& partner) 
     KeyedWork::lockCurrent(documentKeys(kind, djh, partner));
 }
 
+void relockDocument(DocKindId kind, const QString& djh, const QString& partner, const QStringList& goods) {
+    const DocKind& k = docKind(kind);
+    if (needsWholeSet(k)) return;
+    QStringList keys{numberKey(djh)};
+    for (const QString& g : goods) keys << goodsKey(g);
+    if (k.partner != DocPartner::None && !partner.isEmpty()) keys << partnerKey(partnerKind(k.partner), partner);
+    KeyedWork::lockCurrent(keys);
+}
+
 QString claimDocumentNumber(DocKindId kind, const QString& djh, const QString& date) {
     const DocKind& k = docKind(kind);
     const auto takenByOthers = [&](const QString& n) {

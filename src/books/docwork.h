@@ -20,6 +20,8 @@ std::unique_ptr<KeyedWork> documentWork(DocKindId kind, const QString& djh, cons
 // Inside the transaction: the document's keys read again and any not yet held locked (lines added by
 // another desk between the first read and the transaction).
 void relockDocument(DocKindId kind, const QString& djh, const QString& partner = QString());
+// The same with the lines' goods already read under the number's lock (with the header): no read of its own.
+void relockDocument(DocKindId kind, const QString& djh, const QString& partner, const QStringList& goods);
 
 // The single runs the public operations of docengine.h retry.
 DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptions& options);

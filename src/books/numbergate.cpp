@@ -115,7 +115,7 @@ QString figureRefusal(const QString& place, const QList<Figure>& figures) {
     return {};
 }
 
-QString documentFigureRefusal(DocKindId kind, const QString& djh) {
+QString documentFigureRefusal(DocKindId kind, const QString& djh, const QVariantMap* headerAmounts) {
     const DocKind& k = docKind(kind);
     const bool stockTake = k.goodsRule == GoodsRule::StockTake;
     QList<LineCol> cols;
@@ -138,6 +138,14 @@ QString documentFigureRefusal(DocKindId kind, const QString& djh) {
     for (const QString& c : {k.colPayable, k.colPaid, k.colDiscount})
         if (!c.isEmpty()) amountCols << c;
     if (amountCols.isEmpty()) return {};
+    if (headerAmounts) {
+        for (const QString& c : amountCols) {
+            const QVariant v = headerAmounts->value(c);
+            if (c == k.colDiscount && !v.isValid()) continue;
+            head << Figure{headerCaption(k, c), v};
+        }
+        return figureRefusal(where(k, djh), head);
+    }
     DataQuery q(QStringLiteral("ADOConn"));
     q.setSql(QStringLiteral("select %1 from %2 where gl_djh=:n").arg(amountCols.join(QLatin1Char(',')), k.headTable));
     q.setParams(p);

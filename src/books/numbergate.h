@@ -34,7 +34,8 @@ QString figureRefusal(const QString& where, const QList<Figure>& figures);
 // The lines (price, quantity, amount) and header amounts of a stored document, checked set-based;
 // the refusal names the document, the goods and the field. The balancing line keeps its own rule
 // (any sane amount, quantity 0).
-QString documentFigureRefusal(DocKindId kind, const QString& djh);
+// `headerAmounts`: the header's amount columns as read already (readHeader), else they are read here.
+QString documentFigureRefusal(DocKindId kind, const QString& djh, const QVariantMap* headerAmounts = nullptr);
 // The operator's basket lines (jxc_tempspxf) before they move into a document of this kind.
 QString basketFigureRefusal(DocKindId kind, const QString& djh);
 // The header fields a save is about to write (the kind's amount columns, and any number given).

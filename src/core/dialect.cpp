@@ -63,6 +63,11 @@ QString textListRows(const QString& param, const QString& connectionName) {
     return QStringLiteral("(select value as v from json_each(%1))").arg(param);
 }
 
+QString distinctTextArray(const QString& expr, const QString& connectionName) {
+    if (onServer(connectionName)) return QStringLiteral("cast(json_agg(distinct %1) as text)").arg(expr);
+    return QStringLiteral("json_group_array(distinct %1)").arg(expr);
+}
+
 QString equalNoCase(const QString& a, const QString& b, const QString& connectionName) {
     // The server's text columns sort and compare bytes (collate "C"), where lower() folds ASCII only, as
     // SQLite's nocase does.

@@ -31,6 +31,9 @@ QString fixedText(const QString& expr, const QString& decimals, const QString& c
 // A list bound as one parameter: a FROM item, to be given an alias, whose column v holds each text of the
 // JSON array `param` (an SQL expression, usually a placeholder) in its order.
 QString textListRows(const QString& param, const QString& connectionName = QStringLiteral("ADOConn"));
+// The other way: an aggregate giving the distinct texts of `expr` over its rows as a JSON array (NULL
+// or "[]" when there are none).
+QString distinctTextArray(const QString& expr, const QString& connectionName = QStringLiteral("ADOConn"));
 
 // A FROM item ("table alias") read along the named index, for a statement that needs the index's order
 // and no sort: SQLite's planner, given a condition another index serves, takes that one and sorts (so
