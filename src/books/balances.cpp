@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 QString getLjje(const QString& partner, const QString& kind, const QString& id, const QString& date) {
     const QString rowId = id.trimmed().isEmpty() ? QStringLiteral("0") : id.trimmed();
@@ -72,7 +73,8 @@ void installPartnerWalk(sqlite3* db) {
 
 // The same walk on a server: read once in ledger order, walked here, the changed balances written back
 // in one statement.
-void walkPartnerOnServer(const SqlRun& run, const QString& partner, const QString& kind, const QString& date, double seed) {
+// Gives the balance after the partner's last row (the seed when nothing lies from the date on).
+double walkPartnerOnServer(const SqlRun& run, const QString& partner, const QString& kind, const QString& date, double seed) {
     SqlCachedStmt rows = run.cached(QStringLiteral(
         "select id,k_qcje,k_yfje,k_sfje,k_ljje from jxc_ysyfk where k_ghskh=?1 and k_type=?2 and k_rq>=?3"
         " order by k_rq,id"));
@@ -89,12 +91,13 @@ void walkPartnerOnServer(const SqlRun& run, const QString& partner, const QStrin
         ids += sep + QByteArray::number(rows->int64(0));
         balances += sep + serverParamText(balance, &type, &isNull);
     }
-    if (ids.isEmpty()) return;
+    if (ids.isEmpty()) return balance;
     SqlCachedStmt upd = run.cached(QStringLiteral(
         "update jxc_ysyfk as t set k_ljje=v.b from unnest(?1::bigint[],?2::float8[]) as v(i,b)"
         " where t.k_ghskh=?3 and t.k_type=?4 and t.id=v.i"));
     upd->bind(QVariant(QByteArray('{' + ids + '}')), QVariant(QByteArray('{' + balances + '}')), partner, kind);
     upd->exec();
+    return balance;
 }
 
 }  // namespace
@@ -111,8 +114,9 @@ void updateLjje(const QString& partner, const QString& kind, const QString& date
     }
     // One statement rewrites the balances of the rows from the date on, a key range of the clustered
     // ledger, with the walk's (materialised once, looked up by id).
+    std::optional<double> walked;  // a server's walk knows the last balance: no read of it
     if (run.isServer()) {
-        walkPartnerOnServer(run, partner, kind, date, seed);
+        walked = walkPartnerOnServer(run, partner, kind, date, seed);
     } else {
         SqlCachedStmt upd = run.cached(QStringLiteral(
             "with w as materialized (select id as i,partner_walk(?4,k_qcje,k_yfje,k_sfje)"
@@ -126,8 +130,8 @@ void updateLjje(const QString& partner, const QString& kind, const QString& date
     if (kind == QLatin1String("kh") || kind == QLatin1String("ghs")) {
         // The balance after the partner's last row: the walk's last one, or the seed when nothing lies
         // from the date on.
-        double balance = seed;
-        {
+        double balance = walked.value_or(seed);
+        if (!walked) {
             SqlCachedStmt last = run.cached(QStringLiteral(
                 "select k_ljje from jxc_ysyfk where k_ghskh=? and k_type=? and k_rq>=? order by k_rq desc,id desc limit 1"));
             last->bind(partner, kind, date);
