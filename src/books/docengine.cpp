@@ -408,8 +408,8 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
 
     // The partner's account.
     if (!k.accountType.isEmpty()) {
-        double balance = num(getLjje(h.partner, k.accountType, QStringLiteral("0"), h.date));
-        if (settle != 0) balance += payable - paid;
+        // Its running balance is written by the walk from its date just after (updateLjje), which reads
+        // the balance before it: no read here.
         insertLedgerRows({QStringLiteral("jxc_ysyfk"),
                           QStringLiteral("k_ghskh,a_name,u_sn,k_fkfs,k_sfje,k_yhje,k_qcje,k_ljje,k_yfje,k_type,k_djlx,"
                                          "k_djtxt,k_note,k_flag,k_rq,gl_djh"),
@@ -418,7 +418,7 @@ DocResult auditDocumentOnce(DocKindId kind, const QString& djh, const AuditOptio
                  {QStringLiteral("a"), textValue(h.operatorName)},
                  {QStringLiteral("u"), textValue(options.copyHandler ? h.handler : QString())},
                  {QStringLiteral("sf"), roundStored(paid)},
-                 {QStringLiteral("lj"), roundStored(balance)},
+                 {QStringLiteral("lj"), 0.0},
                  {QStringLiteral("yf"), roundStored(settle == 0 ? paid : payable)},
                  {QStringLiteral("type"), k.accountType},
                  {QStringLiteral("lx"), k.accountCode},
