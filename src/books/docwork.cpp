@@ -20,12 +20,19 @@ QString partnerKind(DocPartner p) {
 // The stock-takes compare every goods item's ledger after their date: they keep the set to themselves.
 bool needsWholeSet(const DocKind& k) { return k.stockTakeDates || k.goodsRule == GoodsRule::StockTake; }
 
+// The keys of a document whose goods and partner are known.
+QStringList keysOf(const DocKind& k, const QString& djh, const QStringList& goods, const QString& partner) {
+    QStringList keys{numberKey(djh)};
+    for (const QString& g : goods) keys << goodsKey(g);
+    if (k.partner != DocPartner::None && !partner.isEmpty()) keys << partnerKey(partnerKind(k.partner), partner);
+    return keys;
+}
+
 }  // namespace
 
 QStringList documentKeys(DocKindId kind, const QString& djh, const QString& partner) {
     const DocKind& k = docKind(kind);
     if (needsWholeSet(k)) return {};
-    QStringList keys{numberKey(djh)};
     // The goods of the lines and, when not given, the header's partner: one read. The balancing line's
     // goods too: its ledger is walked again by some kinds' un-audits.
     const bool readPartner = k.partner != DocPartner::None && partner.isEmpty() && !k.partnerCol.isEmpty();
@@ -37,13 +44,13 @@ QStringList documentKeys(DocKindId kind, const QString& djh, const QString& part
     q.setParams({{QStringLiteral("n"), djh}});
     q.open();
     QString p = partner;
+    QStringList goods;
     for (q.first(); !q.eof(); q.next()) {
-        if (q.asInt(QStringLiteral("h")) == 0) keys << goodsKey(q.asString(QStringLiteral("g_sn")));
+        if (q.asInt(QStringLiteral("h")) == 0) goods << q.asString(QStringLiteral("g_sn"));
         else p = q.asString(QStringLiteral("g_sn"));
     }
     q.close();
-    if (k.partner != DocPartner::None && !p.isEmpty()) keys << partnerKey(partnerKind(k.partner), p);
-    return keys;
+    return keysOf(k, djh, goods, p);
 }
 
 std::unique_ptr<KeyedWork> documentWork(DocKindId kind, const QString& djh, const QString& partner) {
@@ -59,10 +66,7 @@ void relockDocument(DocKindId kind, const QString& djh, const QString& partner) 
 void relockDocument(DocKindId kind, const QString& djh, const QString& partner, const QStringList& goods) {
     const DocKind& k = docKind(kind);
     if (needsWholeSet(k)) return;
-    QStringList keys{numberKey(djh)};
-    for (const QString& g : goods) keys << goodsKey(g);
-    if (k.partner != DocPartner::None && !partner.isEmpty()) keys << partnerKey(partnerKind(k.partner), partner);
-    KeyedWork::lockCurrent(keys);
+    KeyedWork::lockCurrent(keysOf(k, djh, goods, partner));
 }
 
 QString claimDocumentNumber(DocKindId kind, const QString& djh, const QString& date) {
